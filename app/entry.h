@@ -1,0 +1,18 @@
+#pragma once
+// The program's entry and exit around WinMain.
+#include <string_view>
+
+namespace kq {
+
+using WinMainFunction = int (*)(std::string_view firstArgument);
+
+// Splits the command line (blanks and control characters separate
+// arguments; a double-quoted run is one argument), starts the stopwatch,
+// runs winMain and reports bytes still allocated through MemAlloc.
+int ProgramEntry(std::string_view commandLine, WinMainFunction winMain);
+
+// Opens the game data, runs the application and closes the game data;
+// -1 when start-up failed.
+int WinMain(std::string_view firstArgument);
+
+}  // namespace kq

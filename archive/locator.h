@@ -1,0 +1,31 @@
+#pragma once
+// Every read of a game file goes through here: from the local (mod) folder
+// when that is enabled, otherwise from the archives of the ArchiveSet.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "archive/archive_set.h"
+
+namespace kq {
+
+// Process-wide: nonzero while the local folder is searched first.
+extern int UseLocalFiles;
+
+// A new MemAlloc block with the whole file (freed by the caller with
+// MemFree), or null. The size goes to sizeOut when given.
+std::uint8_t* LoadGameFile(std::string_view gamePath, std::uint32_t* sizeOut, ArchiveSlot slot,
+                           int noLocal);
+int GameFileExists(std::string_view gamePath, ArchiveSlot slot, int noLocal);
+// -1 when the path is in no archive of the slot, else 0 (also after a
+// failure it reported). The local copy is replaced only once complete.
+int ExtractGameFile(std::string_view gamePath, ArchiveSlot slot);
+// Copies an open archive file to its game path below `folder` ("" = the
+// local folder), creating directories; true when the complete copy replaced
+// the target. An unsafe game path is refused with a message.
+bool WriteLocalCopy(MpqFile file, std::string_view gamePath, const std::string& folder);
+MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot);
+// Reads a file below the local folder; the path is a game path.
+std::uint8_t* ReadLocalFile(std::string_view gamePath, std::uint32_t* sizeOut);
+
+}  // namespace kq

@@ -1,0 +1,361 @@
+#include "archive/mpq_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "archive/mpq_crypt.h"
+#include "archive/mpq_layout.h"
+#include "archive/sector_decode.h"
+#include "platform/byte_reader.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/message_box.h"
+
+namespace kq {
+
+namespace {
+
+struct MpqArchive : Counted {
+    MpqHeader header{};
+    CountedVector<HashEntry> hashTable;
+    CountedVector<BlockEntry> blockTable;
+    MemBlock sectorBuffer;
+    std::string path;
+    std::optional<InputFile> file;
+    std::uint64_t fileLength = 0;
+    ArchiveHandle handle = NoHandle;
+};
+
+struct OpenFile : Counted {
+    ArchiveHandle archive = NoHandle;
+    MpqFile handle = NoHandle;
+    MemBlock content;
+    std::uint32_t position = 0;
+    std::uint32_t size = 0;
+};
+
+// The archives in the order of opening (the search order of lookups in
+// every archive), and the open files.
+CountedVector<MpqArchive*> ArchiveList;
+CountedVector<OpenFile*> OpenFileList;
+MpqFile LastFileHandle = 0;
+
+MpqArchive* FindArchive(ArchiveHandle handle) {
+    for (auto* a : ArchiveList)
+        if (a->handle == handle) return a;
+    return nullptr;
+}
+
+OpenFile* FindOpenFile(MpqFile handle) {
+    for (auto* f : OpenFileList)
+        if (f->handle == handle) return f;
+    return nullptr;
+}
+
+template <class T>
+void RemoveFrom(CountedVector<T*>& list, T* item) {
+    list.erase(std::find(list.begin(), list.end(), item));
+    if (list.empty()) list.shrink_to_fit();  // the list head goes with its last element
+}
+
+void DiscardFile(OpenFile* file) {
+    RemoveFrom(OpenFileList, file);
+    delete file;
+}
+
+void DestroyArchive(MpqArchive* archive) {
+    // Files still open on the archive are closed with it, one notice each.
+    for (std::size_t i = 0; i < OpenFileList.size();) {
+        OpenFile* f = OpenFileList[i];
+        if (f->archive == archive->handle) {
+            ShowMessage("MPQ file left open!", "~MPQArchive()", MessageIcon::None, MessageButtons::Ok);
+            DiscardFile(f);
+        } else {
+            ++i;
+        }
+    }
+    delete archive;
+}
+
+MpqHeader ParseHeader(std::span<const std::uint8_t, MpqHeaderSize> bytes) {
+    ByteReader r(bytes);
+    MpqHeader h;
+    h.signature = r.U32();
+    h.headerSize = r.U32();
+    h.archiveSize = r.U32();
+    h.formatVersion = r.U16();
+    h.sectorSizeShift = r.U16();
+    h.hashTableOffset = r.U32();
+    h.blockTableOffset = r.U32();
+    h.hashTableEntries = r.U32();
+    h.blockTableEntries = r.U32();
+    return h;
+}
+
+// Reads and decrypts a table of 16-byte entries; false when it does not lie
+// wholly inside the archive file.
+template <class Entry>
+bool ReadTable(MpqArchive& a, std::uint32_t offset, std::uint32_t count, std::string_view keyName,
+               CountedVector<Entry>& table) {
+    std::uint64_t bytes = std::uint64_t{count} * sizeof(Entry);
+    if (offset > a.fileLength || bytes > a.fileLength - offset) return false;
+    CountedVector<std::uint32_t> words(count * 4);
+    auto raw = std::as_writable_bytes(std::span(words));
+    if (a.file->ReadAt(offset, {reinterpret_cast<std::uint8_t*>(raw.data()), raw.size()}) != raw.size())
+        return false;
+    for (auto& w : words) w = LoadLe32(reinterpret_cast<const std::uint8_t*>(&w));
+    DecryptWords(words, HashFileName(keyName, HashKey));
+    table.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        std::memcpy(&table[i], &words[i * 4], sizeof(Entry));
+    return true;
+}
+
+bool IsPowerOfTwo(std::uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+// The hash entry for a name: walk from its position until a match, a
+// never-used entry, or a whole round.
+const HashEntry* FindHashEntry(const MpqArchive& a, std::string_view name) {
+    const std::uint32_t count = static_cast<std::uint32_t>(a.hashTable.size());
+    if (count == 0) return nullptr;
+    const std::uint32_t start = HashFileName(name, HashPosition);
+    const std::uint32_t checkA = HashFileName(name, HashCheckA);
+    const std::uint32_t checkB = HashFileName(name, HashCheckB);
+    for (std::uint32_t j = 0; j < count; ++j) {
+        const HashEntry& e = a.hashTable[(start + j) & (count - 1)];
+        if (e.locale == HashEntryUnused) return nullptr;
+        if (e.checkA == checkA && e.checkB == checkB) return &e;
+    }
+    return nullptr;
+}
+
+std::uint32_t FileKey(std::string_view name, const BlockEntry& block) {
+    std::size_t slash = name.rfind('\\');
+    std::string_view part = (slash == std::string_view::npos || slash == 0) ? name : name.substr(slash + 1);
+    std::uint32_t key = HashFileName(part, HashKey);
+    if ((block.flags & FileFixKey) && (block.flags & FileCompressed))
+        key = (key + block.offset) ^ block.fileSize;
+    return key;
+}
+
+bool IsEncrypted(const BlockEntry& block) { return (block.flags & (FileEncrypted | FileFixKey)) != 0; }
+
+// A file stored as is: its bytes, decrypted in 4096-byte chunks with rising
+// keys when encrypted.
+bool DecodeStoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t key, std::span<std::uint8_t> out) {
+    if (block.storedSize != block.fileSize) return false;
+    if (a.file->ReadAt(block.offset, out) != out.size()) return false;
+    if (IsEncrypted(block)) {
+        for (std::size_t pos = 0; pos < out.size(); pos += SectorSize, ++key)
+            DecryptBlock(out.subspan(pos, std::min<std::size_t>(SectorSize, out.size() - pos)), key);
+    }
+    return true;
+}
+
+bool DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t key, std::span<std::uint8_t> out) {
+    if (block.fileSize == 0) return true;
+    const std::uint32_t sectors = (block.fileSize - 1) / SectorSize + 1;
+    if (sectors + 1 > MaxOffsetTableEntries) return false;
+    std::span<std::uint8_t, SectorBufferSize> buffer(a.sectorBuffer.get(), SectorBufferSize);
+    const bool encrypted = IsEncrypted(block);
+
+    // The offset table gives each sector's stored length; the sectors follow
+    // it one after the other.
+    std::span<std::uint8_t> table = buffer.subspan(OffsetTableAreaOffset, (sectors + 1) * 4);
+    std::uint64_t pos = block.offset;
+    const std::uint64_t end = std::uint64_t{block.offset} + block.storedSize;
+    if (table.size() > block.storedSize || a.file->ReadAt(pos, table) != table.size()) return false;
+    pos += table.size();
+    if (encrypted) DecryptBlock(table, key - 1);
+
+    std::size_t written = 0;
+    const bool methodByte = (block.flags & FileCompressed) != 0;
+    for (std::uint32_t i = 0; i < sectors; ++i) {
+        const std::uint32_t stored = LoadLe32(&table[(i + 1) * 4]) - LoadLe32(&table[i * 4]);
+        const bool last = i + 1 == sectors;
+        const std::uint32_t expected = last ? block.fileSize - i * SectorSize : SectorSize;
+        if (stored > SectorSize || stored > end - pos) return false;
+        std::span<std::uint8_t> raw = buffer.subspan(RawAreaOffset, stored);
+        if (a.file->ReadAt(pos, raw) != stored) return false;
+        pos += stored;
+        if (encrypted) DecryptBlock(raw, key + i);
+
+        std::span<const std::uint8_t> sector = raw;
+        const bool isRaw = stored == SectorSize || (last && stored == (block.fileSize & 0xFFF));
+        if (!isRaw) {
+            auto decoded = DecodeSector(buffer, stored, methodByte);
+            if (!decoded) return false;
+            sector = *decoded;
+        }
+        // Every sector but the last decodes to 4096 bytes, the last to the
+        // rest; anything else means the file is damaged.
+        if (sector.size() != expected) return false;
+        std::memcpy(out.data() + written, sector.data(), sector.size());
+        written += sector.size();
+    }
+    return written == out.size();
+}
+
+bool DecodeFile(MpqArchive& a, const BlockEntry& block, std::string_view name, std::span<std::uint8_t> out) {
+    if (block.offset > a.fileLength || block.storedSize > a.fileLength - block.offset) return false;
+    const std::uint32_t key = IsEncrypted(block) ? FileKey(name, block) : 0;
+    if (block.flags & (FileImploded | FileCompressed)) return DecodeSectoredFile(a, block, key, out);
+    return DecodeStoredFile(a, block, key, out);
+}
+
+void ReportCorrupt(const MpqArchive& a, std::string_view name) {
+    std::string text = a.path + "\n" + std::string(name) + "\nAppears to be corrupt!";
+    ShowMessage(text, "Notice", MessageIcon::Warning, MessageButtons::Ok);
+}
+
+MpqFile NextFileHandle() {
+    do {
+        LastFileHandle = LastFileHandle == INT32_MAX ? 1 : LastFileHandle + 1;
+    } while (FindOpenFile(LastFileHandle));
+    return LastFileHandle;
+}
+
+// One archive's attempt to open a file.
+bool OpenInArchive(MpqArchive& a, std::string_view name, MpqFile* out) {
+    const HashEntry* entry = FindHashEntry(a, name);
+    if (!entry) return false;
+    if (entry->blockIndex >= a.blockTable.size()) {
+        ReportCorrupt(a, name);
+        return false;
+    }
+    const BlockEntry& block = a.blockTable[entry->blockIndex];
+
+    auto* file = new OpenFile;
+    if (!file) {
+        ShowMessage("new Failed opening MPQfile", "Error", MessageIcon::None, MessageButtons::Ok);
+        return false;
+    }
+    file->archive = a.handle;
+    file->handle = NextFileHandle();
+    file->size = block.fileSize;
+    OpenFileList.push_back(file);
+
+    // A sectored file cannot hold more than 1024 bytes per byte of its
+    // offset table, so a size beyond that is damage, not a reason to
+    // allocate.
+    const bool sectored = (block.flags & (FileImploded | FileCompressed)) != 0;
+    const std::uint64_t limit = sectored ? std::uint64_t{block.storedSize} / 4 * SectorSize : block.storedSize;
+    if (block.fileSize > limit) {
+        ReportCorrupt(a, name);
+        DiscardFile(file);
+        return false;
+    }
+    file->content.reset(static_cast<std::uint8_t*>(MemAlloc(std::max<std::uint32_t>(block.fileSize, 1))));
+    if (!file->content) {
+        ShowMessage("new Failed opening MPQfile", "Error", MessageIcon::None, MessageButtons::Ok);
+        DiscardFile(file);
+        return false;
+    }
+    if (!DecodeFile(a, block, name, {file->content.get(), block.fileSize})) {
+        ReportCorrupt(a, name);
+        DiscardFile(file);
+        return false;
+    }
+    *out = file->handle;
+    return true;
+}
+
+}  // namespace
+
+int OpenArchive(std::string_view path, int, int, ArchiveHandle* archive) {
+    *archive = NoHandle;
+    auto* a = new MpqArchive;
+    if (!a) return 0;
+    a->path = std::string(path);
+    a->file = InputFile::Open(a->path);
+    auto fail = [&] {
+        delete a;
+        return 0;
+    };
+    if (!a->file) return fail();
+    auto length = a->file->Size();
+    if (!length) return fail();
+    a->fileLength = *length;
+
+    std::uint8_t headerBytes[MpqHeaderSize];
+    if (a->file->ReadAt(0, headerBytes) != MpqHeaderSize) return fail();
+    a->header = ParseHeader(std::span<const std::uint8_t, MpqHeaderSize>(headerBytes));
+    if (a->header.signature != MpqSignature || a->header.headerSize != MpqHeaderSize) return fail();
+    // Tables that are not a power of two or do not lie inside the file are
+    // damage; such an archive is not opened.
+    if (a->header.hashTableEntries != 0 && !IsPowerOfTwo(a->header.hashTableEntries)) return fail();
+    if (!ReadTable(*a, a->header.hashTableOffset, a->header.hashTableEntries, "(hash table)", a->hashTable) ||
+        !ReadTable(*a, a->header.blockTableOffset, a->header.blockTableEntries, "(block table)", a->blockTable))
+        return fail();
+    a->sectorBuffer.reset(static_cast<std::uint8_t*>(MemAlloc(SectorBufferSize)));
+    if (!a->sectorBuffer) return fail();
+
+    a->handle = a->file->Descriptor();
+    ArchiveList.push_back(a);
+    *archive = a->handle;
+    return 1;
+}
+
+int CloseArchive(ArchiveHandle archive) {
+    MpqArchive* a = FindArchive(archive);
+    if (!a) return 0;
+    RemoveFrom(ArchiveList, a);
+    std::optional<InputFile> file = std::move(a->file);
+    DestroyArchive(a);
+    return file->Close() ? 1 : 0;
+}
+
+int ArchiveHasFile(ArchiveHandle archive, std::string_view name) {
+    auto has = [&](const MpqArchive& a) {
+        const HashEntry* e = FindHashEntry(a, name);
+        return e && e->blockIndex < a.blockTable.size();
+    };
+    if (archive != NoHandle) {
+        const MpqArchive* a = FindArchive(archive);
+        return a && has(*a) ? 1 : 0;
+    }
+    for (const auto* a : ArchiveList)
+        if (has(*a)) return 1;
+    return 0;
+}
+
+int OpenArchiveFile(ArchiveHandle archive, std::string_view name, int, MpqFile* file) {
+    *file = NoHandle;
+    if (archive != NoHandle) {
+        MpqArchive* a = FindArchive(archive);
+        return a && OpenInArchive(*a, name, file) ? 1 : 0;
+    }
+    // A file damaged in one archive is looked for in the next. The list is
+    // copied because a message box could, in principle, re-enter the reader.
+    CountedVector<MpqArchive*> order = ArchiveList;
+    for (auto* a : order)
+        if (OpenInArchive(*a, name, file)) return 1;
+    return 0;
+}
+
+int CloseArchiveFile(MpqFile file) {
+    OpenFile* f = FindOpenFile(file);
+    if (!f) return 0;
+    DiscardFile(f);
+    return 1;
+}
+
+int ReadArchiveFile(MpqFile file, void* destination, std::uint32_t count, std::uint32_t* copied, int) {
+    std::uint32_t n = 0;
+    if (OpenFile* f = FindOpenFile(file)) {
+        n = std::min(count, f->size - f->position);
+        if (n) std::memcpy(destination, f->content.get() + f->position, n);
+        f->position += n;
+    }
+    if (copied) *copied = n;
+    return 1;
+}
+
+std::uint32_t GetArchiveFileSize(MpqFile file, int) {
+    const OpenFile* f = FindOpenFile(file);
+    return f ? f->size : 0xFFFFFFFF;
+}
+
+}  // namespace kq

@@ -1,0 +1,58 @@
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/locator.h"
+#include "archive/mpq_reader.h"
+#include "cli/open_archive.h"
+#include "cli/quillet.h"
+#include "platform/files.h"
+
+namespace kq::cli {
+
+int RunExtract(const Arguments& args) {
+    std::optional<std::string> archivePath;
+    std::string folder;
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-C") {
+            if (i + 1 == args.size()) return UsageError("extract", "-C needs a folder");
+            folder = std::string(args[++i]);
+        } else if (!archivePath) archivePath = std::string(args[i]);
+        else names.push_back(args[i]);
+    }
+    if (!archivePath) return UsageError("extract", "no archive given");
+    if (names.empty()) return UsageError("extract", "no file name given");
+    if (!folder.empty() && !IsDirectory(folder) && !MakeDirectories(folder)) {
+        std::fprintf(stderr, "quillet extract: cannot create folder %s\n", folder.c_str());
+        return StatusFailed;
+    }
+
+    auto archive = OpenedArchive::Open(*archivePath);
+    if (!archive) return StatusFailed;
+
+    int status = StatusOk;
+    for (auto name : names) {
+        if (!ArchiveHasFile(archive->Handle(), name)) {
+            std::fprintf(stderr, "quillet extract: %.*s is not in %s\n", static_cast<int>(name.size()), name.data(),
+                         archivePath->c_str());
+            status = std::max<int>(status, StatusNotInArchive);
+            continue;
+        }
+        MpqFile file = NoHandle;
+        if (!OpenArchiveFile(archive->Handle(), name, 0, &file)) {
+            status = StatusFailed;  // the reader has reported the damage
+            continue;
+        }
+        if (!WriteLocalCopy(file, name, folder)) {
+            std::fprintf(stderr, "quillet extract: %.*s was not written\n", static_cast<int>(name.size()), name.data());
+            status = StatusFailed;
+        }
+        CloseArchiveFile(file);
+    }
+    return status;
+}
+
+}  // namespace kq::cli

@@ -1,0 +1,81 @@
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "archive/list_file.h"
+#include "archive/mpq_reader.h"
+#include "cli/open_archive.h"
+#include "cli/quillet.h"
+#include "platform/files.h"
+
+namespace kq::cli {
+
+namespace {
+
+struct CaseInsensitiveLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+            return std::toupper(x) < std::toupper(y);
+        });
+    }
+};
+
+std::optional<CountedVector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    auto file = InputFile::Open(path);
+    if (!file) return std::nullopt;
+    auto size = file->Size();
+    if (!size) return std::nullopt;
+    CountedVector<std::uint8_t> bytes(*size);
+    if (file->Read(bytes) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+int RunList(const Arguments& args) {
+    std::optional<std::string> archivePath;
+    std::optional<std::string> listFile;
+    bool all = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--all") all = true;
+        else if (args[i] == "--listfile") {
+            if (i + 1 == args.size()) return UsageError("list", "--listfile needs a file");
+            listFile = std::string(args[++i]);
+        } else if (!archivePath && !args[i].starts_with("-")) archivePath = std::string(args[i]);
+        else return UsageError("list", "unexpected argument '" + std::string(args[i]) + "'");
+    }
+    if (!archivePath) return UsageError("list", "no archive given");
+
+    auto archive = OpenedArchive::Open(*archivePath);
+    if (!archive) return StatusFailed;
+
+    CountedVector<std::uint8_t> listBytes;
+    if (listFile) {
+        auto bytes = ReadWholeFile(*listFile);
+        if (!bytes) {
+            std::fprintf(stderr, "quillet list: cannot read list file %s\n", listFile->c_str());
+            return StatusFailed;
+        }
+        listBytes = std::move(*bytes);
+    } else {
+        switch (archive->Read("(listfile)", listBytes)) {
+        case OpenedArchive::ReadResult::Ok: break;
+        case OpenedArchive::ReadResult::NotInArchive:
+            std::fprintf(stderr, "quillet list: %s has no (listfile); give one with --listfile\n", archivePath->c_str());
+            return StatusNotInArchive;
+        case OpenedArchive::ReadResult::Damaged: return StatusFailed;
+        }
+    }
+
+    // Names are game paths and compare without regard to case: each is
+    // printed once.
+    std::set<std::string, CaseInsensitiveLess> seen;
+    for (const auto& name : SplitListFile(listBytes, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true})) {
+        if (!seen.insert(name).second) continue;
+        if (all || ArchiveHasFile(archive->Handle(), name)) std::printf("%s\n", name.c_str());
+    }
+    return std::fflush(stdout) == 0 ? StatusOk : StatusFailed;
+}
+
+}  // namespace kq::cli

@@ -1,0 +1,32 @@
+#include "cli/open_archive.h"
+
+#include <cstdio>
+
+namespace kq::cli {
+
+std::optional<OpenedArchive> OpenedArchive::Open(const std::string& path) {
+    ArchiveHandle handle = NoHandle;
+    if (!OpenArchive(path, 0, 0, &handle)) {
+        std::fprintf(stderr, "quillet: cannot open archive %s (missing, unreadable or not an MPQ archive)\n",
+                     path.c_str());
+        return std::nullopt;
+    }
+    return OpenedArchive(handle, path);
+}
+
+OpenedArchive::~OpenedArchive() {
+    if (handle_ != NoHandle) CloseArchive(handle_);
+}
+
+OpenedArchive::ReadResult OpenedArchive::Read(std::string_view name, CountedVector<std::uint8_t>& bytes) const {
+    if (!ArchiveHasFile(handle_, name)) return ReadResult::NotInArchive;
+    MpqFile file = NoHandle;
+    if (!OpenArchiveFile(handle_, name, 0, &file)) return ReadResult::Damaged;
+    bytes.resize(GetArchiveFileSize(file, 0));
+    std::uint32_t copied = 0;
+    ReadArchiveFile(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &copied, 0);
+    CloseArchiveFile(file);
+    return ReadResult::Ok;
+}
+
+}  // namespace kq::cli

@@ -1,0 +1,35 @@
+#pragma once
+// An archive opened for one command, closed when it goes.
+#include <optional>
+#include <string>
+
+#include "archive/mpq_reader.h"
+#include "platform/memory.h"
+
+namespace kq::cli {
+
+class OpenedArchive {
+public:
+    // Reports on stderr and returns nullopt when the archive cannot be opened.
+    static std::optional<OpenedArchive> Open(const std::string& path);
+    OpenedArchive(OpenedArchive&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+        other.handle_ = NoHandle;
+    }
+    OpenedArchive(const OpenedArchive&) = delete;
+    OpenedArchive& operator=(const OpenedArchive&) = delete;
+    ~OpenedArchive();
+
+    ArchiveHandle Handle() const { return handle_; }
+    const std::string& Path() const { return path_; }
+
+    enum class ReadResult { Ok, NotInArchive, Damaged };
+    // The whole file; a damaged file has been reported by the reader.
+    ReadResult Read(std::string_view name, CountedVector<std::uint8_t>& bytes) const;
+
+private:
+    OpenedArchive(ArchiveHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    ArchiveHandle handle_;
+    std::string path_;
+};
+
+}  // namespace kq::cli

@@ -1,0 +1,106 @@
+#include "cli/quillet.h"
+
+#include <array>
+#include <cstdio>
+
+namespace kq::cli {
+
+namespace {
+
+constexpr std::string_view Overview =
+    "quillet - the command-line companion of Korvane Quillet\n"
+    "\n"
+    "Usage: quillet COMMAND [ARGUMENTS]\n"
+    "       quillet COMMAND --help\n"
+    "\n"
+    "Commands:\n";
+
+constexpr std::string_view StatusText =
+    "\n"
+    "Exit status: 0 when all went well, 1 when a named file is not in the\n"
+    "archive, 2 when the archive cannot be opened, a file is damaged or the\n"
+    "command line is wrong. Messages go to standard error.\n";
+
+constexpr std::array CommandTable = {
+    Command{"list", "print the names of an archive's files",
+            "Usage: quillet list ARCHIVE [--listfile FILE] [--all]\n"
+            "\n"
+            "Prints, one per line in list-file order, every name of the archive's\n"
+            "\"(listfile)\" that the archive holds.\n"
+            "\n"
+            "  --listfile FILE  read the names from FILE instead of the archive's own\n"
+            "  --all            also print names the archive does not hold\n",
+            RunList},
+    Command{"extract", "copy files out of an archive",
+            "Usage: quillet extract ARCHIVE NAME... [-C DIR]\n"
+            "\n"
+            "Writes each named file at its path below DIR (default: the working\n"
+            "directory), creating directories. Names are game paths with\n"
+            "backslashes, e.g. data\\global\\excel\\lvlprest.txt (quote them in the\n"
+            "shell). A name that would leave DIR is refused; an existing file is\n"
+            "replaced only by a complete copy.\n",
+            RunExtract},
+    Command{"cat", "write a file's bytes to standard output",
+            "Usage: quillet cat ARCHIVE NAME\n"
+            "\n"
+            "Writes the bytes of the named file, decoded, to standard output.\n",
+            RunCat},
+};
+
+void PrintOverview(std::FILE* out) {
+    std::fputs(Overview.data(), out);
+    for (const auto& c : CommandTable)
+        std::fprintf(out, "  %-9.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                     static_cast<int>(c.summary.size()), c.summary.data());
+    std::fputs(StatusText.data(), out);
+}
+
+}  // namespace
+
+std::span<const Command> Commands() { return CommandTable; }
+
+bool WantsHelp(const Arguments& args) {
+    for (auto a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+int PrintCommandHelp(std::string_view command) {
+    for (const auto& c : CommandTable)
+        if (c.name == command) {
+            std::fwrite(c.help.data(), 1, c.help.size(), stdout);
+            std::fputs(StatusText.data(), stdout);
+            return StatusOk;
+        }
+    return StatusFailed;
+}
+
+int UsageError(std::string_view command, std::string_view problem) {
+    std::fprintf(stderr, "quillet %.*s: %.*s\nTry 'quillet %.*s --help'.\n", static_cast<int>(command.size()),
+                 command.data(), static_cast<int>(problem.size()), problem.data(), static_cast<int>(command.size()),
+                 command.data());
+    return StatusFailed;
+}
+
+int RunQuillet(const Arguments& args) {
+    if (args.empty()) {
+        PrintOverview(stderr);
+        return StatusFailed;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        if (args.size() > 1) return PrintCommandHelp(args[1]) == StatusOk ? StatusOk : (PrintOverview(stderr), StatusFailed);
+        PrintOverview(stdout);
+        return StatusOk;
+    }
+    for (const auto& c : CommandTable) {
+        if (c.name != args[0]) continue;
+        Arguments rest(args.begin() + 1, args.end());
+        if (WantsHelp(rest)) return PrintCommandHelp(c.name);
+        return c.run(rest);
+    }
+    std::fprintf(stderr, "quillet: unknown command '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
+    PrintOverview(stderr);
+    return StatusFailed;
+}
+
+}  // namespace kq::cli

@@ -1,0 +1,39 @@
+#pragma once
+// quillet: the command-line companion. No window is opened; messages go to
+// stderr.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kq::cli {
+
+// Exit statuses.
+enum Status : int {
+    StatusOk = 0,
+    StatusNotInArchive = 1,  // a named file is not in the archive
+    StatusFailed = 2,        // archive not opened, file damaged, bad usage
+};
+
+using Arguments = std::vector<std::string_view>;
+
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    std::string_view help;
+    int (*run)(const Arguments& args);
+};
+
+std::span<const Command> Commands();
+int RunQuillet(const Arguments& args);
+
+// Shared by the commands.
+int UsageError(std::string_view command, std::string_view problem);
+bool WantsHelp(const Arguments& args);
+int PrintCommandHelp(std::string_view command);
+
+int RunList(const Arguments& args);
+int RunExtract(const Arguments& args);
+int RunCat(const Arguments& args);
+
+}  // namespace kq::cli

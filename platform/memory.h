@@ -1,0 +1,56 @@
+#pragma once
+// The counting allocator: every block and object of ours is counted in
+// BytesOutstanding, which the program reports at exit when not zero.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace kq {
+
+void* MemAlloc(std::size_t size);
+void MemFree(void* block);
+
+// Bytes currently held through MemAlloc, by the blocks' actual sizes.
+std::int32_t BytesOutstanding();
+void ResetBytesOutstanding();
+
+struct MemFreeDeleter {
+    void operator()(void* block) const { MemFree(block); }
+};
+using MemBlock = std::unique_ptr<std::uint8_t[], MemFreeDeleter>;
+
+inline MemBlock AllocBlock(std::size_t size) {
+    return MemBlock(static_cast<std::uint8_t*>(MemAlloc(size == 0 ? 1 : size)));
+}
+
+// A standard allocator over MemAlloc, for containers whose memory should be
+// counted too.
+template <class T>
+struct CountingAllocator {
+    using value_type = T;
+    CountingAllocator() = default;
+    template <class U>
+    CountingAllocator(const CountingAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        void* block = MemAlloc(n * sizeof(T));
+        if (!block) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t) noexcept { MemFree(block); }
+    template <class U>
+    bool operator==(const CountingAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T>
+using CountedVector = std::vector<T, CountingAllocator<T>>;
+
+// Objects that derive from Counted are allocated through MemAlloc; a failed
+// allocation makes the new-expression yield null instead of throwing.
+struct Counted {
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+};
+
+}  // namespace kq

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds korvane-quillet and the demo game folder, then starts the program
+# on it: the game archives in demo/game, the mod folder demo/mod as the
+# working directory.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+build="$root/build/release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF >/dev/null
+cmake --build "$build" --target korvane-quillet quillet make-demo-game
+
+"$build/tools/make-demo-game" "$root/demo"
+cd "$root/demo/mod"
+QUILLET_GAME_DIR="$root/demo/game" exec "$build/app/korvane-quillet" "$@"
