@@ -1,0 +1,174 @@
+#include "archive/text_table.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "archive/locator.h"
+
+namespace kq {
+
+namespace {
+
+constexpr std::uint8_t Tab = 0x09;
+constexpr std::uint8_t LineFeed = 0x0A;
+constexpr std::uint8_t CarriageReturn = 0x0D;
+
+template <class T>
+std::unique_ptr<T[], MemFreeDeleter> AllocArray(std::size_t count) {
+    auto* items = static_cast<T*>(MemAlloc(count * sizeof(T)));
+    if (items) std::uninitialized_value_construct_n(items, count);
+    return std::unique_ptr<T[], MemFreeDeleter>(items);
+}
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+}
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+struct LineCounts {
+    std::uint32_t rows = 0;
+    std::uint32_t widestLine = 0;
+    std::uint32_t cells = 0;
+    // One past the last line end; bytes after it belong to no line.
+    std::uint32_t end = 0;
+};
+
+LineCounts CountLines(const std::uint8_t* bytes, std::uint32_t size) {
+    LineCounts counts;
+    std::uint32_t tabs = 0;
+    for (std::uint32_t pos = 0; pos < size; ++pos) {
+        if (bytes[pos] == CarriageReturn) {
+            ++counts.rows;
+            counts.widestLine = std::max(counts.widestLine, tabs + 1);
+            counts.cells += tabs + 1;
+            tabs = 0;
+            if (pos + 1 < size && bytes[pos + 1] == LineFeed) ++pos;
+            counts.end = pos + 1;
+        } else if (bytes[pos] == Tab) {
+            ++tabs;
+        }
+    }
+    return counts;
+}
+
+}  // namespace
+
+int ParseTableInt(const char* text) {
+    while (IsBlank(*text)) ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
+    std::uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+    }
+    return static_cast<int>(negative ? 0u - value : value);
+}
+
+TextTable TextTable::FromBytes(std::string_view path, MemBlock data, std::uint32_t size) {
+    TextTable table;
+    table.path = path;
+    table.dataSize = data ? size : 0;
+    table.data = std::move(data);
+    std::uint8_t* bytes = table.data.get();
+    if (!bytes) return table;
+
+    // A last line without a line end is not a row; its bytes are left alone.
+    LineCounts counts = CountLines(bytes, size);
+    if (counts.rows == 0 || counts.rows > INT_MAX || counts.widestLine > INT_MAX) return table;
+    table.cells = AllocArray<const char*>(counts.cells);
+    table.rowStarts = AllocArray<std::uint32_t>(std::size_t{counts.rows} + 1);
+    if (!table.cells || !table.rowStarts) {
+        table.cells.reset();
+        table.rowStarts.reset();
+        return table;
+    }
+    table.columnCount = static_cast<int>(counts.widestLine);
+
+    const char* text = reinterpret_cast<const char*>(bytes);
+    std::uint32_t row = 0;
+    std::uint32_t cellCount = 0;
+    std::uint32_t cellStart = 0;
+    std::uint32_t pos = 0;
+    // Moves pos past the line end at pos (and a line feed right after it).
+    auto passLineEnd = [&] {
+        bytes[pos++] = 0;
+        if (pos < counts.end && bytes[pos] == LineFeed) bytes[pos++] = 0;
+        cellStart = pos;
+    };
+    while (pos < counts.end) {
+        if (bytes[pos] == CarriageReturn) {
+            table.cells[cellCount++] = text + cellStart;
+            passLineEnd();
+            table.rowStarts[++row] = cellCount;
+        } else if (bytes[pos] == Tab) {
+            bytes[pos] = 0;
+            if (EqualNoCase(text + cellStart, "expansion")) {
+                // The separator line of the game's tables: the whole line goes,
+                // cells before the marker included, so the next line takes its
+                // row and starts again at column 0.
+                cellCount = table.rowStarts[row];
+                // Every line before counts.end has its line end.
+                while (bytes[pos] != CarriageReturn) ++pos;
+                passLineEnd();
+                continue;
+            }
+            table.cells[cellCount++] = text + cellStart;
+            cellStart = ++pos;
+        } else {
+            ++pos;
+        }
+    }
+    table.rowCount = static_cast<int>(row);
+    table.currentRow = 0;
+    return table;
+}
+
+int TextTable::FindColumn(std::string_view name) const {
+    if (rowCount == 0) return -1;
+    for (std::uint32_t i = rowStarts[0]; i < rowStarts[1]; ++i) {
+        if (EqualNoCase(cells[i], name)) return static_cast<int>(i - rowStarts[0]);
+    }
+    return -1;
+}
+
+int TextTable::SelectRow(int n) {
+    if (n < 0 || n >= rowCount - 1) return 0;
+    currentRow = n + 1;
+    return 1;
+}
+
+void TextTable::NextRow() {
+    if (currentRow < rowCount) ++currentRow;
+}
+
+int TextTable::AtEnd() const { return currentRow >= rowCount ? 1 : 0; }
+
+const char* TextTable::Cell(int row, int column) const {
+    if (row < 0 || row >= rowCount || column < 0) return nullptr;
+    std::uint32_t first = rowStarts[row];
+    if (static_cast<std::uint32_t>(column) >= rowStarts[row + 1] - first) return nullptr;
+    return cells[first + static_cast<std::uint32_t>(column)];
+}
+
+const char* TextTable::GetText(std::string_view columnName) const {
+    return Cell(currentRow, FindColumn(columnName));
+}
+
+int TextTable::GetInt(std::string_view columnName) const {
+    const char* text = GetText(columnName);
+    return text ? ParseTableInt(text) : 0;
+}
+
+TextTable LoadTextTable(std::string_view gamePath) {
+    std::uint32_t size = 0;
+    MemBlock data(LoadGameFile(gamePath, &size, AnySlot, 0));
+    return TextTable::FromBytes(gamePath, std::move(data), size);
+}
+
+}  // namespace kq
