@@ -75,6 +75,10 @@ int RunList(const Arguments& args) {
         if (!seen.insert(name).second) continue;
         if (all || ArchiveHasFile(archive->Handle(), name)) std::printf("%s\n", name.c_str());
     }
+    // The archive's own special files are held but seldom named in its list.
+    for (const char* special : {"(listfile)", "(attributes)", "(signature)"}) {
+        if (seen.insert(special).second && ArchiveHasFile(archive->Handle(), special)) std::printf("%s\n", special);
+    }
     return std::fflush(stdout) == 0 ? StatusOk : StatusFailed;
 }
 
