@@ -45,6 +45,19 @@ constexpr std::array CommandTable = {
             "\n"
             "Writes the bytes of the named file, decoded, to standard output.\n",
             RunCat},
+    Command{"table", "show a tab-separated game table",
+            "Usage: quillet table ARCHIVE NAME [--row N] [--column NAME]\n"
+            "\n"
+            "Shows a tab-separated game table (such as data\\global\\excel\\lvltypes.txt)\n"
+            "as aligned columns, its header first. The game's Expansion separator\n"
+            "line is left out, as the game leaves it out.\n"
+            "\n"
+            "  --row N        only data row N (0 = the first after the header), as\n"
+            "                 one \"column<TAB>value\" line per column\n"
+            "  --column NAME  only that column (matched without regard to case),\n"
+            "                 one value per data row\n"
+            "With both, the one cell is printed.\n",
+            RunTable},
 };
 
 void PrintOverview(std::FILE* out) {

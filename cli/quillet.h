@@ -35,5 +35,6 @@ int PrintCommandHelp(std::string_view command);
 int RunList(const Arguments& args);
 int RunExtract(const Arguments& args);
 int RunCat(const Arguments& args);
+int RunTable(const Arguments& args);
 
 }  // namespace kq::cli
