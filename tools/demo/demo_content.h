@@ -1,0 +1,72 @@
+#pragma once
+// Synthetic game files for the demo game folder. Every function is pure and
+// uses integer arithmetic only, so the same bytes come out on every machine.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kq::demo {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+using PaletteColors = std::array<Rgb, 256>;
+
+// --- palettes.cpp -----------------------------------------------------------
+
+// The palette of act 1..5: a grey ramp (index 0 black) and fifteen hue ramps
+// of sixteen shades, tinted and saturated differently per act; all 256
+// colours are distinct.
+PaletteColors MakeActPalette(int act);
+
+// pal.dat: 256 entries of blue, green, red.
+Bytes EncodePalDat(const PaletteColors& colors);
+
+// A .pl2 for the palette: the base palette (red, green, blue, 0) and the
+// game's 1727 colour maps and blend tables plus its 13 text colours,
+// 443175 bytes.
+Bytes MakePl2(const PaletteColors& colors);
+
+// A colour-map file ("Index" kind): `count` tinted maps of 256 bytes.
+Bytes MakeColorMapFile(const PaletteColors& colors, int count);
+
+// A palshift.dat ("Shift" kind): 8 maps, each moving the hue ramps on by one.
+Bytes MakePalShift();
+
+// --- tables.cpp -------------------------------------------------------------
+
+// The level tables in the game's column layout, with an "Expansion"
+// separator line between the classic and the expansion rows; CR LF lines.
+Bytes MakeLevelTypesTable();
+Bytes MakeLevelPresetsTable();
+
+struct StringTableEntry {
+    std::string_view key;
+    std::string_view text;
+};
+
+// A compiled .tbl: 21-byte header, index array, hash entries, text block.
+Bytes MakeStringTable(std::span<const StringTableEntry> entries);
+
+// --- sound.cpp --------------------------------------------------------------
+
+// A 16-bit PCM WAV at 22050 Hz: a triangle tone with a soft start and end.
+// Stereo files carry a second tone, a fifth higher, on the right channel.
+Bytes MakeToneWav(int channels, std::uint32_t frames, std::uint32_t frequencyHz);
+
+// --- plain_files.cpp --------------------------------------------------------
+
+// CR LF text from lines.
+Bytes TextFile(std::span<const std::string_view> lines);
+
+// A binary blob of `size` bytes: a repeating, slowly changing pattern that
+// compresses well but not to nothing. `seed` varies it.
+Bytes PatternBlob(std::size_t size, std::uint32_t seed);
+
+}  // namespace kq::demo

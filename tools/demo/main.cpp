@@ -1,0 +1,170 @@
+// make-demo-game OUTDIR: writes a small game folder made of synthetic data,
+// OUTDIR/game with the four archives and OUTDIR/mod, an empty mod folder to
+// run the program in. The same bytes come out on every run.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/demo/archive_writer.h"
+#include "tools/demo/demo_content.h"
+
+namespace kq::demo {
+namespace {
+
+// Room for the files still to come; the hash table gets 1024 entries.
+constexpr std::uint32_t kMaxFiles = 1023;
+
+struct ActPalettes {
+    std::array<PaletteColors, 5> colors;
+    ActPalettes() {
+        for (int act = 1; act <= 5; ++act) colors[act - 1] = MakeActPalette(act);
+    }
+    const PaletteColors& Act(int act) const { return colors[act - 1]; }
+};
+
+std::string ActPath(int act, std::string_view file) {
+    return "data\\global\\palette\\ACT" + std::to_string(act) + "\\" + std::string(file);
+}
+
+// patch_d2.mpq: searched first, so its readme.txt hides the one in d2data.mpq.
+void FillPatch(ArchiveWriter& mpq) {
+    constexpr StringTableEntry strings[] = {
+        {"strDemoPatch", "Patch strings are loaded when patch_d2.mpq is open."},
+        {"strDemoVersion", "Demo data 1"},
+        {"WarpDemoTown", "Demo Town (patched)"},
+    };
+    mpq.Add("data\\local\\LNG\\ENG\\patchstring.tbl", MakeStringTable(strings), Storage::Imploded);
+
+    constexpr std::string_view readme[] = {
+        "Korvane Quillet demo game data",
+        "",
+        "This is the newer copy of this file, from patch_d2.mpq.",
+        "The archives are searched in the order patch_d2.mpq, d2exp.mpq, d2data.mpq,",
+        "d2char.mpq, so this copy is the one that opens.",
+    };
+    mpq.Add("data\\local\\demo\\readme.txt", TextFile(readme), Storage::Imploded);
+
+    // Long enough for two compressed sectors under the position-fixed key.
+    std::vector<std::string> notes = {"Patch notes", "This file is encrypted with a key fixed by its position."};
+    for (int change = 1; notes.size() < 120; ++change) {
+        notes.push_back("- change " + std::to_string(change) + ": the demo data was rebuilt from synthetic tables.");
+    }
+    mpq.Add("data\\local\\demo\\patch-notes.txt", TextFile(std::vector<std::string_view>(notes.begin(), notes.end())),
+            Storage::PkwareFixKey);
+}
+
+void FillExpansion(ArchiveWriter& mpq) {
+    constexpr StringTableEntry strings[] = {
+        {"WarpDemoHarbour", "Demo Harbour"},
+        {"WarpDemoCliffs", "Demo Cliffs"},
+        {"strDemoExpansion", "Expansion strings are loaded when d2exp.mpq is open."},
+        {"strDemoGreeting", "Welcome to the expansion."},
+    };
+    mpq.Add("data\\local\\LNG\\ENG\\expansionstring.tbl", MakeStringTable(strings), Storage::Imploded);
+    mpq.Add("data\\global\\sfx\\misc\\demostereo.wav", MakeToneWav(2, 11025, 330), Storage::WaveStereo);
+
+    constexpr std::string_view text[] = {
+        "Expansion demo data",
+        "This file is stored as is, but encrypted.",
+    };
+    mpq.Add("data\\local\\demo\\expansion.txt", TextFile(text), Storage::StoredEncrypted);
+}
+
+void FillData(ArchiveWriter& mpq, const ActPalettes& palettes) {
+    // One storage kind per act palette, so each kind carries a file the
+    // program loads at start-up.
+    constexpr Storage palDatStorage[5] = {Storage::Imploded, Storage::Stored, Storage::StoredEncrypted,
+                                          Storage::PkwareFixKey, Storage::Pkware};
+    for (int act = 1; act <= 5; ++act) {
+        mpq.Add(ActPath(act, "pal.dat"), EncodePalDat(palettes.Act(act)), palDatStorage[act - 1]);
+    }
+    for (int act = 1; act <= 5; ++act) {
+        mpq.Add(ActPath(act, "pal.pl2"), MakePl2(palettes.Act(act)),
+                act == 2 ? Storage::ImplodedEncrypted : Storage::Imploded);
+    }
+    mpq.Add("data\\global\\items\\palette\\grey.dat", MakeColorMapFile(palettes.Act(1), 21), Storage::Imploded);
+    mpq.Add("data\\global\\palette\\palshift.dat", MakePalShift(), Storage::Imploded);
+
+    mpq.Add("data\\global\\excel\\lvltypes.txt", MakeLevelTypesTable(), Storage::Imploded);
+    mpq.Add("data\\global\\excel\\lvlprest.txt", MakeLevelPresetsTable(), Storage::Imploded);
+
+    constexpr StringTableEntry strings[] = {
+        {"WarpDemoTown", "Demo Town"},
+        {"WarpDemoFields", "Demo Fields"},
+        {"WarpDemoCrypt", "Demo Crypt"},
+        {"strDemoGreeting", "Welcome to the demo game."},
+        {"strDemoFarewell", "Farewell, traveller."},
+        {"strDemoTwoLines", "First line\nSecond line"},
+    };
+    mpq.Add("data\\local\\LNG\\ENG\\string.tbl", MakeStringTable(strings), Storage::Imploded);
+
+    mpq.Add("data\\global\\sfx\\misc\\demo.wav", MakeToneWav(1, 13230, 440), Storage::WaveMono);
+
+    constexpr std::string_view readme[] = {
+        "Korvane Quillet demo game data",
+        "",
+        "Every file in these archives is synthetic; none comes from the game.",
+        "This is the older copy of this file, from d2data.mpq; patch_d2.mpq holds a newer one.",
+    };
+    mpq.Add("data\\local\\demo\\readme.txt", TextFile(readme), Storage::Imploded);
+
+    // One sector exactly, and one sector and a byte.
+    mpq.Add("data\\global\\demo\\sector4096.bin", PatternBlob(4096, 1), Storage::Imploded);
+    mpq.Add("data\\global\\demo\\sector4097.bin", PatternBlob(4097, 2), Storage::Pkware);
+}
+
+void FillChar(ArchiveWriter& mpq) {
+    constexpr std::string_view notes[] = {
+        "Character data of the demo game",
+        "Sprites of the demo characters are to come.",
+    };
+    mpq.Add("data\\global\\chars\\demo\\notes.txt", TextFile(notes), Storage::ImplodedEncrypted);
+    mpq.Add("data\\global\\demo\\pattern.bin", PatternBlob(20000, 3), Storage::Imploded);
+    mpq.Add("data\\global\\demo\\raw.bin", PatternBlob(9000, 4), Storage::Stored);
+    // Not a multiple of 4: the last three bytes stay unencrypted.
+    mpq.Add("data\\global\\demo\\cipher.bin", PatternBlob(10003, 5), Storage::StoredEncrypted);
+}
+
+bool Build(const std::filesystem::path& outDir) {
+    std::error_code error;
+    std::filesystem::create_directories(outDir / "game", error);
+    if (!error) std::filesystem::create_directories(outDir / "mod", error);
+    if (error) {
+        std::fprintf(stderr, "make-demo-game: cannot create %s: %s\n", outDir.string().c_str(),
+                     error.message().c_str());
+        return false;
+    }
+
+    const ActPalettes palettes;
+    auto archive = [&](const char* name, auto fill) {
+        ArchiveWriter mpq((outDir / "game" / name).string(), kMaxFiles);
+        fill(mpq);
+        const bool ok = mpq.Finish();
+        std::printf("%s\n", mpq.Path().c_str());
+        for (const PackedFile& file : mpq.Packed()) {
+            const std::string_view kind = StorageName(file.storage);
+            std::printf("  %8zu  %-42.*s %s\n", file.size, static_cast<int>(kind.size()), kind.data(),
+                        file.gamePath.c_str());
+        }
+        return ok;
+    };
+    bool ok = archive("patch_d2.mpq", FillPatch);
+    ok = archive("d2exp.mpq", FillExpansion) && ok;
+    ok = archive("d2data.mpq", [&](ArchiveWriter& mpq) { FillData(mpq, palettes); }) && ok;
+    ok = archive("d2char.mpq", FillChar) && ok;
+    return ok;
+}
+
+}  // namespace
+}  // namespace kq::demo
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-demo-game OUTDIR\n");
+        return 2;
+    }
+    return kq::demo::Build(argv[1]) ? 0 : 1;
+}
