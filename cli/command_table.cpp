@@ -63,14 +63,7 @@ int RunTable(const Arguments& args) {
     auto archive = OpenedArchive::Open(std::string(positional[0]));
     if (!archive) return StatusFailed;
     CountedVector<std::uint8_t> bytes;
-    switch (archive->Read(positional[1], bytes)) {
-    case OpenedArchive::ReadResult::Ok: break;
-    case OpenedArchive::ReadResult::NotInArchive:
-        std::fprintf(stderr, "quillet table: %.*s is not in %s\n", static_cast<int>(positional[1].size()),
-                     positional[1].data(), archive->Path().c_str());
-        return StatusNotInArchive;
-    case OpenedArchive::ReadResult::Damaged: return StatusFailed;
-    }
+    if (int status = archive->ReadFor("table", positional[1], bytes); status != StatusOk) return status;
     MemBlock data = AllocBlock(bytes.size());
     std::copy(bytes.begin(), bytes.end(), data.get());
     TextTable table = TextTable::FromBytes(positional[1], std::move(data), static_cast<std::uint32_t>(bytes.size()));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/quillet.h"
+
 namespace kq::cli {
 
 std::optional<OpenedArchive> OpenedArchive::Open(const std::string& path) {
@@ -27,6 +29,18 @@ OpenedArchive::ReadResult OpenedArchive::Read(std::string_view name, CountedVect
     ReadArchiveFile(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &copied, 0);
     CloseArchiveFile(file);
     return ReadResult::Ok;
+}
+
+int OpenedArchive::ReadFor(std::string_view command, std::string_view name, CountedVector<std::uint8_t>& bytes) const {
+    switch (Read(name, bytes)) {
+    case ReadResult::Ok: return StatusOk;
+    case ReadResult::NotInArchive:
+        std::fprintf(stderr, "quillet %.*s: %.*s is not in %s\n", static_cast<int>(command.size()), command.data(),
+                     static_cast<int>(name.size()), name.data(), path_.c_str());
+        return StatusNotInArchive;
+    case ReadResult::Damaged: break;  // the reader has reported the damage
+    }
+    return StatusFailed;
 }
 
 }  // namespace kq::cli

@@ -25,6 +25,9 @@ public:
     enum class ReadResult { Ok, NotInArchive, Damaged };
     // The whole file; a damaged file has been reported by the reader.
     ReadResult Read(std::string_view name, CountedVector<std::uint8_t>& bytes) const;
+    // Read for a command: a name not in the archive is reported on stderr
+    // under the command's name. Returns the command's exit status.
+    int ReadFor(std::string_view command, std::string_view name, CountedVector<std::uint8_t>& bytes) const;
 
 private:
     OpenedArchive(ArchiveHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
