@@ -282,6 +282,7 @@ TEST_F(ReaderTest, DamagedFilesAreReportedAsCorrupt) {
         {"sector longer than 4096", [](MpqBuilder& b, std::uint32_t i) { test::PutLe32(b.Block(i).data, 8, 0x3000); }},
         {"sectors running past the stored size",
          [](MpqBuilder& b, std::uint32_t i) { test::PutLe32(b.Block(i).data, 8, 4096 + 12 + 4096); }},
+        {"sector that decodes to fewer bytes than it holds", [](MpqBuilder&, std::uint32_t) {}},
         {"unknown method byte", [](MpqBuilder& b, std::uint32_t i) { b.Block(i).data[12 + 4096] = 0x02; }},
         {"no method at all", [](MpqBuilder& b, std::uint32_t i) { b.Block(i).data[12 + 4096] = 0x00; }},
         {"stored file with a size unlike its data", [](MpqBuilder& b, std::uint32_t) {
@@ -292,7 +293,8 @@ TEST_F(ReaderTest, DamagedFilesAreReportedAsCorrupt) {
     for (const Case& c : cases) {
         boxes_->Clear();
         MpqBuilder b;
-        // Two sectors: a raw one, then 10 bytes coded as 11 with a method byte.
+        // Two sectors: a raw one, then 10 bytes said to be imploded into 11
+        // (whose stream is not valid, so it decodes short).
         Bytes second(11, 0);
         second[0] = 0x08;
         std::uint32_t block = b.AddBlock(test::MakeBlock({}, 4096 + 10, 0x200));
