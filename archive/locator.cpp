@@ -62,7 +62,11 @@ std::uint8_t* ReadLocalFile(std::string_view gamePath, std::uint32_t* sizeOut) {
         return nullptr;
     }
     std::size_t read = file->Read({block, length});
-    if (read == 0 || read != length) ReportError("Error reading file ");
+    if (read == 0 || read != length) {
+        // The block is returned all the same; what was not read is zeros.
+        std::memset(block + read, 0, length - read);
+        ReportError("Error reading file ");
+    }
     return block;
 }
 

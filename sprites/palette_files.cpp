@@ -1,0 +1,101 @@
+#include "sprites/palette_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "archive/locator.h"
+#include "platform/byte_reader.h"
+#include "platform/message_box.h"
+#include "sprites/palette.h"
+
+namespace kq {
+
+int Pl2MapCount = 1727;
+int Pl2MapIndex = 31;
+int ColorMapCount = 0;
+int IndexMapIndex = 0;
+int ShiftMapIndex = 0;
+
+namespace {
+
+constexpr int PalDatEntryBytes = 3;
+
+LoadedFile ReadWhole(std::string_view gamePath) {
+    LoadedFile file;
+    std::uint32_t size = 0;
+    file.bytes = MemBlock(LoadGameFile(gamePath, &size, AnySlot, 0));
+    file.size = file.bytes ? size : 0;
+    return file;
+}
+
+// A selection at or beyond the count goes to the last map, or to 0 when there
+// is none.
+void KeepBelow(int& selection, int count) {
+    if (selection >= count) selection = std::max(count - 1, 0);
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> PaletteTable::Entries() const {
+    if (!entries) return {};
+    return {entries.get(), static_cast<std::size_t>(std::max(count, PaletteSize)) * PaletteEntryBytes};
+}
+
+PaletteTable LoadPaletteDat(std::string_view gamePath) {
+    PaletteTable table;
+    LoadedFile file = ReadWhole(gamePath);
+    if (!file) return table;
+    const std::uint32_t count = file.size / PalDatEntryBytes;
+    const std::size_t held = std::max<std::size_t>(count, PaletteSize);
+    table.entries = AllocBlock(held * PaletteEntryBytes);
+    if (!table.entries) return table;
+    std::uint8_t* out = table.entries.get();
+    for (std::size_t i = 0; i < held; ++i, out += PaletteEntryBytes) {
+        if (i < count)
+            std::memcpy(out, file.bytes.get() + i * PalDatEntryBytes, PalDatEntryBytes);
+        else
+            out[0] = out[1] = out[2] = 0;
+        out[3] = 255;
+    }
+    table.count = static_cast<int>(count);
+    return table;
+}
+
+LoadedFile LoadColorMaps(std::string_view gamePath) {
+    LoadedFile file = ReadWhole(gamePath);
+    if (!file) return file;
+    ColorMapCount = static_cast<int>(file.size / ColorMapBytes);
+    KeepBelow(IndexMapIndex, ColorMapCount);
+    KeepBelow(ShiftMapIndex, ColorMapCount);
+    return file;
+}
+
+LoadedFile LoadPl2(std::string_view gamePath) {
+    LoadedFile file = ReadWhole(gamePath);
+    if (!file) return file;
+    if (file.size < Pl2PaletteBytes) {
+        ShowMessage("Damaged palette file " + std::string(gamePath) + ": " + std::to_string(file.size) +
+                        " bytes, too short for its 256 colours",
+                    "Error", MessageIcon::Error);
+        return {};
+    }
+    std::uint8_t* entry = file.bytes.get();
+    for (int i = 0; i < PaletteSize; ++i, entry += PaletteEntryBytes)
+        StoreLe32(entry, SwapRedBlue(LoadLe32(entry)));
+    Pl2MapCount = static_cast<int>((file.size - Pl2PaletteBytes) / ColorMapBytes);
+    KeepBelow(Pl2MapIndex, Pl2MapCount);
+    return file;
+}
+
+std::span<const std::uint8_t> ColorMapAt(std::span<const std::uint8_t> file, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= file.size() / ColorMapBytes) return {};
+    return file.subspan(static_cast<std::size_t>(index) * ColorMapBytes, ColorMapBytes);
+}
+
+std::span<const std::uint8_t> Pl2MapAt(std::span<const std::uint8_t> pl2, int index) {
+    if (pl2.size() < Pl2PaletteBytes) return {};
+    return ColorMapAt(pl2.subspan(Pl2PaletteBytes), index);
+}
+
+}  // namespace kq

@@ -1,0 +1,7 @@
+#include "sprites/stretch_mode.h"
+
+namespace kq {
+
+int StretchMode = StretchColorOnColor;
+
+}  // namespace kq
