@@ -1,0 +1,125 @@
+#pragma once
+// A whole DC6 sprite file in memory with its frame index and pages.
+//
+// Indexing checks the file before anything points into it:
+// - the file holds the 24-byte header; nDirections and nBlocks are not
+//   negative, and each of them, and their product, is small enough for the
+//   frame offset table (4 bytes an entry) to lie inside the file;
+// - every frame's 32-byte header lies inside the file;
+// - a frame's coded rows are the bytes from the end of its header up to the
+//   nearest other frame header that starts after it, or to the end of the
+//   file; the blitters never read beyond them;
+// - width and height are not negative, width is at most Dc6MaxFrameWidth, and
+//   height is at most the number of coded bytes (every row needs its
+//   end-of-row code).
+// A file that breaks a rule is reported ("Error", naming the file) and
+// indexed as having no directions and no frames; its bytes are kept, so Save
+// still writes them unchanged.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/memory.h"
+#include "sprites/dc6_layout.h"
+
+namespace kq {
+
+// Wider than any picture of the game; keeps sums of widths and the positions
+// derived from them far from overflowing.
+inline constexpr std::int32_t Dc6MaxFrameWidth = 65535;
+inline constexpr int Dc6MaxPages = 200;
+// minLeft and minTop of a file without frames.
+inline constexpr int Dc6NoFrameOffset = 32000;
+
+// A picture assembled from frames laid out in rows (blocks of 256 x 256).
+struct Dc6Page {
+    int first = 0;  // absolute frame number of the page's first frame
+    int last = 0;   // and of its last frame
+    int width = 0;
+    int height = 0;
+};
+
+class Dc6File : public Counted {
+public:
+    // Reads the file with LoadGameFile (local folder first when enabled, then
+    // any archive). A file that cannot be read (the locator reports it) gives
+    // a file without data, directions or frames.
+    explicit Dc6File(std::string_view gamePath);
+    // Takes ownership of `size` bytes. `name` only names the data in reports.
+    Dc6File(MemBlock data, std::uint32_t size, std::string_view name = {});
+    // Copies the bytes.
+    explicit Dc6File(std::span<const std::uint8_t> bytes, std::string_view name = {});
+
+    Dc6File(const Dc6File&) = delete;
+    Dc6File& operator=(const Dc6File&) = delete;
+
+    // 0 for a file without data or a damaged one.
+    int GetDirectionCount() const { return header_.nDirections; }
+    int GetFramesPerDirection() const { return header_.nBlocks; }
+    // nDirections x nBlocks: absolute frame numbers run from 0 below this.
+    int GetFrameCount() const { return frameCount_; }
+    // The file's header, with both counts 0 when the file is damaged.
+    const Dc6Header& GetHeader() const { return header_; }
+    // The header of an absolute frame number; an all-zero header (a frame that
+    // draws nothing) for a number the index does not hold.
+    Dc6FrameHeader GetFrameHeader(int frame) const;
+    // The frame's coded rows (see the bounds above); empty for a number the
+    // index does not hold.
+    std::span<const std::uint8_t> GetFrameCodes(int frame) const;
+    // File offset of the frame's header, 0 for a number the index does not hold.
+    std::uint32_t GetFrameOffset(int frame) const;
+
+    int GetPageCount() const { return pageCount_; }
+    // Page record k; an all-zero record when there is no page k.
+    const Dc6Page& GetPage(int k) const;
+
+    // Smallest Left and Top over all frames (Dc6NoFrameOffset without frames).
+    int MinLeft() const { return minLeft_; }
+    int MinTop() const { return minTop_; }
+    // Sum of the widths of the frames up to and including the first whose
+    // width is not 256.
+    int FirstRowWidth() const { return firstRowWidth_; }
+
+    // The game path it was read from; empty when built from bytes.
+    const std::string& Path() const { return path_; }
+    std::span<const std::uint8_t> Data() const { return {data_.get(), data_ ? size_ : 0}; }
+    bool HasData() const { return data_ != nullptr; }
+    // Why the file was found damaged; empty when it was not.
+    const std::string& Damage() const { return damage_; }
+
+    // Writes the bytes unchanged to a local path ("\" and "/" both separate
+    // folders), creating its folders first. The old file is replaced only by
+    // a complete new one. "Cannot Create File" ("Error") when it cannot be
+    // created; false on any failure, and when there is no data to write.
+    bool Save(std::string_view path) const;
+
+private:
+    struct FrameEntry {
+        std::uint32_t offset = 0;    // of the frame header
+        std::uint32_t codesEnd = 0;  // one past the frame's coded rows
+    };
+
+    void Index();
+    // Checks the layout and fills frames_; the damage found, or empty.
+    std::string BuildFrameIndex(const Dc6Header& fileHeader);
+    void BuildPages();
+    void Forget(std::string damage);
+
+    std::string path_;
+    std::string name_;
+    MemBlock data_;
+    std::uint32_t size_ = 0;
+    Dc6Header header_;
+    int frameCount_ = 0;
+    std::unique_ptr<FrameEntry[], MemFreeDeleter> frames_;
+    int pageCount_ = 0;
+    std::array<Dc6Page, Dc6MaxPages> pages_{};
+    int minLeft_ = Dc6NoFrameOffset;
+    int minTop_ = Dc6NoFrameOffset;
+    int firstRowWidth_ = 0;
+    std::string damage_;
+};
+
+}  // namespace kq

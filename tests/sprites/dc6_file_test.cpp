@@ -1,0 +1,320 @@
+#include "sprites/dc6_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/locator.h"
+#include "platform/headless/recording_message_box.h"
+#include "sprites/dc6_writer.h"
+#include "sprites/dib_bitmap.h"
+#include "sprites/frame_drawing.h"
+#include "tests/support/scoped_cwd.h"
+#include "tests/support/temp_dir.h"
+
+namespace kq {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A little-endian byte builder for hand-made files.
+struct ByteTable {
+    Bytes bytes;
+    ByteTable& U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    ByteTable& I32(std::int32_t v) { return U32(static_cast<std::uint32_t>(v)); }
+    ByteTable& Raw(std::initializer_list<std::uint8_t> values) {
+        bytes.insert(bytes.end(), values);
+        return *this;
+    }
+    ByteTable& Header(std::int32_t directions, std::int32_t blocks) {
+        return I32(6).U32(1).U32(0).U32(0xEEEEEEEE).I32(directions).I32(blocks);
+    }
+    ByteTable& Frame(std::int32_t width, std::int32_t height, std::int32_t left = 0, std::int32_t top = 0) {
+        return I32(0).I32(width).I32(height).I32(left).I32(top).U32(0).U32(0).U32(0);
+    }
+};
+
+// An exactly sized counted copy, so a read past the data is caught.
+MemBlock Exact(const Bytes& bytes) {
+    MemBlock block = AllocBlock(bytes.size());
+    if (!bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());
+    return block;
+}
+
+Dc6File FromBytes(const Bytes& bytes, std::string_view name = "test.dc6") {
+    return Dc6File(Exact(bytes), static_cast<std::uint32_t>(bytes.size()), name);
+}
+
+// A frame of the given size whose pixels do not matter (all transparent).
+struct BlankFrame {
+    int width;
+    int height;
+    int left = 0;
+    int top = 0;
+};
+
+Bytes BuildBlank(int directions, int blocks, const std::vector<BlankFrame>& frames) {
+    std::vector<Bytes> pixels;
+    std::vector<Dc6FrameImage> images;
+    pixels.reserve(frames.size());
+    for (const BlankFrame& f : frames) pixels.emplace_back(static_cast<std::size_t>(f.width) * f.height, 0);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        images.push_back({{pixels[i], frames[i].width, frames[i].height}, frames[i].left, frames[i].top});
+    const CountedVector<std::uint8_t> built = BuildDc6File(directions, blocks, images);
+    return Bytes(built.begin(), built.end());
+}
+
+std::vector<BlankFrame> LoadingScreenBlocks() {
+    std::vector<BlankFrame> frames;
+    for (int height : {256, 256, 88})
+        for (int width : {256, 256, 256, 32}) frames.push_back({width, height});
+    return frames;
+}
+
+TEST(Dc6File, LoadingScreenOf800x600BlocksIsOnePage) {
+    ScopedRecordingMessageBoxes boxes;
+    Dc6File file = FromBytes(BuildBlank(1, 12, LoadingScreenBlocks()));
+    EXPECT_EQ(file.GetDirectionCount(), 1);
+    EXPECT_EQ(file.GetFramesPerDirection(), 12);
+    ASSERT_EQ(file.GetPageCount(), 1);
+    const Dc6Page& page = file.GetPage(0);
+    EXPECT_EQ(page.first, 0);
+    EXPECT_EQ(page.last, 11);
+    EXPECT_EQ(page.width, 800);
+    EXPECT_EQ(page.height, 600);
+    EXPECT_EQ(file.FirstRowWidth(), 800);
+    EXPECT_EQ(file.MinLeft(), 0);
+    EXPECT_EQ(file.MinTop(), 0);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST(Dc6File, SpriteFramesArePagesOfTheirOwn) {
+    Dc6File file = FromBytes(BuildBlank(2, 2, {{30, 40, -3, 50}, {20, 10, 4, 12}, {8, 9, -15, 60}, {5, 6, 0, 7}}));
+    ASSERT_EQ(file.GetPageCount(), 4);
+    const Dc6Page& first = file.GetPage(0);
+    EXPECT_EQ(first.first, 0);
+    EXPECT_EQ(first.last, 0);
+    EXPECT_EQ(first.width, 30);
+    EXPECT_EQ(first.height, 40);
+    EXPECT_EQ(file.GetPage(2).first, 2);
+    EXPECT_EQ(file.GetPage(2).last, 2);
+    // The running height is never reset between pages.
+    EXPECT_EQ(file.GetPage(1).height, 40 + 10);
+    EXPECT_EQ(file.MinLeft(), -15);
+    EXPECT_EQ(file.MinTop(), 7);
+    EXPECT_EQ(file.FirstRowWidth(), 30);
+    const Dc6FrameHeader h = file.GetFrameHeader(2);  // direction 1, frame 0
+    EXPECT_EQ(h.width, 8);
+    EXPECT_EQ(h.height, 9);
+    EXPECT_EQ(h.left, -15);
+    EXPECT_EQ(h.top, 60);
+}
+
+TEST(Dc6File, RecordsAtMost200PagesAndLaterPagesUpdateTheLast) {
+    Dc6File file = FromBytes(BuildBlank(1, 250, std::vector<BlankFrame>(250, {3, 2})));
+    EXPECT_EQ(file.GetPageCount(), 200);
+    EXPECT_EQ(file.GetPage(199).first, 199);
+    EXPECT_EQ(file.GetPage(199).last, 249);
+    EXPECT_EQ(file.GetPage(200).width, 0);  // no such record
+}
+
+TEST(Dc6File, FileWithoutFramesHasNoOffsetsAndNoPages) {
+    ScopedRecordingMessageBoxes boxes;
+    Dc6File file = FromBytes(ByteTable().Header(0, 0).bytes);
+    EXPECT_EQ(file.GetFrameCount(), 0);
+    EXPECT_EQ(file.GetPageCount(), 0);
+    EXPECT_EQ(file.MinLeft(), 32000);
+    EXPECT_EQ(file.MinTop(), 32000);
+    EXPECT_TRUE(file.Damage().empty());
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST(Dc6File, FrameCodesEndAtTheNextHeaderInTheFileOrAtItsEnd) {
+    // The table lists frame 0 after frame 1 in the file.
+    ByteTable t;
+    t.Header(1, 2).U32(67).U32(32);
+    t.Frame(1, 1).Raw({0x01, 7, 0x80});           // frame 1 at 32
+    t.Frame(1, 2).Raw({0x80, 0x80, 0xAA, 0xBB});  // frame 0 at 67, to the end
+    Dc6File file = FromBytes(t.bytes);
+    ASSERT_EQ(file.GetFrameCount(), 2);
+    EXPECT_EQ(file.GetFrameOffset(0), 67u);
+    EXPECT_EQ(file.GetFrameCodes(1).size(), 3u);
+    EXPECT_EQ(file.GetFrameCodes(0).size(), 4u);
+    EXPECT_EQ(file.GetFrameCodes(0).data(), file.Data().data() + 67 + 32);
+}
+
+TEST(Dc6File, FramesSharingAHeaderShareTheirCodes) {
+    ByteTable t;
+    t.Header(1, 3).U32(36).U32(36).U32(36).Frame(1, 1).Raw({0x01, 7, 0x80});
+    Dc6File file = FromBytes(t.bytes);
+    ASSERT_EQ(file.GetFrameCount(), 3);
+    EXPECT_EQ(file.GetFrameCodes(2).size(), 3u);
+}
+
+TEST(Dc6File, NumbersOutsideTheIndexGiveAnEmptyFrame) {
+    Dc6File file = FromBytes(BuildBlank(1, 1, {{4, 4, 1, 1}}));
+    for (int n : {-1, 1, 1000}) {
+        EXPECT_EQ(file.GetFrameHeader(n).width, 0) << n;
+        EXPECT_EQ(file.GetFrameHeader(n).height, 0) << n;
+        EXPECT_TRUE(file.GetFrameCodes(n).empty()) << n;
+    }
+}
+
+struct DamagedCase {
+    const char* name;  // what the fixture is
+    Bytes bytes;
+};
+
+std::vector<DamagedCase> DamagedFiles() {
+    const auto header = [](std::int32_t d, std::int32_t b) { return ByteTable().Header(d, b); };
+    return {
+        {"empty.dc6", {}},
+        {"shorter-than-header.dc6", ByteTable().I32(6).U32(1).U32(0).bytes},
+        {"negative-direction-count.dc6", header(-1, 1).U32(0).bytes},
+        {"negative-frame-count.dc6", header(1, -4).bytes},
+        {"truncated-frame-table.dc6", header(2, 3).U32(36).U32(36).U32(36).bytes},
+        // 65536 x 65536 entries: a 32-bit product would wrap to 0.
+        {"frame-count-overflows.dc6", header(0x10000, 0x10000).bytes},
+        {"huge-frame-count-without-directions.dc6", header(0, 0x7FFFFFFF).bytes},
+        {"frame-offset-outside-file.dc6", header(1, 1).U32(0x7FFFFF00).Frame(1, 1).Raw({0x80}).bytes},
+        {"frame-header-cut-by-file-end.dc6", header(1, 1).U32(40).Frame(1, 1).bytes},
+        {"negative-frame-width.dc6", header(1, 1).U32(28).Frame(-8, 1).Raw({0x80}).bytes},
+        {"negative-frame-height.dc6", header(1, 1).U32(28).Frame(8, -1).Raw({0x80}).bytes},
+        {"absurd-frame-width.dc6", header(1, 1).U32(28).Frame(0x7FFFFFFF, 1).Raw({0x80}).bytes},
+        {"more-rows-than-coded-bytes.dc6", header(1, 1).U32(28).Frame(4, 1000).Raw({0x80, 0x80}).bytes},
+        {"rows-run-into-next-frame-header.dc6",
+         header(1, 2).U32(32).U32(32 + 34).Frame(1, 3).Raw({0x80, 0x80}).Frame(1, 1).Raw({0x80, 0x80}).bytes},
+    };
+}
+
+TEST(Dc6File, DamagedFilesAreReportedAndHaveNoFrames) {
+    for (const DamagedCase& c : DamagedFiles()) {
+        ScopedRecordingMessageBoxes boxes;
+        Dc6File file = FromBytes(c.bytes, c.name);
+        EXPECT_EQ(file.GetDirectionCount(), 0) << c.name;
+        EXPECT_EQ(file.GetFramesPerDirection(), 0) << c.name;
+        EXPECT_EQ(file.GetHeader().nDirections, 0) << c.name;
+        EXPECT_EQ(file.GetFrameCount(), 0) << c.name;
+        EXPECT_EQ(file.GetPageCount(), 0) << c.name;
+        EXPECT_EQ(file.MinLeft(), 32000) << c.name;
+        EXPECT_FALSE(file.Damage().empty()) << c.name;
+        ASSERT_EQ(boxes->Shown().size(), 1u) << c.name;
+        EXPECT_EQ(boxes->Shown()[0].caption, "Error") << c.name;
+        EXPECT_NE(boxes->Shown()[0].text.find(c.name), std::string::npos) << boxes->Shown()[0].text;
+
+        DibBitmap target(8, 8, 8);
+        target.Fill(3);
+        for (int n = 0; n < 2; ++n) BlitDc6Frame(file, target, n, 0, 0);
+        BlitDc6Page(file, target, 0);
+        for (std::uint32_t i = 0; i < target.ImageSize(); ++i) ASSERT_EQ(target.Bits()[i], 3) << c.name;
+    }
+}
+
+TEST(Dc6File, DamagedFileKeepsItsBytesForSaving) {
+    ScopedRecordingMessageBoxes boxes;
+    const Bytes bytes = DamagedFiles()[4].bytes;
+    Dc6File file = FromBytes(bytes);
+    EXPECT_EQ(Bytes(file.Data().begin(), file.Data().end()), bytes);
+}
+
+TEST(Dc6File, ReadsAGamePathFromTheLocalFolder) {
+    test::TempDir dir;
+    const Bytes bytes = BuildBlank(1, 1, {{2, 3, 5, 6}});
+    test::WriteFile(dir.path("data/global/ui/thing.dc6"), bytes);
+    test::ScopedWorkingDirectory cwd(dir.path());
+    ASSERT_TRUE(cwd.ok());
+    const int savedUseLocal = UseLocalFiles;
+    UseLocalFiles = 1;
+    Dc6File file("data\\global\\ui\\thing.dc6");
+    Dc6File missing("data\\global\\ui\\missing.dc6");
+    UseLocalFiles = savedUseLocal;
+
+    EXPECT_EQ(file.Path(), "data\\global\\ui\\thing.dc6");
+    EXPECT_EQ(file.GetFrameCount(), 1);
+    EXPECT_EQ(file.GetFrameHeader(0).left, 5);
+    EXPECT_FALSE(missing.HasData());
+    EXPECT_EQ(missing.GetDirectionCount(), 0);
+    EXPECT_EQ(missing.GetFrameCount(), 0);
+    EXPECT_EQ(missing.GetPageCount(), 0);
+}
+
+TEST(Dc6File, SaveCreatesTheFoldersAndWritesTheBytesUnchanged) {
+    test::TempDir dir;
+    test::ScopedWorkingDirectory cwd(dir.path());
+    ASSERT_TRUE(cwd.ok());
+    ScopedRecordingMessageBoxes boxes;
+    const Bytes bytes = BuildBlank(1, 2, {{2, 3}, {4, 1}});
+    Dc6File file = FromBytes(bytes);
+    ASSERT_TRUE(file.Save("a\\b\\c.dc6"));
+    EXPECT_EQ(test::ReadFileBytes(dir.path("a/b/c.dc6")), bytes);
+    // Saving again replaces the file.
+    ASSERT_TRUE(FromBytes(Bytes(bytes.begin(), bytes.begin() + 30)).Save(dir.path("a/b/c.dc6")));
+    EXPECT_EQ(test::ReadFileBytes(dir.path("a/b/c.dc6")).size(), 30u);
+}
+
+TEST(Dc6File, SaveThatCannotCreateTheFileSaysSo) {
+    test::TempDir dir;
+    test::WriteFile(dir.path("plain"), "not a folder");
+    ScopedRecordingMessageBoxes boxes;
+    Dc6File file = FromBytes(BuildBlank(1, 1, {{1, 1}}));
+    EXPECT_FALSE(file.Save(dir.path("plain/x.dc6")));
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "Cannot Create File");
+    EXPECT_EQ(boxes->Shown()[0].caption, "Error");
+}
+
+// Mutated files: whatever indexing accepts, drawing it anywhere stays inside
+// the file's bytes and the target (the sanitizers watch).
+TEST(Dc6File, MutatedFilesIndexAndDrawWithinBounds) {
+    std::vector<Bytes> pictures;
+    std::vector<Dc6FrameImage> images;
+    std::mt19937 random(4);
+    for (int i = 0; i < 4; ++i) {
+        Bytes pixels(7 * 5);
+        for (auto& p : pixels) p = random() % 3 == 0 ? 0 : static_cast<std::uint8_t>(random());
+        pictures.push_back(std::move(pixels));
+    }
+    for (int i = 0; i < 4; ++i) images.push_back({{pictures[i], 7, 5}, i - 2, i});
+    const CountedVector<std::uint8_t> built = BuildDc6File(2, 2, images);
+    const Bytes original(built.begin(), built.end());
+
+    ScopedRecordingMessageBoxes boxes;
+    DibBitmap eight(9, 6, 8);
+    DibBitmap thirtyTwo(9, 6, 32);
+    std::vector<std::uint8_t> table(65536, 1);
+    std::vector<std::uint8_t> map(256, 2);
+    for (int round = 0; round < 20000; ++round) {
+        Bytes bytes = original;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 4) {
+                case 0: bytes[at] = static_cast<std::uint8_t>(random()); break;
+                case 1: bytes[at] ^= static_cast<std::uint8_t>(1u << (random() % 8)); break;
+                case 2: bytes.resize(at); break;
+                default: bytes[at] = (random() % 2) ? 0x00 : 0xFF; break;
+            }
+            if (bytes.empty()) break;
+        }
+        Dc6File file = FromBytes(bytes);
+        const int x = static_cast<int>(random() % 20) - 10;
+        const int y = static_cast<int>(random() % 16) - 8;
+        for (int n = 0; n < file.GetFrameCount(); ++n) {
+            BlitDc6Frame(file, eight, n, x, y);
+            BlitDc6FrameMapped(file, thirtyTwo, n, x, y, ColorMap(map.data(), 256));
+            BlitDc6FrameBlended(file, eight, n, x, y, BlendTable(table.data(), 65536));
+        }
+        BlitDc6Page(file, thirtyTwo, 0);
+        boxes->Clear();
+    }
+}
+
+}  // namespace
+}  // namespace kq
