@@ -58,6 +58,20 @@ constexpr std::array CommandTable = {
             "                 one value per data row\n"
             "With both, the one cell is printed.\n",
             RunTable},
+    Command{"dc6", "show a DC6 sprite's headers or draw a frame",
+            "Usage: quillet dc6 info FILE\n"
+            "       quillet dc6 info ARCHIVE NAME\n"
+            "       quillet dc6 render FILE|ARCHIVE NAME [--direction D] [--frame F]\n"
+            "                          --palette PALDAT -o OUT.ppm\n"
+            "\n"
+            "info prints the file header, then the header of every frame, with the\n"
+            "field names of the program's information pane. A damaged file is\n"
+            "reported and shows no frames.\n"
+            "\n"
+            "render draws frame F (default 0) of direction D (default 0) as a binary\n"
+            "PPM picture of the frame's size. PALDAT is a local pal.dat file (entries\n"
+            "of blue, green, red); transparent pixels take the colour of index 0.\n",
+            RunDc6},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -36,5 +36,6 @@ int RunList(const Arguments& args);
 int RunExtract(const Arguments& args);
 int RunCat(const Arguments& args);
 int RunTable(const Arguments& args);
+int RunDc6(const Arguments& args);
 
 }  // namespace kq::cli

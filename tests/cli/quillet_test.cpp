@@ -184,3 +184,40 @@ TEST(Quillet, TablePrintsColumnsRowsAndCells) {
 
 }  // namespace
 }  // namespace kq
+
+namespace kq {
+namespace {
+
+TEST(QuilletDemo, Dc6InfoAndRenderOnTheDemoSprite) {
+    const std::string sprite = "data\\global\\chars\\demo\\demoorb.dc6";
+    auto info = RunProgram(QUILLET_PROGRAM, {"dc6", "info", DemoArchive("d2char.mpq"), sprite});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("nDirections:\t00000008"), std::string::npos) << info.out.substr(0, 200);
+
+    test::TempDir dir;
+    ASSERT_EQ(RunProgram(QUILLET_PROGRAM, {"extract", DemoArchive("d2data.mpq"), "data\\global\\palette\\ACT1\\pal.dat",
+                                           "-C", dir.path()})
+                  .status,
+              0);
+    const std::string palette = dir.path("data/global/palette/ACT1/pal.dat");
+    const std::string out = dir.path("frame.ppm");
+    auto render = RunProgram(QUILLET_PROGRAM, {"dc6", "render", DemoArchive("d2char.mpq"), sprite, "--direction", "2",
+                                               "--frame", "3", "--palette", palette, "-o", out});
+    EXPECT_EQ(render.status, 0) << render.err;
+    // The frame header says 48 x 48: a P6 header and three bytes a pixel.
+    std::string ppm = test::ReadFileText(out);
+    const std::string header = "P6\n48 48\n255\n";
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    EXPECT_EQ(ppm.size(), header.size() + 48 * 48 * 3);
+    // The corner is transparent: index 0, black in the act palette.
+    EXPECT_EQ(ppm.substr(header.size(), 3), std::string(3, '\0'));
+
+    EXPECT_EQ(RunProgram(QUILLET_PROGRAM, {"dc6", "render", DemoArchive("d2char.mpq"), sprite, "--direction", "9",
+                                           "--palette", palette, "-o", out})
+                  .status,
+              2);
+    EXPECT_EQ(RunProgram(QUILLET_PROGRAM, {"dc6", "info", DemoArchive("d2char.mpq"), "data\\none.dc6"}).status, 1);
+}
+
+}  // namespace
+}  // namespace kq

@@ -69,4 +69,11 @@ Bytes TextFile(std::span<const std::string_view> lines);
 // compresses well but not to nothing. `seed` varies it.
 Bytes PatternBlob(std::size_t size, std::uint32_t seed);
 
+// --- sprites.cpp ------------------------------------------------------------
+Bytes MakeOrbDc6();
+Bytes MakePanelDc6();
+Bytes MakeLandscapeDc6();
+Bytes MakeFont16Dc6();
+Bytes MakeFont16Table();
+
 }  // namespace kq::demo

@@ -87,6 +87,10 @@ void FillData(ArchiveWriter& mpq, const ActPalettes& palettes) {
     }
     mpq.Add("data\\global\\items\\palette\\grey.dat", MakeColorMapFile(palettes.Act(1), 21), Storage::Imploded);
     mpq.Add("data\\global\\palette\\palshift.dat", MakePalShift(), Storage::Imploded);
+    mpq.Add("data\\global\\ui\\panel\\demopanel.dc6", MakePanelDc6(), Storage::Imploded);
+    mpq.Add("data\\global\\ui\\FrontEnd\\demolandscape.dc6", MakeLandscapeDc6(), Storage::Imploded);
+    mpq.Add("data\\local\\font\\latin\\font16.dc6", MakeFont16Dc6(), Storage::Imploded);
+    mpq.Add("data\\local\\font\\latin\\font16.tbl", MakeFont16Table(), Storage::Imploded);
 
     mpq.Add("data\\global\\excel\\lvltypes.txt", MakeLevelTypesTable(), Storage::Imploded);
     mpq.Add("data\\global\\excel\\lvlprest.txt", MakeLevelPresetsTable(), Storage::Imploded);
@@ -117,6 +121,7 @@ void FillData(ArchiveWriter& mpq, const ActPalettes& palettes) {
 }
 
 void FillChar(ArchiveWriter& mpq) {
+    mpq.Add("data\\global\\chars\\demo\\demoorb.dc6", MakeOrbDc6(), Storage::Imploded);
     constexpr std::string_view notes[] = {
         "Character data of the demo game",
         "Sprites of the demo characters are to come.",

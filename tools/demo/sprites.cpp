@@ -1,0 +1,348 @@
+// DC6 sprites of the demo game, drawn procedurally and coded with the
+// program's own DC6 writer: an animated sprite in 8 directions, an interface
+// panel, an 800 x 600 picture in 256 x 256 blocks and the font16 glyphs with
+// their width table. Palette indexes follow the act palettes: index
+// 16 ramp + shade, ramp 0 the greys, shade 0 darkest; index 0 is transparent.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "sprites/dc6_writer.h"
+#include "tools/demo/demo_content.h"
+
+namespace kq::demo {
+namespace {
+
+constexpr std::uint8_t Colour(int ramp, int shade) {
+    return static_cast<std::uint8_t>(16 * ramp + std::clamp(shade, 0, 15));
+}
+constexpr std::uint8_t White = Colour(0, 15);
+
+// A picture of palette indexes, top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    Bytes pixels;
+    Image(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
+    std::uint8_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // The rectangle as frame pixels, read in place.
+    Dc6Pixels Area(int x, int y, int w, int h) const {
+        const std::size_t start = static_cast<std::size_t>(y) * width + x;
+        return {std::span<const std::uint8_t>(pixels).subspan(start), w, h, static_cast<std::size_t>(width)};
+    }
+    Dc6Pixels Whole() const { return Area(0, 0, width, height); }
+};
+
+struct Frame {
+    Image image;
+    int left = 0;
+    int top = 0;
+};
+
+Bytes Encode(int directions, int framesPerDirection, const std::vector<Frame>& frames) {
+    std::vector<Dc6FrameImage> images;
+    images.reserve(frames.size());
+    for (const Frame& f : frames) images.push_back({f.image.Whole(), f.left, f.top});
+    const CountedVector<std::uint8_t> file = BuildDc6File(directions, framesPerDirection, images);
+    return Bytes(file.begin(), file.end());
+}
+
+// 4 x 4 ordered dither: a fraction of 16 steps rounds up where it beats the
+// threshold of the pixel's cell.
+constexpr std::array<int, 16> Bayer = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+int Dither(int numerator, int denominator, int x, int y) {
+    const int whole = numerator / denominator;
+    const int sixteenths = (numerator % denominator) * 16 / denominator;
+    return whole + (sixteenths > Bayer[(y & 3) * 4 + (x & 3)] ? 1 : 0);
+}
+
+// Eight unit vectors (x 1000), clockwise from straight down.
+constexpr std::array<std::array<int, 2>, 8> Compass = {{
+    {0, 1000}, {-707, 707}, {-1000, 0}, {-707, -707}, {0, -1000}, {707, -707}, {1000, 0}, {707, 707},
+}};
+constexpr std::array<int, 8> Pulse = {0, 1, 2, 1, 0, -1, -2, -1};
+
+// A shaded orb with a pointer in its direction and a spark circling it.
+Image DrawOrb(int direction, int frame) {
+    constexpr int Size = 48;
+    constexpr int Centre = 24;
+    Image image(Size, Size);
+    const int radius = 13 + Pulse[frame];
+    const auto [vx, vy] = Compass[direction];
+    const auto [wx, wy] = Compass[frame];
+    const int sparkX = wx * 8 / 1000;
+    const int sparkY = wy * 8 / 1000;
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const int dx = x - Centre;
+            const int dy = y - Centre;
+            const int d2 = dx * dx + dy * dy;
+            std::uint8_t pixel = 0;
+            if (d2 <= radius * radius) {
+                if (d2 > (radius - 1) * (radius - 1)) {
+                    pixel = Colour(5, 2);  // outline
+                } else {
+                    // Lit from the upper left.
+                    const int lx = dx + 4, ly = dy + 4;
+                    pixel = Colour(5, 15 - (lx * lx + ly * ly) * 11 / (radius * radius));
+                }
+                const int sx = dx - sparkX, sy = dy - sparkY;
+                if (sx * sx + sy * sy <= 4) pixel = White;
+            } else {
+                const int along = (dx * vx + dy * vy) / 1000;
+                const int across = std::abs(dx * vy - dy * vx) / 1000;
+                if (along > radius && along <= radius + 9 && 2 * across <= radius + 9 - along)
+                    pixel = 2 * across == radius + 9 - along ? Colour(12, 8) : Colour(12, 14);
+            }
+            image.At(x, y) = pixel;
+        }
+    return image;
+}
+
+// A panel with rounded corners, a bevelled border and a grid of slots.
+Image DrawPanel() {
+    constexpr int W = 200, H = 120, Corner = 6;
+    Image image(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int cx = std::clamp(x, Corner, W - 1 - Corner) - x;
+            const int cy = std::clamp(y, Corner, H - 1 - Corner) - y;
+            if (cx * cx + cy * cy > Corner * Corner) continue;  // outside a corner
+            const int edge = std::min({x, y, W - 1 - x, H - 1 - y});
+            if (edge < 3) {
+                image.At(x, y) = Colour(0, 13 - 3 * edge);
+                continue;
+            }
+            image.At(x, y) = Colour(9, 3 + Dither(5 * (y - 3), H - 6, x, y));
+        }
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 5; ++column) {
+            const int x0 = 14 + 36 * column, y0 = 30 + 40 * row;
+            // Sunk: dark upper and left edges, light lower and right ones.
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x) {
+                    int shade = 2;
+                    if (x == 29 || y == 29) shade = 10;
+                    if (x == 0 || y == 0) shade = 4;
+                    image.At(x0 + x, y0 + y) = Colour(0, shade);
+                }
+        }
+    return image;
+}
+
+// A landscape: a sky with a sun over two ranges of hills.
+Image DrawLandscape() {
+    constexpr int W = 800, H = 600;
+    Image image(W, H);
+    auto wave = [](int x, int period, int amplitude) {
+        const int phase = x % period;
+        const int half = period / 2;
+        return (phase < half ? phase : period - phase) * amplitude / half;
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int far = 330 + wave(x + 90, 260, 60) + wave(x, 70, 8);
+            const int near = 430 + wave(x + 200, 420, 70) + wave(x + 13, 110, 12);
+            const int sx = x - 610, sy = y - 150, sun = sx * sx + sy * sy;
+            std::uint8_t pixel;
+            if (y >= near) {
+                pixel = Colour(7, 6 + Dither(8 * (H - y), H - near + 1, x, y));
+            } else if (y >= far) {
+                pixel = Colour(8, 4 + Dither(5 * (near - y), near - far + 1, x, y));
+            } else if (sun <= 48 * 48) {
+                pixel = White;
+            } else if (sun <= 64 * 64) {
+                pixel = Colour(0, 13);  // the sun's halo
+            } else {
+                pixel = Colour(3, 6 + Dither(8 * (400 - y), 400, x, y));
+            }
+            image.At(x, y) = pixel;
+        }
+    return image;
+}
+
+// 5 x 7 glyphs of the printable characters, one byte a row, bit 4 leftmost.
+constexpr std::array<std::array<std::uint8_t, 7>, 95> Glyphs = {{
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // space
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // '!'
+    {0x0A, 0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00},  // '"'
+    {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A},  // '#'
+    {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04},  // '$'
+    {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03},  // '%'
+    {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D},  // '&'
+    {0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00},  // "'"
+    {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02},  // '('
+    {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08},  // ')'
+    {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00},  // '*'
+    {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00},  // '+'
+    {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08},  // ','
+    {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00},  // '-'
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C},  // '.'
+    {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00},  // '/'
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},  // '0'
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // '1'
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},  // '2'
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},  // '3'
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},  // '4'
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},  // '5'
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},  // '6'
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},  // '7'
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},  // '8'
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},  // '9'
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00},  // ':'
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08},  // ';'
+    {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02},  // '<'
+    {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00},  // '='
+    {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08},  // '>'
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04},  // '?'
+    {0x0E, 0x11, 0x01, 0x0D, 0x15, 0x15, 0x0E},  // '@'
+    {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11},  // 'A'
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},  // 'B'
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},  // 'C'
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C},  // 'D'
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // 'E'
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10},  // 'F'
+    {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F},  // 'G'
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // 'H'
+    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 'I'
+    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C},  // 'J'
+    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11},  // 'K'
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F},  // 'L'
+    {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11},  // 'M'
+    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11},  // 'N'
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // 'O'
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},  // 'P'
+    {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D},  // 'Q'
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11},  // 'R'
+    {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E},  // 'S'
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},  // 'T'
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // 'U'
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04},  // 'V'
+    {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A},  // 'W'
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11},  // 'X'
+    {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04},  // 'Y'
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F},  // 'Z'
+    {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E},  // '['
+    {0x00, 0x10, 0x08, 0x04, 0x02, 0x01, 0x00},  // '\\'
+    {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E},  // ']'
+    {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00},  // '^'
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F},  // '_'
+    {0x08, 0x04, 0x02, 0x00, 0x00, 0x00, 0x00},  // '`'
+    {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},  // 'a'
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E},  // 'b'
+    {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E},  // 'c'
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F},  // 'd'
+    {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},  // 'e'
+    {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08},  // 'f'
+    {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // 'g'
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11},  // 'h'
+    {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E},  // 'i'
+    {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C},  // 'j'
+    {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12},  // 'k'
+    {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 'l'
+    {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11},  // 'm'
+    {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11},  // 'n'
+    {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E},  // 'o'
+    {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10},  // 'p'
+    {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01},  // 'q'
+    {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10},  // 'r'
+    {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E},  // 's'
+    {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06},  // 't'
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},  // 'u'
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04},  // 'v'
+    {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A},  // 'w'
+    {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11},  // 'x'
+    {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // 'y'
+    {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F},  // 'z'
+    {0x02, 0x04, 0x04, 0x08, 0x04, 0x04, 0x02},  // '{'
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},  // '|'
+    {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08},  // '}'
+    {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},  // '~'
+}};
+
+constexpr int FontHeight = 16;
+constexpr int SpaceAdvance = 6;
+
+struct Glyph {
+    Image image{0, 0};
+    int advance = 0;
+};
+
+// The 5 x 7 pattern cut to its inked columns, doubled, with a shadow one
+// pixel down and right; rows 1..14 hold the character.
+Glyph DrawGlyph(int code) {
+    Glyph glyph;
+    if (code < 32 || code > 126) return glyph;
+    const auto& rows = Glyphs[static_cast<std::size_t>(code - 32)];
+    int first = 5, last = -1;
+    for (std::uint8_t row : rows)
+        for (int c = 0; c < 5; ++c)
+            if (row & (0x10 >> c)) {
+                first = std::min(first, c);
+                last = std::max(last, c);
+            }
+    if (last < 0) {
+        glyph.advance = SpaceAdvance;
+        return glyph;
+    }
+    const int columns = last - first + 1;
+    glyph.image = Image(2 * columns + 1, FontHeight);
+    for (int pass = 0; pass < 2; ++pass)  // the shadow first, the character over it
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < columns; ++c) {
+                if (!(rows[r] & (0x10 >> (first + c)))) continue;
+                for (int k = 0; k < 4; ++k) {
+                    const int x = 2 * c + k % 2 + (pass == 0 ? 1 : 0);
+                    const int y = 1 + 2 * r + k / 2 + (pass == 0 ? 1 : 0);
+                    glyph.image.At(x, y) = pass == 0 ? Colour(0, 2) : White;
+                }
+            }
+    glyph.advance = glyph.image.width + 1;
+    return glyph;
+}
+
+}  // namespace
+
+Bytes MakeOrbDc6() {
+    std::vector<Frame> frames;
+    for (int direction = 0; direction < 8; ++direction)
+        for (int frame = 0; frame < 8; ++frame) frames.push_back({DrawOrb(direction, frame), -24, 24 + Pulse[frame]});
+    return Encode(8, 8, frames);
+}
+
+Bytes MakePanelDc6() { return Encode(1, 1, {{DrawPanel(), 0, 0}}); }
+
+Bytes MakeLandscapeDc6() {
+    const Image picture = DrawLandscape();
+    std::vector<Dc6FrameImage> blocks;
+    for (int y : {0, 256, 512})
+        for (int x : {0, 256, 512, 768})
+            blocks.push_back({picture.Area(x, y, std::min(256, 800 - x), std::min(256, 600 - y)), 0, 0});
+    const CountedVector<std::uint8_t> file = BuildDc6File(1, static_cast<int>(blocks.size()), blocks);
+    return Bytes(file.begin(), file.end());
+}
+
+Bytes MakeFont16Dc6() {
+    std::vector<Frame> frames;
+    for (int code = 0; code < 256; ++code) frames.push_back({DrawGlyph(code).image, 0, 0});
+    return Encode(1, 256, frames);
+}
+
+Bytes MakeFont16Table() {
+    constexpr std::size_t HeaderBytes = 12;
+    constexpr std::size_t RecordBytes = 14;
+    Bytes table(HeaderBytes + 256 * RecordBytes, 0);
+    for (int code = 0; code < 256; ++code) {
+        const Glyph glyph = DrawGlyph(code);
+        std::uint8_t* record = table.data() + HeaderBytes + RecordBytes * static_cast<std::size_t>(code);
+        record[0] = static_cast<std::uint8_t>(code);
+        record[3] = static_cast<std::uint8_t>(glyph.advance);
+        record[4] = static_cast<std::uint8_t>(glyph.image.height);
+    }
+    return table;
+}
+
+}  // namespace kq::demo
