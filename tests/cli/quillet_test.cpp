@@ -209,8 +209,38 @@ TEST(QuilletDemo, Dc6InfoAndRenderOnTheDemoSprite) {
     const std::string header = "P6\n48 48\n255\n";
     ASSERT_EQ(ppm.substr(0, header.size()), header);
     EXPECT_EQ(ppm.size(), header.size() + 48 * 48 * 3);
-    // The corner is transparent: index 0, black in the act palette.
-    EXPECT_EQ(ppm.substr(header.size(), 3), std::string(3, '\0'));
+    // Every pixel, decoded here from the frame's codes: rows bottom first,
+    // 0x80 ends a row, 0x81..0xFF skip that many - 0x80 transparent pixels,
+    // 1..0x7F copy that many indices; transparent takes index 0's colour.
+    auto dc6 = test::StormReadFile(DemoArchive("d2char.mpq"), sprite);
+    ASSERT_TRUE(dc6);
+    const std::vector<std::uint8_t>& bytes = *dc6;
+    auto le32 = [&](std::size_t at) {
+        return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (std::uint32_t{bytes[at + 3]} << 24);
+    };
+    const std::uint32_t frameHeader = le32(24 + 4 * (2 * 8 + 3));
+    ASSERT_EQ(le32(frameHeader + 4), 48u);
+    std::vector<int> indices(48 * 48, 0);
+    std::size_t at = frameHeader + 32;
+    for (int row = 47, x = 0; row >= 0 && at < bytes.size(); ++at) {
+        std::uint8_t code = bytes[at];
+        if (code == 0x80) {
+            --row;
+            x = 0;
+        } else if (code & 0x80) {
+            x += code & 0x7F;
+        } else {
+            for (int k = 0; k < code; ++k) indices[row * 48 + x++] = bytes[++at];
+        }
+    }
+    std::vector<std::uint8_t> pal = test::ReadFileBytes(palette);
+    for (int i = 0; i < 48 * 48; ++i) {
+        const int p = indices[i];
+        const char expected[3] = {static_cast<char>(pal[p * 3 + 2]), static_cast<char>(pal[p * 3 + 1]),
+                                  static_cast<char>(pal[p * 3])};
+        ASSERT_EQ(ppm.substr(header.size() + i * 3, 3), std::string(expected, 3)) << "pixel " << i % 48 << ","
+                                                                                 << i / 48;
+    }
 
     EXPECT_EQ(RunProgram(QUILLET_PROGRAM, {"dc6", "render", DemoArchive("d2char.mpq"), sprite, "--direction", "9",
                                            "--palette", palette, "-o", out})
