@@ -4,6 +4,8 @@
 //   build/bench/bench/dc6_blit_bench
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -57,24 +59,12 @@ void MemcpySameBytes(benchmark::State& state) {
 BENCHMARK(BlitFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemcpySameBytes)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("BlitFrame") && reporter.times.count("MemcpySameBytes"))
+    double ratio = kq::bench::RunAndCompare(argc, argv, "BlitFrame", "MemcpySameBytes");
+    if (ratio > 0)
         std::printf("\n%d x %d frame: BlitDc6Frame takes %.1f x the time of a memcpy of its bytes\n", Width, Height,
-                    reporter.times["BlitFrame"] / reporter.times["MemcpySameBytes"]);
-    benchmark::Shutdown();
+                    ratio);
     return 0;
 }

@@ -4,6 +4,8 @@
 //   build/bench/bench/mpq_read_bench [--benchmark_min_time=1]
 #include <StormLib.h>
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -108,27 +110,12 @@ void StormLibReader(benchmark::State& state) {
 BENCHMARK(OurReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(StormLibReader)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.times.find("OurReader");
-    auto storm = reporter.times.find("StormLibReader");
-    if (ours != reporter.times.end() && storm != reporter.times.end())
+    double ratio = kq::bench::RunAndCompare(argc, argv, "OurReader", "StormLibReader");
+    if (ratio > 0)
         std::printf("\n%zu files, %.1f MiB: our reader takes %.2f x the time of StormLib\n", Data().names.size(),
-                    Data().totalBytes / 1048576.0, ours->second / storm->second);
-    benchmark::Shutdown();
+                    Data().totalBytes / 1048576.0, ratio);
     return 0;
 }

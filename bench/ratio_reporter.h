@@ -1,0 +1,38 @@
+#pragma once
+// Prints Google Benchmark's usual table and prints how many times slower the
+// first benchmark is than the second, so each run states its own ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kq::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // The time of `ours` divided by the time of `peer`, or 0 when either did not run.
+    double Ratio(const std::string& ours, const std::string& peer) const {
+        auto a = times_.find(ours), b = times_.find(peer);
+        return a == times_.end() || b == times_.end() || b->second == 0 ? 0 : a->second / b->second;
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+// Runs the registered benchmarks and returns the time of `ours` over `peer`.
+inline double RunAndCompare(int& argc, char** argv, const std::string& ours, const std::string& peer) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.Ratio(ours, peer);
+}
+
+}  // namespace kq::bench
