@@ -1,0 +1,45 @@
+#pragma once
+// What the window manager model asks of the backend that shows it: to mirror
+// changes of the model, to wait for input, to tell the time, and to run the
+// common dialogs. Input comes back through the Input* calls of the model.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/rect.h"
+#include "platform/window_manager.h"
+
+namespace kq {
+
+enum class WindowChange {
+    Created,
+    Destroyed,  // sent before the record goes away
+    Text,
+    State,      // enabled, visible, check, selection, position, range
+    Items,      // list entries, list view items or columns
+    Geometry,
+    Menu,       // the window's menu bar or an item's state
+};
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+
+    virtual void WindowChanged(Hwnd hwnd, WindowChange change) = 0;
+    // Pixels of the client canvas changed inside the inclusive area.
+    virtual void CanvasChanged(Hwnd hwnd, const Rect& area) = 0;
+    // A modal loop for the dialog begins or ends (the owner is disabled meanwhile).
+    virtual void ModalStateChanged(Hwnd, bool) {}
+
+    // Milliseconds on a monotonic clock.
+    virtual std::int64_t NowMs() = 0;
+    // Waits until input may have arrived, at most timeoutMs (-1: no limit).
+    // Input arriving meanwhile is handed to the model through the Input* calls.
+    virtual void Wait(std::int64_t timeoutMs) = 0;
+
+    virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
+    virtual std::optional<ColorRef> PickColor(Hwnd owner, ColorRef initial) = 0;
+};
+
+}  // namespace kq
