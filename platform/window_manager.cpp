@@ -736,6 +736,14 @@ int GetDlgCtrlID(Hwnd hwnd) {
     return r ? r->id : 0;
 }
 
+int SetDlgCtrlID(Hwnd hwnd, int id) {
+    WindowEntry* e = current ? current->Find(hwnd) : nullptr;
+    if (!e || !e->record.parent) return 0;
+    int before = e->record.id;
+    e->record.id = id;
+    return before;
+}
+
 std::vector<Hwnd> ChildWindows(Hwnd hwnd) {
     std::vector<Hwnd> children;
     if (!current) return children;

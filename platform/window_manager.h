@@ -162,6 +162,8 @@ Rect GetClientRect(Hwnd hwnd);  // inclusive, from (0, 0)
 Hwnd GetParent(Hwnd hwnd);
 Hwnd GetDlgItem(Hwnd dialog, int id);
 int GetDlgCtrlID(Hwnd hwnd);
+// Gives a control another id (the window manager's GWLP_ID); answers the one before.
+int SetDlgCtrlID(Hwnd hwnd, int id);
 std::vector<Hwnd> ChildWindows(Hwnd hwnd);  // in creation order
 LParam SetWindowUserData(Hwnd hwnd, LParam value);  // answers the value before
 LParam GetWindowUserData(Hwnd hwnd);

@@ -1,0 +1,61 @@
+#pragma once
+// Logical fonts. A font names what it wants (face, cell height, weight,
+// slant, escapement); the face drawn is DejaVu Sans, or Liberation Sans for
+// "Arial", as fontconfig finds them. Both backends draw text through the same
+// FreeType faces, so they show the same pixels.
+#include <string>
+#include <string_view>
+
+namespace kq {
+
+struct FontSpec {
+    std::string face = "MS Sans Serif";
+    // Pixel height of the character cell (ascent + descent). As with the
+    // window system's logical fonts, a negative value asks for that many
+    // pixels of em height instead and 0 for the default of 11.
+    int height = 11;
+    int weight = 400;    // 700 = bold; 0 counts as 400
+    int escapement = 0;  // tenths of a degree, counter-clockwise
+    bool italic = false;
+};
+
+class SizedFace;  // text_renderer.h
+
+// Immutable once made; a font handle is a const Font*.
+class Font {
+public:
+    explicit Font(FontSpec spec);
+
+    const FontSpec& Spec() const { return spec_; }
+
+    // Metrics of the face at this size, unrotated. Without a face they are
+    // estimated from the height, so layout still works.
+    int Ascent() const { return ascent_; }
+    int Descent() const { return descent_; }
+    int Height() const { return ascent_ + descent_; }
+    // The average advance of the letters a-z and A-Z, rounded.
+    int AverageCharWidth() const { return averageCharWidth_; }
+
+    // False when fontconfig found no usable face: the font then draws nothing
+    // and its texts measure 0 wide.
+    bool HasFace() const { return face_ != nullptr; }
+    // Sum of the advances of the text's characters (bytes in Windows-1252),
+    // unrotated, capped at the largest int.
+    int TextWidth(std::string_view text) const;
+
+    // For the text painter.
+    const SizedFace* Face() const { return face_; }
+
+private:
+    FontSpec spec_;
+    const SizedFace* face_ = nullptr;
+    int ascent_ = 0;
+    int descent_ = 0;
+    int averageCharWidth_ = 0;
+};
+
+// The process-wide stock font of dialogs and controls: "MS Sans Serif"
+// 11 pixels, drawn with DejaVu Sans.
+const Font& DialogFont();
+
+}  // namespace kq
