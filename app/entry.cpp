@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "app/game_data.h"
+#include "app/shared_resources.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/stopwatch.h"
+#include "platform/window_types.h"
 
 namespace kq {
 
@@ -72,8 +74,9 @@ int WinMain(std::string_view) {
         CloseGameData();
         return -1;
     }
-    // The application and its message loop run here once they exist.
-    int result = 0;
+    // The program has no module handle to pass, and every window is shown
+    // in its normal state.
+    const int result = RunApplication(nullptr, SW_SHOWNORMAL);
     CloseGameData();
     return result;
 }

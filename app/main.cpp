@@ -4,6 +4,12 @@
 #include "app/entry.h"
 #include "platform/fltk/fltk_message_box.h"
 #include "platform/message_box.h"
+#include "platform/window_manager.h"
+
+#if __has_include("platform/fltk/fltk_backend.h")
+#include "platform/fltk/fltk_backend.h"
+#define QUILLET_HAS_FLTK_BACKEND 1
+#endif
 
 int main(int argc, char** argv) {
     kq::FltkMessageBoxService boxes;
@@ -13,7 +19,15 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    int result = kq::ProgramEntry(commandLine, kq::WinMain);
+    int result = 0;
+    {
+#ifdef QUILLET_HAS_FLTK_BACKEND
+        // The window manager shows its windows through FLTK for the whole run.
+        kq::FltkBackend backend;
+        kq::ScopedWindowSystem system(backend);
+#endif
+        result = kq::ProgramEntry(commandLine, kq::WinMain);
+    }
     kq::SetMessageBoxService(nullptr);
     return result;
 }

@@ -29,6 +29,8 @@ LoadedFile ChosenIndexFile;
 LoadedFile ChosenPl2File;
 
 PaletteEntries CurrentPaletteTable(GreyRamp);
+Palette* CurrentPalette = nullptr;
+int BackgroundIndex = 0;
 
 PaletteEntries GreyPaletteEntries() { return PaletteEntries(GreyRamp); }
 

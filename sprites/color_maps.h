@@ -31,6 +31,13 @@ extern LoadedFile ChosenPl2File;
 extern PaletteEntries CurrentPaletteTable;
 PaletteEntries GreyPaletteEntries();
 
+class Palette;
+// Process-wide: the palette every view draws with (built from act 1's
+// palette at start-up; the palette chooser replaces it). Null until then.
+extern Palette* CurrentPalette;
+// Process-wide: the palette index viewers clear their bitmaps with.
+extern int BackgroundIndex;
+
 // The map sprites are drawn through, the first that applies: the chosen Shift
 // file's map ShiftMapIndex, the chosen Index file's map IndexMapIndex, the
 // chosen .pl2's map Pl2MapIndex; otherwise none (sprites keep their indexes).

@@ -1,0 +1,111 @@
+#include "app/shared_resources.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/application.h"
+#include "archive/locator.h"
+
+namespace kq {
+
+std::array<PaletteTable, ActCount> ActPaletteTables;
+PaletteEntries DefaultPaletteTable = GreyPaletteEntries();
+LoadedFile DefaultPl2;
+ColorMap LevelColorMap = IdentityColorMap();
+std::unique_ptr<TextTable> LevelPresetTable;
+std::unique_ptr<TextTable> LevelTypeTable;
+InstanceHandle ApplicationInstance = nullptr;
+int ApplicationShowState = 0;
+
+namespace {
+
+constexpr std::array<std::uint8_t, 256> MakeIdentity() {
+    std::array<std::uint8_t, 256> map{};
+    for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::uint8_t>(i);
+    return map;
+}
+
+constexpr std::array<std::uint8_t, 256> Identity = MakeIdentity();
+
+// The stand-in for an act palette that cannot be read: entry i is grey i,
+// with the extra byte a loaded table has.
+PaletteTable GreyRampTable() {
+    PaletteTable table;
+    table.entries = AllocBlock(PaletteSize * PaletteEntryBytes);
+    if (!table.entries) return table;
+    for (int i = 0; i < PaletteSize; ++i) {
+        std::uint8_t* entry = table.entries.get() + i * PaletteEntryBytes;
+        entry[0] = entry[1] = entry[2] = static_cast<std::uint8_t>(i);
+        entry[3] = 255;
+    }
+    table.count = PaletteSize;
+    return table;
+}
+
+PaletteEntries EntriesOf(const PaletteTable& table) {
+    if (!table) return GreyPaletteEntries();
+    return PaletteEntries(table.Entries().first<PaletteSize * PaletteEntryBytes>());
+}
+
+ColorMap LevelMapOf(const LoadedFile& pl2) {
+    const std::span<const std::uint8_t> map = Pl2MapAt(pl2.Bytes(), DefaultLevelMapIndex);
+    if (map.size() != ColorMapBytes) return IdentityColorMap();
+    return ColorMap(map.data(), ColorMapBytes);
+}
+
+void LoadPalettes() {
+    for (int act = 1; act <= ActCount; ++act) {
+        char path[64];
+        std::snprintf(path, sizeof path, ActPaletteFormat, act);
+        PaletteTable table = LoadPaletteDat(path);
+        ActPaletteTables[static_cast<std::size_t>(act - 1)] = table ? std::move(table) : GreyRampTable();
+    }
+    DefaultPaletteTable = EntriesOf(ActPaletteTables[0]);
+    CurrentPaletteTable = DefaultPaletteTable;
+    CurrentPalette = new Palette(DefaultPaletteTable, PaletteSize);
+
+    std::uint32_t size = 0;
+    DefaultPl2.bytes = MemBlock(LoadGameFile(DefaultPl2Path, &size, AnySlot, 0));
+    DefaultPl2.size = DefaultPl2.bytes ? size : 0;
+    LevelColorMap = LevelMapOf(DefaultPl2);
+}
+
+void LoadLevelTables() {
+    LevelPresetTable.reset(new TextTable(LoadTextTable(LevelPresetPath)));
+    LevelTypeTable.reset(new TextTable(LoadTextTable(LevelTypePath)));
+}
+
+void ReleaseSharedResources() {
+    LevelTypeTable.reset();
+    LevelPresetTable.reset();
+    // Nothing may keep pointing into the tables once they are freed.
+    CurrentPaletteTable = GreyPaletteEntries();
+    DefaultPaletteTable = GreyPaletteEntries();
+    for (PaletteTable& table : ActPaletteTables) table = PaletteTable{};
+    delete CurrentPalette;
+    CurrentPalette = nullptr;
+    LevelColorMap = IdentityColorMap();
+    DefaultPl2 = LoadedFile{};
+}
+
+}  // namespace
+
+ColorMap IdentityColorMap() { return ColorMap(Identity); }
+
+int RunApplication(InstanceHandle instance, int showState) {
+    auto* application = new MainApplication;
+    if (!application) return -1;
+    ApplicationInstance = instance;
+    ApplicationShowState = showState;
+
+    LoadPalettes();
+    LoadLevelTables();
+
+    const int result = application->Run();
+
+    ReleaseSharedResources();
+    delete application;
+    return result;
+}
+
+}  // namespace kq

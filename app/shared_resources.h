@@ -1,0 +1,50 @@
+#pragma once
+// What every view shares, loaded once the game data is open and released
+// when the application ends: the act palettes, the current palette, the
+// default PL2 and the level tables. RunApplication loads them, runs the
+// message loop and releases them in reverse.
+//
+// A palette file that cannot be read gets a substitute, so drawing always
+// has colours: an act palette a grey ramp (entry i is i, i, i), and the
+// level colour map of a missing or short pal.pl2 the identity map.
+#include <array>
+#include <memory>
+
+#include "archive/text_table.h"
+#include "sprites/color_maps.h"
+#include "sprites/palette.h"
+#include "sprites/palette_files.h"
+
+namespace kq {
+
+inline constexpr int ActCount = 5;
+inline constexpr const char* ActPaletteFormat = "data\\global\\palette\\act%d\\pal.dat";
+inline constexpr const char* DefaultPl2Path = "data\\global\\palette\\ACT1\\pal.pl2";
+inline constexpr const char* LevelPresetPath = "data\\global\\excel\\lvlprest.txt";
+inline constexpr const char* LevelTypePath = "data\\global\\excel\\lvltypes.txt";
+// Map 31 of a .pl2: the level colour map at start.
+inline constexpr int DefaultLevelMapIndex = 31;
+
+// Act 1 to act 5, 256 entries each at least.
+extern std::array<PaletteTable, ActCount> ActPaletteTables;
+// Act 1's entries: what the palette chooser falls back to. CurrentPaletteTable
+// (sprites/color_maps.h) starts as this.
+extern PaletteEntries DefaultPaletteTable;
+// CurrentPalette (sprites/color_maps.h) is built from act 1's table.
+// "data\global\palette\ACT1\pal.pl2" as stored; empty when it could not be read.
+extern LoadedFile DefaultPl2;
+// Applied to every pixel of every level tile.
+extern ColorMap LevelColorMap;
+ColorMap IdentityColorMap();
+extern std::unique_ptr<TextTable> LevelPresetTable;
+extern std::unique_ptr<TextTable> LevelTypeTable;
+
+// What the program was started with; nothing reads them but the icon loader.
+using InstanceHandle = const void*;
+extern InstanceHandle ApplicationInstance;
+extern int ApplicationShowState;
+
+// The loop's quit code; -1 when the application object cannot be made.
+int RunApplication(InstanceHandle instance, int showState);
+
+}  // namespace kq
