@@ -1,0 +1,93 @@
+#include "viewers/dc6_viewer.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/message_box.h"
+#include "platform/window_manager.h"
+#include "ui/dialog_window.h"
+#include "viewers/view_state.h"
+
+namespace kq {
+
+namespace {
+
+MemBlock CopyBytes(const std::uint8_t* bytes, std::uint32_t size) {
+    MemBlock copy = AllocBlock(size);
+    if (copy && size > 0) std::memcpy(copy.get(), bytes, size);
+    return copy;
+}
+
+bool IsDc6Extension(const char* extension) {
+    const char* wanted = "dc6";
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(extension[i]);
+        if (std::tolower(c) != wanted[i]) return false;
+        if (c == 0) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+Dc6Viewer::Dc6Viewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
+                     int fileSize_)
+    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
+    busy = 1;
+    const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
+    resource.reset(new Dc6File(CopyBytes(fileBytes, size), size, filePath));
+    directionOrder = DirectionOrderFor(GetDirectionCount());
+    if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
+    const Hwnd button = MainControl(PreviewButtonId);
+    SetDlgCtrlID(button, Dc6PreviewButtonId);
+    EnableWindow(button, true);
+    busy = 0;
+}
+
+Dc6Viewer::~Dc6Viewer() {
+    busy = 1;
+    resource.reset();
+    if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_GRAYED);
+    const Hwnd button = MainControl(Dc6PreviewButtonId);
+    EnableWindow(button, false);
+    SetDlgCtrlID(button, PreviewButtonId);
+    busy = 0;
+}
+
+int Dc6Viewer::GetDirectionCount() { return resource ? resource->GetDirectionCount() : 0; }
+
+int Dc6Viewer::GetFrameCount() {
+    if (!resource) return 0;
+    return pageMode ? resource->GetPageCount() : resource->GetFramesPerDirection();
+}
+
+int Dc6Viewer::FileDirectionOf(int displayDirection) const {
+    return FileDirection(directionOrder, resource ? resource->GetDirectionCount() : 0, displayDirection);
+}
+
+int Dc6Viewer::AbsoluteFrame(int fileDirection, int frame) const {
+    if (!resource) return -1;
+    const int blocks = resource->GetFramesPerDirection();
+    if (fileDirection < 0 || fileDirection >= resource->GetDirectionCount() || frame < 0 || frame >= blocks)
+        return -1;
+    return fileDirection * blocks + frame;
+}
+
+void Dc6Viewer::OnCommand(WParam wParam, LParam lParam) {
+    if (LoWord(wParam) == Dc6PreviewButtonId) {
+        busy = 1;
+        // The page preview window lands later.
+        ShowMessage("Not available yet", "Notice");
+        busy = 0;
+    }
+    Viewer::OnCommand(wParam, lParam);
+}
+
+int Dc6Viewer::SaveNative(const char* path, const char* extension) {
+    if (!path || !extension || !resource || !IsDc6Extension(extension)) return 0;
+    // Handled either way: a file that cannot be created is reported by Save.
+    resource->Save(path);
+    return 1;
+}
+
+}  // namespace kq

@@ -1,0 +1,61 @@
+#pragma once
+// The viewer of DC6 sprites: the file header and the selected frame's header
+// as text, the selected (or animated) frame in the preview at the current
+// zoom and pan, the file saved unchanged as "dc6", and frames or pages for
+// the export driver.
+#include <memory>
+
+#include "sprites/dc6_file.h"
+#include "viewers/viewer.h"
+
+namespace kq {
+
+class Dc6Viewer : public Viewer {
+public:
+    // Keeps its own copy of the bytes. Enables "Save As" (40062) and turns the
+    // main window's "Preview" button (1089) into 2089, enabled, while it lives.
+    Dc6Viewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize);
+    ~Dc6Viewer() override;
+
+    int GetDirectionCount() override;
+    // Pages in page mode, else frames per direction.
+    int GetFrameCount() override;
+    // 2089: the page preview; then the base commands.
+    void OnCommand(WParam wParam, LParam lParam) override;
+    // "dc6" in any case: the loaded bytes, unchanged.
+    int SaveNative(const char* path, const char* extension) override;
+    void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
+
+    void ComputeBounds(int direction) override;
+    // With the frame's own Left and Top plus (x, y); in page mode the frame is
+    // the page number and (x, y) is not used.
+    void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) override;
+    int GetBoundsLeft() override { return boundsLeft; }
+    int GetBoundsTop() override { return boundsTop; }
+    int GetBoundsRight() override { return boundsRight; }
+    int GetBoundsBottom() override { return boundsBottom; }
+    // Absolute frame numbers (file direction x nBlocks + frame). Page mode:
+    // every frame has the first page's box.
+    int GetFrameLeft(int frame) override;
+    int GetFrameTop(int frame) override;
+    int GetFrameRight(int frame) override;
+    int GetFrameBottom(int frame) override;
+
+    // The file direction shown as display direction d.
+    int FileDirectionOf(int displayDirection) const;
+
+    std::unique_ptr<Dc6File> resource;
+    // Null for direction counts without a table: display order is file order.
+    const DirectionOrderTable* directionOrder = nullptr;
+
+private:
+    // Frame `frame` of file direction fd as an absolute number, or -1 when the
+    // file has no such frame.
+    int AbsoluteFrame(int fileDirection, int frame) const;
+    // The frame whose header operations 24..27 read, or -1 for none.
+    int FrameHeaderOf(int frame) const;
+    void DrawInformation(DeviceContext& dc, int fileDirection, int frame);
+    void DrawPreview(DeviceContext& dc, int fileDirection, int frame);
+};
+
+}  // namespace kq

@@ -1,0 +1,82 @@
+// The DC6 viewer's part of the main window's paint: the headers as text and
+// the frame in the preview.
+#include <cstdint>
+
+#include "platform/window_manager.h"
+#include "sprites/color_maps.h"
+#include "sprites/dib_bitmap.h"
+#include "viewers/current_map_blit.h"
+#include "viewers/dc6_viewer.h"
+#include "viewers/format_text.h"
+#include "viewers/pixel_rounding.h"
+#include "viewers/view_state.h"
+
+namespace kq {
+
+void Dc6Viewer::Paint(DeviceContext& dc, bool, const Rect&) {
+    int frame = ListGetCurSel(MainControl(FrameListId));
+    const int fileDirection = FileDirectionOf(ListGetCurSel(MainControl(DirectionListId)));
+    // The text follows the list's selection even while the picture animates.
+    DrawInformation(dc, fileDirection, frame);
+    if (animating) frame = AnimationCounter;
+    // Also no selection (-1): the first frame.
+    if (frame < 0 || frame >= GetFrameCount()) frame = 0;
+    DrawPreview(dc, fileDirection, frame);
+}
+
+void Dc6Viewer::DrawInformation(DeviceContext& dc, int fileDirection, int frame) {
+    const Dc6Header header = resource ? resource->GetHeader() : Dc6Header{};
+    constexpr int HeaderX = 20;
+    DrawTabbedLine(dc, HeaderX, 10, FormatText("Version:\t%d", header.version));
+    DrawTabbedLine(dc, HeaderX, 26, FormatText("Flags:\t\t%08x", header.flags));
+    DrawTabbedLine(dc, HeaderX, 42, FormatText("Encoding:\t%08x", header.encoding));
+    DrawTabbedLine(dc, HeaderX, 58, FormatText("Pad bytes:\t%08x", header.padBytes));
+    DrawTabbedLine(dc, HeaderX, 74, FormatText("nDirections:\t%08x", static_cast<unsigned>(header.nDirections)));
+    DrawTabbedLine(dc, HeaderX, 90, FormatText("nBlocks:\t%08x", static_cast<unsigned>(header.nBlocks)));
+
+    constexpr int FrameX = 340;
+    DrawTabbedLine(dc, FrameX, 10, FormatText("Direction in file:\t%d", fileDirection));
+    // Without a selected frame the file has no header to show: the block stays empty.
+    const int n = AbsoluteFrame(fileDirection, frame);
+    if (n < 0) return;
+    const Dc6FrameHeader h = resource->GetFrameHeader(n);
+    DrawTabbedLine(dc, FrameX, 42, FormatText("Flipped ?:\t%d", h.flipped));
+    DrawTabbedLine(dc, FrameX, 58, FormatText("width:\t\t%d", h.width));
+    DrawTabbedLine(dc, FrameX, 74, FormatText("height:\t%d", h.height));
+    DrawTabbedLine(dc, FrameX, 90, FormatText("Left:\t\t%d", h.left));
+    DrawTabbedLine(dc, FrameX, 106, FormatText("Top:\t\t%d", h.top));
+    DrawTabbedLine(dc, FrameX, 122, FormatText("ignored:\t%d", static_cast<int>(h.unused)));
+    DrawTabbedLine(dc, FrameX, 138, FormatText("ignored:\t%08x", h.nextFrame));
+    DrawTabbedLine(dc, FrameX, 154, FormatText("len (ignored):\t%d", static_cast<int>(h.length)));
+}
+
+// The preview: the chosen frame on the background index, stretched over the
+// preview area by the zoom.
+void Dc6Viewer::DrawPreview(DeviceContext& dc, int fileDirection, int frame) {
+    Rect r;
+    GetPreviewRect(r);
+    if (RectWidth(r) <= 0 || RectHeight(r) <= 0) return;
+    const int width = RoundToInt(RectWidth(r) / ZoomFactor);
+    const int height = RoundToInt(RectHeight(r) / ZoomFactor);
+    // A preview smaller than one bitmap pixel shows nothing (and reports nothing).
+    if (width <= 0 || height <= 0) return;
+    DibBitmap bitmap(dc, width, height, 8);
+    if (!bitmap.Valid()) return;
+    bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
+
+    const int n = AbsoluteFrame(fileDirection, frame);
+    if (n >= 0) {
+        std::int64_t x = RoundToInt(PanX);
+        std::int64_t y = RoundToInt(PanY);
+        const Dc6FrameHeader h = resource->GetFrameHeader(n);
+        if (resource->MinLeft() != 0 || resource->MinTop() != 0) {
+            // A sprite with offsets: its origin sits at the preview's centre.
+            x += width / 2 + std::int64_t{h.left};
+            y += std::int64_t{h.top} - h.height + height / 2;
+        }
+        BlitThroughCurrentMap(*resource, bitmap, n, ClampToInt(x), ClampToInt(y));
+    }
+    bitmap.StretchTo(dc, r);
+}
+
+}  // namespace kq

@@ -1,0 +1,13 @@
+#include "viewers/view_state.h"
+
+namespace kq {
+
+double ZoomFactor = 1.0;
+double PanX = 0.0;
+double PanY = 0.0;
+int StepMode = 0;
+int AnimationCounter = 0;
+bool RightDragging = false;
+Window* LevelPreviewWindow = nullptr;
+
+}  // namespace kq

@@ -1,0 +1,124 @@
+#pragma once
+// The interface between the main window and the file it shows: one viewer
+// per opened file, for the file's type. The main window fills its direction
+// and frame lists from the viewer, forwards the user's changes, lets it
+// paint the information text and the preview, and passes on the commands it
+// does not handle; the export driver draws frames through the same
+// operations. The order of the operations is part of the interface.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/device_context.h"
+#include "platform/memory.h"
+#include "platform/rect.h"
+#include "platform/window_types.h"
+
+namespace kq {
+
+class DialogWindow;
+class DibBitmap;
+class Palette;
+
+// Display direction d of n directions is shown from file direction
+// table[(d * 32 / n) % 32].
+using DirectionOrderTable = std::array<std::uint8_t, 32>;
+// The table for 1, 4, 8, 16 or 32 directions; for any other count, null.
+const DirectionOrderTable* DirectionOrderFor(int directionCount);
+// The file direction shown as display direction d. Without a table
+// (counts other than 1, 4, 8, 16, 32) display direction d is file
+// direction d; out-of-range input gives 0.
+int FileDirection(const DirectionOrderTable* table, int directionCount, int displayDirection);
+
+class Viewer : public Counted {
+public:
+    // The bytes stay the main window's; the path is copied.
+    Viewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize);
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    // 0.
+    virtual ~Viewer();
+    // 1.
+    virtual int IsBusy() { return busy; }
+    // 2. The resources the file depends on, offered for saving too.
+    virtual void SaveRelatedFiles(int /*archiveSlot*/) {}
+    // 3, 4. What the direction (1055) and frame (1057) lists show.
+    virtual int GetDirectionCount() { return 0; }
+    virtual int GetFrameCount() { return 0; }
+    // 5. Display direction; the main window passes reload 0.
+    virtual void SetDirection(int /*direction*/, int /*reload*/) {}
+    // 6.
+    virtual void SetFrame(int /*frame*/) {}
+    // 7. Refills 1055 keeping its selection when still in range (else 0),
+    // then FillFrameList.
+    virtual void FillDirectionList();
+    // 8. Refills 1057 with 0 .. GetFrameCount - 1 and selects 0.
+    virtual void FillFrameList();
+    // 9. Refills the detail list 1058.
+    virtual void UpdateDetailList() {}
+    // 10, 11. Level preview only.
+    virtual void BuildLevelSurfaces(void* /*levelPreviewWindow*/) {}
+    virtual void DrawLevelView(DibBitmap& /*target*/, int /*x*/, int /*y*/) {}
+    // 12. Control 1071's rectangle in the main window's client area, less
+    // one pixel on every side.
+    virtual Rect& GetPreviewRect(Rect& out);
+    // 13. Only the low word counts: 40062 runs SaveAs.
+    virtual void OnCommand(WParam wParam, LParam lParam);
+    // 14. The export driver.
+    virtual void SaveAs();
+    // 15. 1 when the viewer wrote the file itself in that format.
+    virtual int SaveNative(const char* /*path*/, const char* /*extension*/) { return 0; }
+    // 16. Information text and current frame, into the main window's paint context.
+    virtual void Paint(DeviceContext& /*dc*/, bool /*erase*/, const Rect& /*area*/) {}
+    // 17.
+    virtual void SetPageMode(int flag) { pageMode = flag; }
+    // 18..27. Bounds of all frames of a display direction, of one frame, and
+    // drawing one frame with its offsets plus (x, y).
+    virtual void ComputeBounds(int direction) = 0;
+    virtual void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) = 0;
+    virtual int GetBoundsLeft() = 0;
+    virtual int GetBoundsTop() = 0;
+    virtual int GetBoundsRight() = 0;
+    virtual int GetBoundsBottom() = 0;
+    virtual int GetFrameLeft(int frame) = 0;
+    virtual int GetFrameTop(int frame) = 0;
+    virtual int GetFrameRight(int frame) = 0;
+    virtual int GetFrameBottom(int frame) = 0;
+    // 28. The palette an exported file is written with: the current one.
+    virtual const Palette* GetPalette();
+
+    // Information-pane routines.
+    static void DrawTabbedLine(DeviceContext& dc, int x, int y, std::string_view text);
+    static void DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text);
+    void AddDetailLine(std::string_view text);
+    // n bits from fileBytes at bitCursor, least significant first; the
+    // cursor advances by n. Bits past the file read as 0.
+    std::uint32_t ReadBits(int n);
+
+    // The common ComputeBounds: the union of the frame boxes of 0 ..
+    // GetFrameCount - 1 into the bounds below.
+    void ComputeBoundsFromFrames();
+
+    // The main window's control of that id (0 when missing).
+    Hwnd MainControl(int id) const;
+
+    int bitCursor = 0;
+    int fileSize = 0;
+    DialogWindow* mainWindow = nullptr;
+    const std::uint8_t* fileBytes = nullptr;
+    std::string filePath;
+    int direction = 0;
+    int busy = 0;
+    int pageMode = 0;
+    int animating = 0;
+    // Sprite viewers: inclusive bounds from ComputeBounds.
+    int boundsLeft = 32000;
+    int boundsTop = 32000;
+    int boundsRight = -32000;
+    int boundsBottom = -32000;
+};
+
+}  // namespace kq
