@@ -3,8 +3,11 @@
 #include <StormLib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+
+#include "tools/demo/list_file_entry.h"
 
 namespace kq::demo {
 namespace {
@@ -37,6 +40,15 @@ StorageMethod MethodFor(Storage storage) {
     return {0, 0, 0};
 }
 
+// The name hash ignores case and takes / for \, so names that differ only
+// so are one file.
+bool SameGamePath(std::string_view a, std::string_view b) {
+    auto fold = [](char c) {
+        return c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
 }  // namespace
 
 std::string_view StorageName(Storage storage) {
@@ -65,8 +77,9 @@ ArchiveWriter::ArchiveWriter(const std::string& path, std::uint32_t maxFiles) : 
     SFILE_CREATE_MPQ create{};
     create.cbSize = sizeof(create);
     create.dwMpqVersion = MPQ_FORMAT_VERSION_1;
-    // Imploded, so that the list file needs no compressor the program lacks.
-    create.dwFileFlags1 = MPQ_FILE_EXISTS | MPQ_FILE_IMPLODE;
+    // StormLib's own list would name only the files held; ours is packed by
+    // Finish.
+    create.dwFileFlags1 = 0;
     create.dwFileFlags2 = 0;  // no (attributes): it would hold file times
     create.dwFileFlags3 = 0;  // no (signature)
     create.dwAttrFlags = 0;
@@ -78,6 +91,12 @@ ArchiveWriter::ArchiveWriter(const std::string& path, std::uint32_t maxFiles) : 
         return;
     }
     archive_ = archive;
+    DWORD entries = 0;
+    if (!SFileGetFileInfo(archive, SFileMpqHashTableSize, &entries, sizeof(entries), nullptr) || entries == 0) {
+        Fail("cannot size the hash table of", path_);
+        return;
+    }
+    hashTableSize_ = entries;
 }
 
 ArchiveWriter::~ArchiveWriter() {
@@ -92,15 +111,20 @@ bool ArchiveWriter::Fail(std::string_view what, std::string_view gamePath) {
 }
 
 void ArchiveWriter::Add(std::string_view gamePath, std::span<const std::uint8_t> bytes, Storage storage) {
-    if (!ok_ || !archive_) return;
+    if (Write(gamePath, bytes, storage)) packed_.push_back({std::string(gamePath), storage, bytes.size()});
+}
+
+void ArchiveWriter::ListOnly(std::string_view gamePath) { listedOnly_.emplace_back(gamePath); }
+
+bool ArchiveWriter::Write(std::string_view gamePath, std::span<const std::uint8_t> bytes, Storage storage) {
+    if (!ok_ || !archive_) return false;
     const std::string name(gamePath);
     const StorageMethod method = MethodFor(storage);
     HANDLE file = nullptr;
     // File time 0 and the neutral locale: nothing of the moment goes in.
     if (!SFileCreateFile(archive_, name.c_str(), 0, static_cast<DWORD>(bytes.size()), 0,
                          method.flags | MPQ_FILE_REPLACEEXISTING, &file)) {
-        Fail("cannot add", gamePath);
-        return;
+        return Fail("cannot add", gamePath);
     }
     // StormLib compresses each complete sector with the method of the write
     // that completed it, so the first sector goes in a write of its own.
@@ -111,18 +135,44 @@ void ArchiveWriter::Add(std::string_view gamePath, std::span<const std::uint8_t>
                                  method.otherSectors);
     }
     const bool finished = SFileFinishFile(file);
-    if (!written || !finished) {
-        Fail("cannot write", gamePath);
-        return;
+    if (!written || !finished) return Fail("cannot write", gamePath);
+    return true;
+}
+
+bool ArchiveWriter::WriteListFile(const std::string& standIn) {
+    std::vector<std::string> names = listedOnly_;
+    for (const PackedFile& file : packed_) {
+        const bool alsoListed = std::any_of(listedOnly_.begin(), listedOnly_.end(), [&](const std::string& other) {
+            return SameGamePath(other, file.gamePath);
+        });
+        if (alsoListed) return Fail("listed as not held, yet packed:", file.gamePath);
+        names.push_back(file.gamePath);
     }
-    packed_.push_back({name, storage, bytes.size()});
+    // Sorted without regard to case, as StormLib sorts the lists it writes.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    });
+    std::vector<std::uint8_t> text;
+    for (const std::string& name : names) {
+        text.insert(text.end(), name.begin(), name.end());
+        text.push_back('\r');
+        text.push_back('\n');
+    }
+    // Imploded, so that the list file needs no compressor the program lacks.
+    if (!Write(standIn, text, Storage::Imploded)) return false;
+    packed_.push_back({std::string(ListFileName), Storage::Imploded, text.size()});
+    return true;
 }
 
 bool ArchiveWriter::Finish() {
-    if (archive_) {
-        if (!SFileCloseArchive(archive_)) Fail("cannot finish", path_);
-        archive_ = nullptr;
-    }
+    if (!archive_) return ok_;
+    const std::string standIn = ok_ ? ListFileStandIn(hashTableSize_) : std::string();
+    const bool listed = ok_ && WriteListFile(standIn);
+    if (!SFileCloseArchive(archive_)) Fail("cannot finish", path_);
+    archive_ = nullptr;
+    if (listed && ok_ && !RenameToListFile(path_, standIn)) ok_ = false;
     return ok_;
 }
 

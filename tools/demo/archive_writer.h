@@ -1,7 +1,9 @@
 #pragma once
 // Packs files into a new MPQ archive with StormLib, the way the game's
-// archives are laid out: format version 1, 4096-byte sectors, a "(listfile)",
-// no "(attributes)" and no signature.
+// archives are laid out: format version 1, 4096-byte sectors, an imploded
+// "(listfile)", no "(attributes)" and no signature. The list names every
+// packed file, sorted, CR LF lines, and may name files the archive does not
+// hold, as the game's lists do.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -44,19 +46,30 @@ public:
     // skipped and Finish reports it.
     void Add(std::string_view gamePath, std::span<const std::uint8_t> bytes, Storage storage);
 
-    // Writes the list file and closes the archive; false when anything failed.
+    // Names a file in the list file that the archive does not hold.
+    void ListOnly(std::string_view gamePath);
+
+    // Writes the list file and closes the archive; false when anything failed
+    // or a name given to ListOnly was packed after all.
     bool Finish();
 
     const std::vector<PackedFile>& Packed() const { return packed_; }
+    const std::vector<std::string>& ListedOnly() const { return listedOnly_; }
     const std::string& Path() const { return path_; }
 
 private:
     bool Fail(std::string_view what, std::string_view gamePath);
+    bool Write(std::string_view name, std::span<const std::uint8_t> bytes, Storage storage);
+    // Packs the list under standIn, a name that RenameToListFile turns into
+    // "(listfile)" once the archive is closed.
+    bool WriteListFile(const std::string& standIn);
 
     std::string path_;
     void* archive_ = nullptr;
     bool ok_ = true;
+    std::uint32_t hashTableSize_ = 0;
     std::vector<PackedFile> packed_;
+    std::vector<std::string> listedOnly_;
 };
 
 }  // namespace kq::demo

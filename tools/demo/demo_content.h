@@ -71,9 +71,20 @@ Bytes PatternBlob(std::size_t size, std::uint32_t seed);
 
 // --- sprites.cpp ------------------------------------------------------------
 Bytes MakeOrbDc6();
+// The same orb in other colours: the mod folder's copy.
+Bytes MakeModOrbDc6();
 Bytes MakePanelDc6();
 Bytes MakeLandscapeDc6();
 Bytes MakeFont16Dc6();
 Bytes MakeFont16Table();
+
+// --- char_sprites.cpp -------------------------------------------------------
+// 8 directions of 10 frames, each cut to its ink: sizes and offsets vary.
+Bytes MakeWispDc6();
+// 4 directions (up, right, down, left) of 3 frames (raised, lit, pressed).
+Bytes MakeArrowButtonsDc6();
+// Inventory pictures: one frame of 28 x 28, offsets 0.
+Bytes MakeRingDc6();
+Bytes MakeGemDc6();
 
 }  // namespace kq::demo

@@ -1,6 +1,7 @@
 // make-demo-game OUTDIR: writes a small game folder made of synthetic data,
-// OUTDIR/game with the four archives and OUTDIR/mod, an empty mod folder to
-// run the program in. The same bytes come out on every run.
+// OUTDIR/game with the four archives, and OUTDIR/mod, the mod folder to run
+// the program in, with a few loose files and an external list file. The same
+// bytes come out on every run.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "tools/demo/archive_writer.h"
 #include "tools/demo/demo_content.h"
+#include "tools/demo/mod_folder.h"
 
 namespace kq::demo {
 namespace {
@@ -120,17 +122,71 @@ void FillData(ArchiveWriter& mpq, const ActPalettes& palettes) {
     mpq.Add("data\\global\\demo\\sector4097.bin", PatternBlob(4097, 2), Storage::Pkware);
 }
 
+// Game paths of d2char.mpq that the mod folder also uses.
+constexpr std::string_view CharOrb = "data\\global\\chars\\demo\\demoorb.dc6";
+constexpr std::string_view CharWisp = "data\\global\\chars\\demo\\demowisp.dc6";
+constexpr std::string_view CharNotes = "data\\global\\chars\\demo\\notes.txt";
+constexpr std::string_view CharRing = "data\\global\\items\\invdemoring.dc6";
+// Only in the mod folder.
+constexpr std::string_view ModGem = "data\\global\\items\\invdemogem.dc6";
+
+// d2char.mpq: the source shown at start-up, so its list is the first walk:
+// sprites in three folders, other kinds of file, and names it lists but does
+// not hold ("Existing files only" off shows them).
 void FillChar(ArchiveWriter& mpq) {
-    mpq.Add("data\\global\\chars\\demo\\demoorb.dc6", MakeOrbDc6(), Storage::Imploded);
+    mpq.Add(CharOrb, MakeOrbDc6(), Storage::Imploded);
     constexpr std::string_view notes[] = {
         "Character data of the demo game",
-        "Sprites of the demo characters are to come.",
+        "demoorb.dc6 and demowisp.dc6 turn in 8 directions; the wisp's frames",
+        "each have their own size and offsets.",
+        "The mod folder holds a recoloured demoorb.dc6: turn on Use Local Files.",
     };
-    mpq.Add("data\\global\\chars\\demo\\notes.txt", TextFile(notes), Storage::ImplodedEncrypted);
+    mpq.Add(CharNotes, TextFile(notes), Storage::ImplodedEncrypted);
     mpq.Add("data\\global\\demo\\pattern.bin", PatternBlob(20000, 3), Storage::Imploded);
     mpq.Add("data\\global\\demo\\raw.bin", PatternBlob(9000, 4), Storage::Stored);
     // Not a multiple of 4: the last three bytes stay unencrypted.
     mpq.Add("data\\global\\demo\\cipher.bin", PatternBlob(10003, 5), Storage::StoredEncrypted);
+
+    mpq.Add(CharWisp, MakeWispDc6(), Storage::Pkware);
+    mpq.Add("data\\global\\ui\\panel\\demoarrows.dc6", MakeArrowButtonsDc6(), Storage::Imploded);
+    mpq.Add(CharRing, MakeRingDc6(), Storage::ImplodedEncrypted);
+    constexpr std::string_view sprites[] = {
+        "Sprite\tDirections\tFrames\tFile",
+        "Orb\t8\t8\tdata\\global\\chars\\demo\\demoorb.dc6",
+        "Wisp\t8\t10\tdata\\global\\chars\\demo\\demowisp.dc6",
+        "Arrows\t4\t3\tdata\\global\\ui\\panel\\demoarrows.dc6",
+        "Ring\t1\t1\tdata\\global\\items\\invdemoring.dc6",
+    };
+    mpq.Add("data\\global\\chars\\demo\\sprites.txt", TextFile(sprites), Storage::Imploded);
+    mpq.Add("data\\global\\chars\\demo\\speeds.dat", PatternBlob(640, 6), Storage::Stored);
+
+    mpq.ListOnly("data\\global\\chars\\demo\\missing.dc6");
+    mpq.ListOnly("data\\global\\items\\invmissing.dc6");
+    mpq.ListOnly("data\\global\\demo\\missing.bin");
+}
+
+// The mod folder: a recoloured orb over the archive's, a sprite found only
+// here, a text file, and the external list of d2char.mpq ("Use external list
+// for d2char.mpq"): some of its names and the sprite found only here. Its
+// "(listfile)" is left to "Rebuild Local List".
+std::vector<LooseFile> ModFiles() {
+    constexpr std::string_view readme[] = {
+        "Korvane Quillet demo mod folder",
+        "",
+        "This folder is the working directory: a modified game reads loose files from it.",
+        "data\\global\\chars\\demo\\demoorb.dc6 here is a recoloured copy of the one in d2char.mpq;",
+        "with Use Local Files on, it is the one that opens.",
+        "data\\global\\items\\invdemogem.dc6 exists only here.",
+        "(listfile).3 is an external list for d2char.mpq.",
+        "Rebuild Local List writes (listfile) here for the local source.",
+    };
+    constexpr std::string_view externalList[] = {CharOrb, CharWisp, CharNotes, CharRing, ModGem};
+    return {
+        {std::string(CharOrb), MakeModOrbDc6()},
+        {std::string(ModGem), MakeGemDc6()},
+        {"data\\local\\demo\\mod-readme.txt", TextFile(readme)},
+        {"(listfile).3", TextFile(externalList)},
+    };
 }
 
 bool Build(const std::filesystem::path& outDir) {
@@ -154,12 +210,19 @@ bool Build(const std::filesystem::path& outDir) {
             std::printf("  %8zu  %-42.*s %s\n", file.size, static_cast<int>(kind.size()), kind.data(),
                         file.gamePath.c_str());
         }
+        for (const std::string& name : mpq.ListedOnly())
+            std::printf("  %8s  %-42s %s\n", "", "listed, not held", name.c_str());
         return ok;
     };
     bool ok = archive("patch_d2.mpq", FillPatch);
     ok = archive("d2exp.mpq", FillExpansion) && ok;
     ok = archive("d2data.mpq", [&](ArchiveWriter& mpq) { FillData(mpq, palettes); }) && ok;
     ok = archive("d2char.mpq", FillChar) && ok;
+
+    const std::vector<LooseFile> modFiles = ModFiles();
+    ok = WriteModFolder(outDir / "mod", modFiles) && ok;
+    std::printf("%s\n", (outDir / "mod").string().c_str());
+    for (const LooseFile& file : modFiles) std::printf("  %8zu  %s\n", file.bytes.size(), file.gamePath.c_str());
     return ok;
 }
 

@@ -1,72 +1,32 @@
 // DC6 sprites of the demo game, drawn procedurally and coded with the
 // program's own DC6 writer: an animated sprite in 8 directions, an interface
 // panel, an 800 x 600 picture in 256 x 256 blocks and the font16 glyphs with
-// their width table. Palette indexes follow the act palettes: index
-// 16 ramp + shade, ramp 0 the greys, shade 0 darkest; index 0 is transparent.
+// their width table.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <span>
 #include <vector>
 
-#include "sprites/dc6_writer.h"
-#include "tools/demo/demo_content.h"
+#include "tools/demo/sprite_canvas.h"
 
 namespace kq::demo {
 namespace {
 
-constexpr std::uint8_t Colour(int ramp, int shade) {
-    return static_cast<std::uint8_t>(16 * ramp + std::clamp(shade, 0, 15));
-}
-constexpr std::uint8_t White = Colour(0, 15);
-
-// A picture of palette indexes, top row first.
-struct Image {
-    int width = 0;
-    int height = 0;
-    Bytes pixels;
-    Image(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
-    std::uint8_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    // The rectangle as frame pixels, read in place.
-    Dc6Pixels Area(int x, int y, int w, int h) const {
-        const std::size_t start = static_cast<std::size_t>(y) * width + x;
-        return {std::span<const std::uint8_t>(pixels).subspan(start), w, h, static_cast<std::size_t>(width)};
-    }
-    Dc6Pixels Whole() const { return Area(0, 0, width, height); }
-};
-
-struct Frame {
-    Image image;
-    int left = 0;
-    int top = 0;
-};
-
-Bytes Encode(int directions, int framesPerDirection, const std::vector<Frame>& frames) {
-    std::vector<Dc6FrameImage> images;
-    images.reserve(frames.size());
-    for (const Frame& f : frames) images.push_back({f.image.Whole(), f.left, f.top});
-    const CountedVector<std::uint8_t> file = BuildDc6File(directions, framesPerDirection, images);
-    return Bytes(file.begin(), file.end());
-}
-
-// 4 x 4 ordered dither: a fraction of 16 steps rounds up where it beats the
-// threshold of the pixel's cell.
-constexpr std::array<int, 16> Bayer = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-int Dither(int numerator, int denominator, int x, int y) {
-    const int whole = numerator / denominator;
-    const int sixteenths = (numerator % denominator) * 16 / denominator;
-    return whole + (sixteenths > Bayer[(y & 3) * 4 + (x & 3)] ? 1 : 0);
-}
-
-// Eight unit vectors (x 1000), clockwise from straight down.
-constexpr std::array<std::array<int, 2>, 8> Compass = {{
-    {0, 1000}, {-707, 707}, {-1000, 0}, {-707, -707}, {0, -1000}, {707, -707}, {1000, 0}, {707, 707},
-}};
 constexpr std::array<int, 8> Pulse = {0, 1, 2, 1, 0, -1, -2, -1};
 
+// The colours of an orb: its body and outline, and its pointer.
+struct OrbRamps {
+    int body;
+    int pointer;
+};
+constexpr OrbRamps GameOrb = {5, 12};
+// The mod folder's copy: the same orb in other colours, so the local file is
+// told from the archive's at a glance.
+constexpr OrbRamps ModOrb = {10, 3};
+
 // A shaded orb with a pointer in its direction and a spark circling it.
-Image DrawOrb(int direction, int frame) {
+Image DrawOrb(int direction, int frame, OrbRamps ramps) {
     constexpr int Size = 48;
     constexpr int Centre = 24;
     Image image(Size, Size);
@@ -83,11 +43,11 @@ Image DrawOrb(int direction, int frame) {
             std::uint8_t pixel = 0;
             if (d2 <= radius * radius) {
                 if (d2 > (radius - 1) * (radius - 1)) {
-                    pixel = Colour(5, 2);  // outline
+                    pixel = Colour(ramps.body, 2);  // outline
                 } else {
                     // Lit from the upper left.
                     const int lx = dx + 4, ly = dy + 4;
-                    pixel = Colour(5, 15 - (lx * lx + ly * ly) * 11 / (radius * radius));
+                    pixel = Colour(ramps.body, 15 - (lx * lx + ly * ly) * 11 / (radius * radius));
                 }
                 const int sx = dx - sparkX, sy = dy - sparkY;
                 if (sx * sx + sy * sy <= 4) pixel = White;
@@ -95,7 +55,7 @@ Image DrawOrb(int direction, int frame) {
                 const int along = (dx * vx + dy * vy) / 1000;
                 const int across = std::abs(dx * vy - dy * vx) / 1000;
                 if (along > radius && along <= radius + 9 && 2 * across <= radius + 9 - along)
-                    pixel = 2 * across == radius + 9 - along ? Colour(12, 8) : Colour(12, 14);
+                    pixel = 2 * across == radius + 9 - along ? Colour(ramps.pointer, 8) : Colour(ramps.pointer, 14);
             }
             image.At(x, y) = pixel;
         }
@@ -304,14 +264,18 @@ Glyph DrawGlyph(int code) {
     return glyph;
 }
 
-}  // namespace
-
-Bytes MakeOrbDc6() {
+Bytes OrbDc6(OrbRamps ramps) {
     std::vector<Frame> frames;
     for (int direction = 0; direction < 8; ++direction)
-        for (int frame = 0; frame < 8; ++frame) frames.push_back({DrawOrb(direction, frame), -24, 24 + Pulse[frame]});
+        for (int frame = 0; frame < 8; ++frame)
+            frames.push_back({DrawOrb(direction, frame, ramps), -24, 24 + Pulse[frame]});
     return Encode(8, 8, frames);
 }
+
+}  // namespace
+
+Bytes MakeOrbDc6() { return OrbDc6(GameOrb); }
+Bytes MakeModOrbDc6() { return OrbDc6(ModOrb); }
 
 Bytes MakePanelDc6() { return Encode(1, 1, {{DrawPanel(), 0, 0}}); }
 
