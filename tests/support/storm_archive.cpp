@@ -2,6 +2,9 @@
 
 #include <StormLib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -9,6 +12,20 @@ namespace kq::test {
 namespace {
 
 constexpr DWORD kSectorSize = 0x1000;
+
+// StormLib closes descriptor 0 on some paths (a handle it never opened). If
+// 0 were free, the reader under test could get it for an archive and lose it
+// on the next StormLib call; so 0 is kept open on /dev/null around each call.
+void OccupyDescriptorZero() {
+    if (fcntl(0, F_GETFD) != -1) return;
+    int fd = open("/dev/null", O_RDONLY);
+    if (fd > 0) close(fd);  // 0 was taken meanwhile; nothing to keep
+}
+
+struct DescriptorZeroGuard {
+    DescriptorZeroGuard() { OccupyDescriptorZero(); }
+    ~DescriptorZeroGuard() { OccupyDescriptorZero(); }
+};
 
 // Closes a StormLib handle on every way out.
 class StormHandle {
@@ -74,6 +91,7 @@ bool IsPowerOfTwo(std::uint32_t v) { return v >= 2 && (v & (v - 1)) == 0; }
 
 bool MakeStormArchive(const std::string& path, const std::vector<StormEntry>& entries, bool withListfile,
                       std::uint32_t hashTableSize) {
+    DescriptorZeroGuard zeroGuard;
     if (hashTableSize != 0 && !IsPowerOfTwo(hashTableSize)) return false;
     std::error_code error;
     std::filesystem::remove(path, error);  // StormLib will not create over a file
@@ -98,6 +116,7 @@ bool MakeStormArchive(const std::string& path, const std::vector<StormEntry>& en
 }
 
 std::optional<std::vector<std::uint8_t>> StormReadFile(const std::string& archivePath, const std::string& name) {
+    DescriptorZeroGuard zeroGuard;
     StormHandle archive(CloseArchive);
     if (!OpenForReading(archivePath, archive)) return std::nullopt;
     StormHandle file(CloseFile);
@@ -113,6 +132,7 @@ std::optional<std::vector<std::uint8_t>> StormReadFile(const std::string& archiv
 }
 
 std::vector<std::string> StormListFiles(const std::string& archivePath) {
+    DescriptorZeroGuard zeroGuard;
     std::vector<std::string> names;
     StormHandle archive(CloseArchive);
     if (!OpenForReading(archivePath, archive)) return names;
@@ -127,6 +147,7 @@ std::vector<std::string> StormListFiles(const std::string& archivePath) {
 }
 
 bool StormExtractFile(const std::string& archivePath, const std::string& name, const std::string& outPath) {
+    DescriptorZeroGuard zeroGuard;
     StormHandle archive(CloseArchive);
     if (!OpenForReading(archivePath, archive)) return false;
     return SFileExtractFile(archive.Get(), name.c_str(), outPath.c_str(), SFILE_OPEN_FROM_MPQ);
