@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/main_window.h"
+
 #include "platform/window_manager.h"
 #include "ui/paint_hooks.h"
 #include "ui/window.h"
@@ -59,6 +61,12 @@ void Application::InitInstance() {
 void Application::CreateMainWindow() { MainWindowObject = new QuitOnCloseWindow(ApplicationName); }
 
 MainApplication::MainApplication() : Application("Korvane Quillet") {}
+
+void MainApplication::CreateMainWindow() {
+    RegisterMainWindowResources();
+    // Deleted by the destructor below, never by the loop.
+    MainWindowObject = new MainWindow(ApplicationName);
+}
 
 MainApplication::~MainApplication() {
     if (ApplicationObject == this && MainWindowObject) {

@@ -57,6 +57,9 @@ public:
     // Deletes the main window object.
     ~MainApplication() override;
 
+    // The program's main window (template 1638).
+    void CreateMainWindow() override;
+
     // 9. The message loop; answers the quit code.
     virtual int Run();
 

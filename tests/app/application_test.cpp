@@ -70,8 +70,11 @@ TEST_F(LoopTest, TheMainWindowOpensAndClosingItEndsTheLoopWithZero) {
     EXPECT_NE(MainWindowObject, nullptr);  // the application deletes it
 }
 
-TEST_F(LoopTest, TheMainWindowIsAPlainTopLevelWindowWithTheApplicationName) {
-    MainApplication app;
+TEST_F(LoopTest, TheBaseMainWindowIsAPlainTopLevelWindowWithTheApplicationName) {
+    class PlainApplication final : public MainApplication {
+    public:
+        void CreateMainWindow() override { Application::CreateMainWindow(); }
+    } app;
     RunWith(app, {[&] {
         const Hwnd main = MainWindowObject->hwnd;
         EXPECT_EQ(GetClassName(main), "VWindow");
@@ -83,9 +86,15 @@ TEST_F(LoopTest, TheMainWindowIsAPlainTopLevelWindowWithTheApplicationName) {
 
 TEST_F(LoopTest, RunAnswersTheQuitCode) {
     for (int code : {0, 7, -3}) {
-        MainApplication app;
-        hw.Backend().WhenIdle([code] { PostQuitMessage(code); });
-        EXPECT_EQ(app.Run(), code);
+        {
+            MainApplication app;
+            hw.Backend().WhenIdle([code] { PostQuitMessage(code); });
+            EXPECT_EQ(app.Run(), code);
+        }
+        // Deleting the main window posted its own quit message: not for the next run.
+        Msg msg;
+        while (PeekMessage(msg, true)) {
+        }
     }
 }
 
@@ -258,7 +267,8 @@ std::uint32_t Pixel32(const DibBitmap& bitmap, int x, int y) {
 
 class StartupTest : public ::testing::Test {
 protected:
-    // d2data.mpq with the palettes and tables asked for, an empty d2char.mpq.
+    // d2data.mpq with the palettes and tables asked for, a d2char.mpq with
+    // one listed file.
     void MakeGame(bool withAct1, std::optional<Bytes> pl2) {
         MpqBuilder data(32);
         for (int act = withAct1 ? 1 : 2; act <= 5; ++act)
@@ -271,6 +281,9 @@ protected:
         test::WriteFile(game_.path("d2data.mpq"), data.Build());
         MpqBuilder chars;
         chars.AddStored("marker.txt", Bytes{'c'});
+        // A list, so the main window opens its one name without a notice.
+        const std::string list = "marker.txt\r\n";
+        chars.AddStored("(listfile)", Bytes(list.begin(), list.end()));
         test::WriteFile(game_.path("d2char.mpq"), chars.Build());
     }
 

@@ -1,0 +1,204 @@
+#include "app/file_list.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/game_data.h"
+#include "app/main_window.h"
+#include "archive/locator.h"
+#include "platform/game_paths.h"
+#include "platform/message_box.h"
+#include "platform/window_manager.h"
+#include "ui/dialog_control.h"
+
+namespace kq {
+
+namespace {
+
+constexpr std::string_view ProgramTitle = "Korvane Quillet";
+constexpr std::string_view LocalListMissingText =
+    "There is no list file in the local path\nUse 'Rebuild local list' to create one\n";
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MenuItemChecked(MenuHandle menu, int id) {
+    const std::uint32_t state = GetMenuState(menu, id);
+    return state != MenuItemMissing && (state & MF_CHECKED) != 0;
+}
+
+std::string ListTitle(int slot) {
+    std::string title(ProgramTitle);
+    title += " - [";
+    if (slot == LocalSlot) {
+        title += WorkingDirectory();
+        title += '\\';
+    } else if (slot == OtherSlot) {
+        // The other MPQ's entry is a full path already; prefixing the game
+        // folder would name no file at all.
+        title += ArchiveFileNames[OtherSlot];
+    } else if (slot >= 0 && slot < ArchiveSlotCount) {
+        title += InstallPath;
+        title += ArchiveFileNames[slot];
+    }
+    title += ']';
+    return title;
+}
+
+std::string NoArchiveListText(int slot) {
+    return "This MPQ has no list file.\nCreate one called (listfile)." + std::to_string(slot) +
+           "\nand/or choose the option to use it";
+}
+
+bool ContainsLineBreak(std::string_view name) { return name.find_first_of("\r\n") != std::string_view::npos; }
+
+bool WriteText(ReplacingFileWriter& file, const std::string& text) {
+    return file.Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+// One directory: `gameFolder` is the game path written into the lines,
+// `localFolder` where it lies on disk; `ancestors` are the directories
+// being listed above it.
+bool ScanDirectory(const std::string& gameFolder, const std::filesystem::path& localFolder, ReplacingFileWriter& file,
+                   std::vector<std::filesystem::path>& ancestors) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator it(localFolder, error);
+    if (error) return true;  // an unreadable folder lists nothing
+    ancestors.push_back(localFolder);
+    bool written = true;
+    for (const fs::directory_iterator end; written && !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::string gamePath = gameFolder + '\\' + name;
+        if (gamePath.size() > MaxListNameLength || ContainsLineBreak(name)) continue;
+        std::error_code kindError;
+        if (!it->is_directory(kindError)) {
+            written = WriteText(file, gamePath + "\r\n");
+            continue;
+        }
+        if (name.front() == '.') continue;
+        bool loop = false;
+        for (const fs::path& above : ancestors) {
+            std::error_code sameError;
+            if (fs::equivalent(it->path(), above, sameError)) loop = true;
+        }
+        if (!loop) written = ScanDirectory(gamePath, it->path(), file, ancestors);
+    }
+    ancestors.pop_back();
+    return written;
+}
+
+}  // namespace
+
+void ScanListText(std::span<const std::uint8_t> text, const std::function<void(std::string_view)>& onLine,
+                  const std::function<void(int)>& onLineEnd) {
+    std::string line;
+    line.reserve(MaxListNameLength + 1);
+    bool tooLong = false;
+    const std::uint64_t size = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<char>(text[i]);
+        if (byte == '\0') return;
+        if (byte == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (!line.empty() && !tooLong) onLine(line);
+            line.clear();
+            tooLong = false;
+            onLineEnd(static_cast<int>((i + 1) * std::uint64_t{100} / size));
+            continue;
+        }
+        if (byte == ' ' && line.empty()) continue;
+        if (line.size() < MaxListNameLength) line += byte;
+        else tooLong = true;
+    }
+}
+
+std::string_view NameExtension(std::string_view name) {
+    const std::size_t stop = name.rfind('.');
+    if (stop != std::string_view::npos) return name.substr(stop + 1);
+    return name.empty() ? name : name.substr(1);
+}
+
+bool PassesExtensionFilter(std::string_view name, std::string_view filter) {
+    if (filter.empty()) return true;
+    const std::string_view extension = NameExtension(name);
+    if (extension.size() != filter.size()) return false;
+    for (std::size_t i = 0; i < filter.size(); ++i)
+        if (LowerAscii(extension[i]) != LowerAscii(filter[i])) return false;
+    return true;
+}
+
+bool ScanLocalFolder(std::string_view folder, ReplacingFileWriter& file) {
+    if (CheckGamePath(folder) != GamePathProblem::None) return true;
+    const auto local = ResolveExisting("", GamePathToRelative(folder));
+    if (!local || !IsDirectory(*local)) return true;
+    std::vector<std::filesystem::path> ancestors;
+    return ScanDirectory(std::string(folder), *local, file, ancestors);
+}
+
+void MainWindow::LoadFileList() {
+    const bool useLocalChecked = MenuItemChecked(menuBar, CmdUseLocalFiles);
+    const Hwnd fileList = Control(FileListId);
+    const Hwnd hiddenList = Control(HiddenListId);
+    ListResetContent(fileList);
+    ListResetContent(hiddenList);
+    CheckMenuItem(menuBar, CmdSourceFirst + sourceSlot, MF_CHECKED);
+
+    const bool local = sourceSlot == LocalSlot;
+    UseLocalFiles = local || useLocalChecked ? 1 : 0;
+    const std::uint32_t itemState = local ? MF_GRAYED : MF_ENABLED;
+    EnableMenuItem(menuBar, CmdUseLocalFiles, itemState);
+    EnableMenuItem(menuBar, CmdSaveToLocal, itemState);
+    SetWindowText(hwnd, ListTitle(sourceSlot));
+
+    std::uint32_t size = 0;
+    MemBlock text;
+    std::string missingText;
+    if (!local && MenuItemChecked(menuBar, CmdExternalListFirst + sourceSlot)) {
+        const std::string name = "(listfile)." + std::to_string(sourceSlot);
+        text.reset(ReadLocalFile(name, &size));
+        if (!text) missingText = name + " does not exist.\n";
+    } else {
+        text.reset(LoadGameFile("(listfile)", &size, sourceSlot, local ? 0 : 1));
+        if (!text) missingText = local ? std::string(LocalListMissingText) : NoArchiveListText(sourceSlot);
+    }
+
+    if (!text) {
+        ShowMessage(missingText, "Notice", MessageIcon::Warning, MessageButtons::Ok);
+        ListSetCurSel(fileList, 0);
+        OpenSelectedFile();
+        return;
+    }
+
+    std::unique_ptr<LoadingListDialog> loading(new LoadingListDialog(this));
+    if (loading && loading->Create()) ProgressControl(loading.get(), LoadingProgressId).SetRange(0, 100);
+    ScanListText(
+        {text.get(), size},
+        [&](std::string_view name) {
+            if (existingOnly && GameFileExists(name, sourceSlot, 0) != 1) return;
+            ListAddString(hiddenList, name);
+            if (PassesExtensionFilter(name, std::string_view(extensionFilter, strnlen(extensionFilter, 3))))
+                ListAddString(fileList, name);
+        },
+        [&](int percent) {
+            if (loading) loading->SetPercent(percent);
+        });
+    loading.reset();
+    text.reset();
+
+    ListSetCurSel(fileList, 0);
+    OpenSelectedFile();
+}
+
+void MainWindow::RebuildLocalList() {
+    // The list is written beside the old one and replaces it only when
+    // complete; a list that cannot be written leaves the old one in place.
+    ReplacingFileWriter file;
+    if (file.Open(ResolveForWriting("", "(listfile)")) && ScanLocalFolder("data", file)) file.Commit();
+    LoadFileList();
+}
+
+}  // namespace kq

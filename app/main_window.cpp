@@ -1,0 +1,219 @@
+// The main window's life cycle, its message dispatch and the command table.
+#include "app/main_window.h"
+
+#include "app/game_data.h"
+#include "archive/archive_set.h"
+#include "platform/message_box.h"
+#include "platform/window_manager.h"
+#include "sprites/color_maps.h"
+#include "sprites/palette.h"
+#include "sprites/stretch_mode.h"
+#include "ui/dialog_control.h"
+#include "viewers/view_state.h"
+
+namespace kq {
+
+namespace {
+
+constexpr const char* AboutCaption = "About 'Korvane Quillet'";
+constexpr const char* AboutText = "Korvane Quillet\nVersion 0.1\nDecember 2026";
+
+// Flips a menu item's check mark; answers whether it is checked now.
+bool ToggleMenuCheck(MenuHandle menu, int id) {
+    const std::uint32_t state = GetMenuState(menu, id);
+    const bool checked = state != MenuItemMissing && (state & MF_CHECKED);
+    CheckMenuItem(menu, id, checked ? MF_UNCHECKED : MF_CHECKED);
+    return !checked;
+}
+
+bool IsExternalListCommand(int id) {
+    return (id >= CmdExternalListFirst && id <= CmdExternalListFirst + CharSlot) ||
+           id == CmdExternalListFirst + OtherSlot;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const char* title) : DialogWindow(nullptr, MainWindowTemplate, title) {
+    ZoomFactor = 1.0;
+    PanX = 0.0;
+    PanY = 0.0;
+    StepMode = 0;
+    AnimationCounter = 0;
+    RightDragging = false;
+    StretchMode = StretchColorOnColor;
+    LevelPreviewWindow = nullptr;
+}
+
+MainWindow::~MainWindow() {
+    // Destroyed here, while its destroy message still reaches this class.
+    if (hwnd) {
+        selfDeleting = false;
+        DestroyWindow(hwnd);
+    }
+    if (LevelPreviewWindow) {
+        delete LevelPreviewWindow;
+        LevelPreviewWindow = nullptr;
+    }
+    delete viewer;
+    viewer = nullptr;
+    fileBytes.reset();
+    // Start-up's shutdown normally deleted it already.
+    if (CurrentPalette) {
+        delete CurrentPalette;
+        CurrentPalette = nullptr;
+    }
+}
+
+void MainWindow::Invalidate(bool erase) {
+    for (int id : {InformationFrameId, DrawingFrameTopId, DrawingFrameBottomId}) {
+        const Rect area = ControlRect(id);
+        InvalidateRect(hwnd, &area, erase);
+    }
+    Rect preview = ControlRect(PreviewFrameId);
+    if (viewer) viewer->GetPreviewRect(preview);
+    InvalidateRect(hwnd, &preview, false);
+}
+
+bool MainWindow::PreTranslateMessage(const Msg& msg) {
+    return hwnd && accelerators && TranslateAccelerator(hwnd, accelerators, msg);
+}
+
+void MainWindow::OnInitDialog() {
+    ZoomFactor = 1.0;
+    accelerators = LoadAccelerators(MainAccelerators);
+    menuBar = GetMenu(hwnd);
+    if (ArchiveSet[ExpansionSlot] != NoHandle) EnableMenuItem(menuBar, CmdSourceFirst + ExpansionSlot, MF_ENABLED);
+    sourceSlot = CharSlot;
+    // The palette chooser's lists land later; its first kind is shown checked.
+    ButtonControl(this, PaletteRadioId).SetCheck(BST_CHECKED);
+    DialogControl(this, PreviewButtonId).Disable();
+    LoadFileList();
+    Invalidate(true);
+}
+
+LResult MainWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case WM_DESTROY: PostQuitMessage(0); break;
+        case WM_COMMAND: OnCommand(wParam, lParam); break;
+        case WM_TIMER: AnimationTick(); break;
+        case WM_MOUSEMOVE: OnMouseMove(wParam, PointFromLParam(lParam)); break;
+        case WM_LBUTTONDOWN: OnLButtonDown(wParam, PointFromLParam(lParam)); break;
+        case WM_LBUTTONUP: OnLButtonUp(wParam, PointFromLParam(lParam)); break;
+        case WM_RBUTTONDOWN: OnRButtonDown(wParam, PointFromLParam(lParam)); break;
+        case WM_RBUTTONUP: OnRButtonUp(wParam, PointFromLParam(lParam)); break;
+        default: break;
+    }
+    return DialogWindow::DialogProc(message, wParam, lParam);
+}
+
+void MainWindow::NotAvailableYet() { ShowMessage("Not available yet", "Notice"); }
+
+LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
+    const int id = LoWord(wParam);
+    const unsigned code = HiWord(wParam);
+    switch (id) {
+        case StepModeButtonId:
+            StepMode = StepMode >= 2 ? 0 : StepMode + 1;
+            UpdateStepLabels();
+            return 0;
+        case StepDownButtonId:
+            if (viewer) StepDown();
+            return 0;
+        case StepUpButtonId:
+            if (viewer) StepUp();
+            return 0;
+        case PaletteListId:
+            if (code == LBN_SELCHANGE) NotAvailableYet();
+            return 0;
+        case DirectionListId:
+            if (code == CBN_SELCHANGE && viewer) {
+                viewer->SetDirection(ComboBoxControl(this, DirectionListId).GetSelection(), 0);
+                viewer->FillFrameList();
+                viewer->UpdateDetailList();
+                Refresh();
+            }
+            return 0;
+        case FrameListId:
+            if (code == CBN_SELCHANGE && viewer) {
+                AnimationCounter = ComboBoxControl(this, FrameListId).GetSelection();
+                viewer->UpdateDetailList();
+                Refresh();
+            }
+            return 0;
+        case FileListId:
+            if (code == CBN_SELCHANGE) OpenSelectedFile();
+            else if (code == CBN_DBLCLK) NotAvailableYet();
+            return 0;
+        case RunFrameButtonId: ToggleAnimation(); return 0;
+        case PaletteRadioId:
+        case IndexRadioId:
+        case ShiftRadioId:
+        case Pl2RadioId:
+            if (ButtonControl(this, id).IsChecked()) NotAvailableYet();
+            return 0;
+        case MapNumberId:
+            if (code == EN_CHANGE) NotAvailableYet();
+            InvalidatePreview();
+            return 0;
+        case PreviewButtonId: NotAvailableYet(); return 0;
+        case CmdExit: DestroyWindow(hwnd); return 0;
+        case CmdAbout: ShowMessage(AboutText, AboutCaption); return 0;
+        case CmdSourceFirst + PatchSlot:
+        case CmdSourceFirst + ExpansionSlot:
+        case CmdSourceFirst + DataSlot:
+        case CmdSourceFirst + CharSlot:
+        case CmdSourceFirst + LocalSlot: ChooseSource(id - CmdSourceFirst); return 0;
+        case CmdOtherMpq: OpenOtherMpq(); return 0;
+        case CmdUseLocalFiles: ToggleUseLocalFiles(); return 0;
+        case CmdUpdateFrames:
+            updateFrames = !updateFrames;
+            CheckMenuItem(menuBar, CmdUpdateFrames, updateFrames ? MF_CHECKED : MF_UNCHECKED);
+            return 0;
+        case CmdBackgroundColor: NotAvailableYet(); return 0;
+        case CmdSaveToLocal: SaveToLocalFile(); return 0;
+        case CmdRebuildLocalList: RebuildLocalList(); return 0;
+        case CmdHelpContents:
+        case CmdViewReadme:
+        case CmdEditRunIni:
+        case CmdExternalProgram:
+        case CmdRunGame:
+        case CmdExplore: NotAvailableYet(); return 0;
+        case CmdFilterExtensions: {
+            FilterDialog dialog(this, extensionFilter);
+            dialog.DoModal();
+            // Cancel reloads too.
+            LoadFileList();
+            return 0;
+        }
+        case CmdAutoRebuild: autoRebuild = ToggleMenuCheck(menuBar, CmdAutoRebuild); return 0;
+        case CmdExistingOnly:
+            existingOnly = ToggleMenuCheck(menuBar, CmdExistingOnly);
+            LoadFileList();
+            return 0;
+        case CmdResetPan:
+            PanX = 0.0;
+            PanY = 0.0;
+            InvalidatePreview();
+            return 0;
+        case CmdEnableHalftone:
+            if (StretchMode == StretchHalftone) {
+                StretchMode = StretchColorOnColor;
+                CheckMenuItem(menuBar, CmdEnableHalftone, MF_UNCHECKED);
+            } else {
+                StretchMode = StretchHalftone;
+                CheckMenuItem(menuBar, CmdEnableHalftone, MF_CHECKED);
+            }
+            RedrawPreview();
+            return 0;
+        default: break;
+    }
+    if (IsExternalListCommand(id)) {
+        ToggleMenuCheck(menuBar, id);
+        LoadFileList();
+        return 0;
+    }
+    if (viewer) viewer->OnCommand(wParam, lParam);
+    return 0;
+}
+
+}  // namespace kq

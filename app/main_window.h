@@ -1,0 +1,180 @@
+#pragma once
+// The program's one top-level window: a modeless dialog (template 1638)
+// holding the file list, the preview area, the information lists, the
+// navigation buttons and the palette chooser, under menu 102. It owns the
+// viewer of the selected file and routes every command.
+//
+// Its work is spread over files by subject: main_window.cpp (life cycle,
+// dispatch, the command table), main_window_sources.cpp (choosing a source,
+// other MPQ, local files, saving to the local folder), file_list.cpp (the
+// list of names), navigation.cpp (opening the selected file, stepping,
+// animation, painting, mouse), main_window_resources.cpp (template, menu,
+// accelerators).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/memory.h"
+#include "ui/dialog_window.h"
+#include "viewers/viewer.h"
+
+namespace kq {
+
+// Resource and control ids.
+inline constexpr int MainWindowTemplate = 1638;
+inline constexpr int MainMenu = 102;
+inline constexpr int MainAccelerators = 128;
+inline constexpr int LoadingListTemplate = 1639;
+inline constexpr int FilterTemplate = 129;
+
+inline constexpr int FileListId = 1059;
+inline constexpr int HiddenListId = 1109;
+inline constexpr int RunFrameButtonId = 1063;
+inline constexpr int RunDirectionButtonId = 1064;
+inline constexpr int StepDownButtonId = 1049;
+inline constexpr int StepModeButtonId = 1045;
+inline constexpr int StepUpButtonId = 1050;
+inline constexpr int StepHintId = 1083;
+inline constexpr int FileSizeLabelId = 1062;
+inline constexpr int PanHintId = 1056;
+inline constexpr int DirectionHintId = 1061;
+inline constexpr int PaletteListId = 1054;
+inline constexpr int MapNumberId = 1080;
+inline constexpr int MapSpinnerId = 1082;
+inline constexpr int PaletteRadioId = 1076;
+inline constexpr int IndexRadioId = 1077;
+inline constexpr int ShiftRadioId = 1078;
+inline constexpr int Pl2RadioId = 1079;
+inline constexpr int DrawingFrameTopId = 1087;
+inline constexpr int DrawingFrameBottomId = 1086;
+inline constexpr int LoadingProgressId = 1090;
+inline constexpr int FilterEditId = 1108;
+inline constexpr int FilterLabelId = 1107;
+
+// Menu commands.
+inline constexpr int CmdExit = 40001;
+inline constexpr int CmdAbout = 40007;
+inline constexpr int CmdSourceFirst = 40019;  // + slot: 40019 .. 40023
+inline constexpr int CmdOtherMpq = 40024;
+inline constexpr int CmdUseLocalFiles = 40040;
+inline constexpr int CmdUpdateFrames = 40041;
+inline constexpr int CmdBackgroundColor = 40042;
+inline constexpr int CmdSaveToLocal = 40043;
+inline constexpr int CmdRebuildLocalList = 40044;
+inline constexpr int CmdExternalListFirst = 40045;  // + slot: 40045 .. 40048, 40050
+inline constexpr int CmdHelpContents = 40051;
+inline constexpr int CmdViewReadme = 40052;
+inline constexpr int CmdEditRunIni = 40053;
+inline constexpr int CmdFilterExtensions = 40055;
+inline constexpr int CmdAutoRebuild = 40056;
+inline constexpr int CmdExistingOnly = 40057;
+inline constexpr int CmdResetPan = 40060;
+inline constexpr int CmdEnableHalftone = 40063;
+inline constexpr int CmdExternalProgram = 40065;
+inline constexpr int CmdRunGame = 40066;
+inline constexpr int CmdExplore = 40067;
+
+inline constexpr int AnimationTimerId = 0;
+inline constexpr int AnimationPeriodMs = 40;
+
+// Registers template 1638, menu 102, accelerator table 128 and the list
+// dialogs' templates 1639 and 129 (once per process is enough; again is harmless).
+void RegisterMainWindowResources();
+
+class MainWindow;
+
+// The viewer for a game path by its last four characters (".dc6", ...)
+// without regard to case; null for an ending that has none.
+Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes, int size);
+
+// The direction a right drag at `point` picks: every 256 / n pixels of
+// horizontal distance from the preview's centre turn by one.
+int DirectionFromPoint(Point point, const Rect& preview, int directionCount);
+
+class MainWindow : public DialogWindow {
+public:
+    explicit MainWindow(const char* title);
+    ~MainWindow() override;
+
+    void Invalidate(bool erase) override;
+    void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
+    bool PreTranslateMessage(const Msg& msg) override;
+    void OnInitDialog() override;
+    LResult OnCommand(WParam wParam, LParam lParam) override;
+    void OnLButtonDown(WParam keys, Point point) override;
+    void OnLButtonUp(WParam keys, Point point) override;
+    void OnRButtonDown(WParam keys, Point point) override;
+    void OnRButtonUp(WParam keys, Point point) override;
+    void OnMouseMove(WParam keys, Point point) override;
+    LResult DialogProc(std::uint32_t message, WParam wParam, LParam lParam) override;
+
+    // The file list (file_list.cpp).
+    void LoadFileList();
+    void RebuildLocalList();
+
+    // Opening and navigating (navigation.cpp).
+    void OpenSelectedFile();
+    void UpdateStepLabels();
+    void NextFrame();
+    void PreviousFrame();
+    void NextDirection();
+    void PreviousDirection();
+    void ToggleAnimation();
+    void StepDown();
+    void StepUp();
+    void AnimationTick();
+    // Invalidates the viewer's preview rectangle without erase (nothing
+    // without a viewer).
+    void InvalidatePreview();
+    // The same, then paints at once.
+    void RedrawPreview();
+    // Invalidate(true) and paint at once.
+    void Refresh();
+
+    // Sources (main_window_sources.cpp).
+    void ChooseSource(int slot);
+    void OpenOtherMpq();
+    void ToggleUseLocalFiles();
+    void SaveToLocalFile();
+
+    // A placeholder for commands whose feature lands later.
+    void NotAvailableYet();
+
+    Hwnd Control(int id) const { return GetDlgItem(hwnd, id); }
+    Rect ControlRect(int id) const { return GetWindowRect(Control(id)); }
+
+    MenuHandle menuBar = 0;
+    int sourceSlot = 3;
+    AcceleratorHandle accelerators = 0;
+    MemBlock fileBytes;
+    int fileSize = 0;
+    Viewer* viewer = nullptr;
+    bool leftDragging = false;
+    bool updateFrames = false;
+    bool autoRebuild = false;
+    bool existingOnly = true;
+    char extensionFilter[4] = {};
+    std::array<int, 4> paletteListPositions{};
+    Point lastDragPoint;
+};
+
+// The "Filter Extentions" dialog: edits the main window's extension filter.
+class FilterDialog : public DialogWindow {
+public:
+    FilterDialog(Window* parent, char (&filter)[4]);
+    void OnInitDialog() override;
+    void OnOK() override;
+
+    char (&extensionFilter)[4];
+};
+
+// "Loading list": the modeless progress dialog shown while a list is read.
+class LoadingListDialog : public DialogWindow {
+public:
+    explicit LoadingListDialog(Window* parent, const char* title = "Loading list");
+    void SetPercent(int percent);
+};
+
+}  // namespace kq

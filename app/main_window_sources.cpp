@@ -1,0 +1,83 @@
+// Where the list comes from: a game archive, the local folder or another
+// MPQ; reading through the local folder; copying a file into it.
+#include "app/game_data.h"
+#include "app/main_window.h"
+#include "archive/archive_set.h"
+#include "archive/locator.h"
+#include "archive/mpq_reader.h"
+#include "platform/game_paths.h"
+#include "platform/message_box.h"
+#include "platform/window_manager.h"
+#include "ui/dialog_control.h"
+
+namespace kq {
+
+namespace {
+
+void CloseOtherMpq() {
+    if (ArchiveSet[OtherSlot] == NoHandle) return;
+    CloseArchive(ArchiveSet[OtherSlot]);
+    ArchiveSet[OtherSlot] = NoHandle;
+    ArchiveFileNames[OtherSlot].clear();
+}
+
+bool ExistsInLocalFolder(std::string_view gamePath) {
+    // A path that would leave the folder is refused by the copy itself.
+    if (CheckGamePath(gamePath) != GamePathProblem::None) return false;
+    return ResolveExisting("", GamePathToRelative(gamePath)).has_value();
+}
+
+}  // namespace
+
+void MainWindow::ChooseSource(int slot) {
+    CloseOtherMpq();
+    CheckMenuItem(menuBar, CmdSourceFirst + sourceSlot, MF_UNCHECKED);
+    sourceSlot = slot;
+    LoadFileList();
+}
+
+void MainWindow::OpenOtherMpq() {
+    FileDialogRequest request;
+    request.owner = hwnd;
+    request.title = "Open other MPQ";
+    request.filters = {{"MPQ files (*.mpq)", "*.mpq"}, {"All files (*.*)", "*.*"}};
+    request.initialDirectory = ".";
+    request.defaultExtension = "mpq";
+    const std::optional<std::string> path = GetOpenFileName(request);
+    if (!path) return;
+
+    // The new archive is opened before the old one is let go, so a file that
+    // is no MPQ leaves the source shown before, an other MPQ included, intact.
+    ArchiveHandle opened = NoHandle;
+    if (!OpenArchive(*path, 0, 0, &opened)) {
+        ShowMessage("Error openning MPQ", "Notice");
+        return;
+    }
+    CloseOtherMpq();
+    ArchiveSet[OtherSlot] = opened;
+    ArchiveFileNames[OtherSlot] = *path;
+    CheckMenuItem(menuBar, CmdSourceFirst + sourceSlot, MF_UNCHECKED);
+    sourceSlot = OtherSlot;
+    LoadFileList();
+}
+
+void MainWindow::ToggleUseLocalFiles() {
+    const std::uint32_t state = GetMenuState(menuBar, CmdUseLocalFiles);
+    const bool checked = state != MenuItemMissing && (state & MF_CHECKED);
+    CheckMenuItem(menuBar, CmdUseLocalFiles, checked ? MF_UNCHECKED : MF_CHECKED);
+    LoadFileList();
+}
+
+void MainWindow::SaveToLocalFile() {
+    char name[260] = {};
+    if (ComboBoxControl(this, FileListId).GetSelectionText(name) < 0 || name[0] == '\0') return;
+    if (ExistsInLocalFolder(name) &&
+        ShowMessage("File exists, Overwrite it ?", "Save to local", MessageIcon::Question,
+                    MessageButtons::OkCancel) == MessageResult::Cancel)
+        return;
+    ExtractGameFile(name, sourceSlot);
+    if (viewer) viewer->SaveRelatedFiles(sourceSlot);
+    if (autoRebuild) RebuildLocalList();
+}
+
+}  // namespace kq

@@ -1,0 +1,317 @@
+// Opening the selected file in its viewer, and moving through what it
+// shows: zoom, frame and direction steps, the animation, painting, and the
+// mouse drags that pan and turn the picture.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/main_window.h"
+#include "archive/locator.h"
+#include "platform/message_box.h"
+#include "platform/window_manager.h"
+#include "sprites/color_maps.h"
+#include "sprites/palette.h"
+#include "ui/dialog_control.h"
+#include "ui/paint_text.h"
+#include "viewers/dc6_viewer.h"
+#include "viewers/view_state.h"
+
+namespace kq {
+
+namespace {
+
+using ViewerFactory = Viewer* (*)(MainWindow*, std::string_view, const std::uint8_t*, int);
+
+Viewer* NewDc6Viewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+    return new Dc6Viewer(window, path, bytes, size);
+}
+
+struct ViewerChoice {
+    const char* ending;
+    ViewerFactory make;  // null: the viewer of that format lands later
+};
+
+// Tried in this order.
+constexpr ViewerChoice ViewerTable[] = {
+    {".dcc", nullptr}, {".cof", nullptr}, {".dc6", &NewDc6Viewer}, {".ds1", nullptr},
+    {".dt1", nullptr}, {".pl2", nullptr}, {".pcx", nullptr},       {".bmp", nullptr},
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+constexpr const char* StepHints[] = {"Click Zoom for frames", "Click Frame for dir +/-", "Click Dir for zoom"};
+constexpr const char* StepFormats[] = {"Zoom x %d", "Frame = %d", "Dir = %d"};
+
+constexpr double MinimumZoom = 0.25;
+constexpr double MaximumZoom = 8.0;
+
+bool Inside(const Rect& r, Point p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+
+}  // namespace
+
+Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes, int size) {
+    if (gamePath.size() < 4) return nullptr;
+    const std::string_view ending = gamePath.substr(gamePath.size() - 4);
+    for (const ViewerChoice& choice : ViewerTable) {
+        if (!EqualsIgnoringCase(ending, choice.ending)) continue;
+        return choice.make ? choice.make(mainWindow, gamePath, bytes, size) : nullptr;
+    }
+    return nullptr;
+}
+
+int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {
+    // A count from a damaged file must not turn the wrap below into an
+    // endless loop or overflow the product.
+    if (directionCount <= 0) return 0;
+    const int width = preview.right - preview.left + 1;
+    const std::int64_t centre = static_cast<std::int64_t>(preview.left) + (width >> 1);
+    const std::int64_t dx = centre - point.x;
+    const std::int64_t n = directionCount;
+    // An arithmetic shift: divided by 256 and floored.
+    std::int64_t d = (dx * n) >> 8;
+    d %= n;
+    if (d < 0) d += n;
+    return static_cast<int>(d);
+}
+
+void MainWindow::OpenSelectedFile() {
+    const int wasAnimating = viewer ? viewer->animating : 0;
+    if (wasAnimating) KillTimer(hwnd, AnimationTimerId);
+    delete viewer;
+    viewer = nullptr;
+    fileBytes.reset();
+
+    char name[260] = {};
+    ComboBoxControl(this, FileListId).GetSelectionText(name);
+    if (name[0] != '\0') {
+        std::uint32_t size = static_cast<std::uint32_t>(fileSize);
+        fileBytes.reset(LoadGameFile(name, &size, sourceSlot, 0));
+        if (fileBytes) fileSize = static_cast<int>(size);
+        char sizeText[32];
+        std::snprintf(sizeText, sizeof sizeText, " Size : %d", fileSize);
+        DialogControl(this, FileSizeLabelId).SetText(sizeText);
+        if (fileBytes) viewer = CreateViewerFor(this, name, fileBytes.get(), fileSize);
+        else ShowMessage("File Not in MPQ", "Notice");
+    }
+
+    ButtonControl runFrames(this, RunFrameButtonId);
+    if (viewer) {
+        viewer->FillDirectionList();
+        viewer->UpdateDetailList();
+        runFrames.Enable(true);
+        viewer->SetDirection(ComboBoxControl(this, DirectionListId).GetSelection(), 0);
+        viewer->animating = wasAnimating;
+        if (viewer->animating == 1) SetTimer(hwnd, AnimationTimerId, AnimationPeriodMs);
+    } else {
+        runFrames.Disable();
+        runFrames.SetCheck(BST_UNCHECKED);
+    }
+    UpdateStepLabels();
+    Refresh();
+}
+
+void MainWindow::UpdateStepLabels() {
+    const int mode = StepMode >= 0 && StepMode <= 2 ? StepMode : 0;
+    double value = ZoomFactor;
+    if (mode == 1) value = ComboBoxControl(this, FrameListId).GetSelection();
+    if (mode == 2) value = ComboBoxControl(this, DirectionListId).GetSelection();
+    DialogControl(this, StepHintId).SetText(StepHints[mode]);
+
+    const float single = static_cast<float>(value);
+    char caption[64];
+    if (single < 1.0f && single > 0.0f)
+        std::snprintf(caption, sizeof caption, "Zoom x 0.%d", static_cast<int>(std::nearbyint(single * 100.0f)));
+    else
+        std::snprintf(caption, sizeof caption, StepFormats[mode], static_cast<int>(std::nearbyint(single)));
+    DialogControl(this, StepModeButtonId).SetText(caption);
+}
+
+void MainWindow::NextFrame() {
+    if (!viewer) return;
+    ComboBoxControl frames(this, FrameListId);
+    int i = frames.GetSelection() + 1;
+    if (i >= viewer->GetFrameCount()) i = 0;
+    frames.Select(i);
+    viewer->SetFrame(i);
+}
+
+void MainWindow::PreviousFrame() {
+    if (!viewer) return;
+    ComboBoxControl frames(this, FrameListId);
+    int i = frames.GetSelection() - 1;
+    if (i < 0) {
+        i = viewer->GetFrameCount() - 1;
+        if (i < 0) return;
+    }
+    frames.Select(i);
+    viewer->SetFrame(i);
+}
+
+void MainWindow::NextDirection() {
+    if (!viewer) return;
+    ComboBoxControl directions(this, DirectionListId);
+    int i = directions.GetSelection() + 1;
+    if (i >= viewer->GetDirectionCount()) i = 0;
+    directions.Select(i);
+    viewer->SetDirection(i, 0);
+}
+
+void MainWindow::PreviousDirection() {
+    if (!viewer) return;
+    ComboBoxControl directions(this, DirectionListId);
+    int i = directions.GetSelection() - 1;
+    if (i < 0) {
+        i = viewer->GetDirectionCount() - 1;
+        if (i < 0) return;
+    }
+    directions.Select(i);
+    viewer->SetDirection(i, 0);
+}
+
+void MainWindow::StepUp() {
+    if (!viewer) return;
+    switch (StepMode) {
+        case 0:
+            if (ZoomFactor < 1.0) ZoomFactor *= 2.0;
+            else if (ZoomFactor < MaximumZoom) ZoomFactor += 1.0;
+            break;
+        case 1: NextFrame(); break;
+        case 2: NextDirection(); break;
+        default: break;
+    }
+    UpdateStepLabels();
+    RedrawPreview();
+}
+
+void MainWindow::StepDown() {
+    if (!viewer) return;
+    switch (StepMode) {
+        case 0:
+            if (ZoomFactor > 1.0) ZoomFactor -= 1.0;
+            else if (ZoomFactor > MinimumZoom) ZoomFactor /= 2.0;
+            break;
+        case 1: PreviousFrame(); break;
+        case 2: PreviousDirection(); break;
+        default: break;
+    }
+    UpdateStepLabels();
+    RedrawPreview();
+}
+
+void MainWindow::ToggleAnimation() {
+    ButtonControl runFrames(this, RunFrameButtonId);
+    if (!viewer) {
+        runFrames.SetCheck(BST_UNCHECKED);
+        return;
+    }
+    if (runFrames.IsChecked()) {
+        viewer->animating = 1;
+        InvalidatePreview();
+        SetTimer(hwnd, AnimationTimerId, AnimationPeriodMs);
+    } else {
+        viewer->animating = 0;
+        KillTimer(hwnd, AnimationTimerId);
+        InvalidatePreview();
+    }
+}
+
+void MainWindow::AnimationTick() {
+    if (!viewer || !viewer->animating) return;
+    ++AnimationCounter;
+    if (AnimationCounter >= viewer->GetFrameCount()) AnimationCounter = 0;
+    // A viewer in the middle of a change is left alone; the frame shown
+    // catches up on the next tick.
+    if (viewer->IsBusy()) return;
+    if (updateFrames) ComboBoxControl(this, FrameListId).Select(AnimationCounter);
+    viewer->SetFrame(AnimationCounter);
+    RedrawPreview();
+}
+
+void MainWindow::InvalidatePreview() {
+    if (!viewer) return;
+    Rect preview;
+    viewer->GetPreviewRect(preview);
+    InvalidateRect(hwnd, &preview, false);
+}
+
+void MainWindow::RedrawPreview() {
+    InvalidatePreview();
+    UpdateWindow(hwnd);
+}
+
+void MainWindow::Refresh() {
+    Invalidate(true);
+    UpdateWindow(hwnd);
+}
+
+void MainWindow::Paint(DeviceContext& dc, bool erase, const Rect& area) {
+    if (!CurrentPalette) return;
+    const LogicalPalette* previous = dc.SelectPalette(&CurrentPalette->Handle());
+    dc.RealizePalette();
+    SetTextBackground(dc, GetSysColor(COLOR_BTNFACE));
+    if (viewer) viewer->Paint(dc, erase, area);
+    else DrawTextAt(dc, 20, 20, "Format Not Supported");
+    dc.SelectPalette(previous);
+}
+
+void MainWindow::OnLButtonDown(WParam, Point point) {
+    if (leftDragging || RightDragging || !viewer) return;
+    Rect preview;
+    if (!Inside(viewer->GetPreviewRect(preview), point)) return;
+    if (!GetCapture()) SetCapture(hwnd);
+    leftDragging = true;
+    lastDragPoint = point;
+}
+
+void MainWindow::OnLButtonUp(WParam, Point) {
+    if (!leftDragging) return;
+    ReleaseCapture();
+    leftDragging = false;
+}
+
+void MainWindow::OnRButtonDown(WParam, Point point) {
+    if (leftDragging || RightDragging || !viewer) return;
+    Rect preview;
+    if (!Inside(viewer->GetPreviewRect(preview), point)) return;
+    if (!GetCapture()) SetCapture(hwnd);
+    RightDragging = true;
+}
+
+void MainWindow::OnRButtonUp(WParam, Point) {
+    if (!RightDragging) return;
+    ReleaseCapture();
+    RightDragging = false;
+    // The viewer may have been replaced while the button was held.
+    if (!viewer) return;
+    viewer->FillFrameList();
+    viewer->UpdateDetailList();
+    Refresh();
+}
+
+void MainWindow::OnMouseMove(WParam, Point point) {
+    if (leftDragging && viewer) {
+        PanX += (point.x - lastDragPoint.x) / ZoomFactor;
+        PanY += (point.y - lastDragPoint.y) / ZoomFactor;
+        lastDragPoint = point;
+        RedrawPreview();
+    }
+    if (RightDragging && viewer) {
+        Rect preview;
+        viewer->GetPreviewRect(preview);
+        const int d = DirectionFromPoint(point, preview, viewer->GetDirectionCount());
+        ComboBoxControl(this, DirectionListId).Select(d);
+        viewer->SetDirection(d, 0);
+        InvalidateRect(hwnd, &preview, false);
+        UpdateWindow(hwnd);
+    }
+}
+
+}  // namespace kq
