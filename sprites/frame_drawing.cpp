@@ -1,6 +1,8 @@
 #include "sprites/frame_drawing.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +26,45 @@ std::uint32_t LoadPixel(const std::uint8_t* at) {
 }
 
 void StorePixel(std::uint8_t* at, std::uint32_t pixel) { std::memcpy(at, &pixel, sizeof pixel); }
+
+template <std::size_t N>
+void CopyFixed(std::uint8_t* to, const std::uint8_t* from) {
+    std::memcpy(to, from, N);
+}
+
+// Row n: its first n bytes 0xFF, the rest 0.
+constexpr auto RunMasks = [] {
+    std::array<std::array<std::uint8_t, 16>, 17> masks{};
+    for (std::size_t n = 0; n < masks.size(); ++n)
+        for (std::size_t i = 0; i < n; ++i) masks[n][i] = 0xFF;
+    return masks;
+}();
+
+// The bytes of `from` where the mask is set, the old bytes of `to` elsewhere.
+void MergeWord(std::uint8_t* to, const std::uint8_t* from, const std::uint8_t* mask) {
+    std::uint64_t old, run, keep;
+    std::memcpy(&old, to, 8);
+    std::memcpy(&run, from, 8);
+    std::memcpy(&keep, mask, 8);
+    const std::uint64_t merged = (old & ~keep) | (run & keep);
+    std::memcpy(to, &merged, 8);
+}
+
+// Bytes both sides must hold for MergeRun of n bytes.
+std::size_t MergeRoom(std::size_t n) { return (n & ~std::size_t{15}) + 16; }
+
+// Copies a run of n indexes sixteen at a time, the last part through a mask,
+// so that a short run takes no branch on its length (runs in sprites are
+// short and of every length: a copy that picks its path by length
+// mispredicts on most of them). The bytes after the run up to MergeRoom(n)
+// are read and written back unchanged.
+void MergeRun(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) CopyFixed<16>(to + i, from + i);
+    const std::uint8_t* mask = RunMasks[n - i].data();
+    MergeWord(to + i, from + i, mask);
+    MergeWord(to + i + 8, from + i + 8, mask + 8);
+}
 
 // Walks the frame's codes and hands every visible part of a literal run to
 // `put` (row start, first column, the indexes), already clipped to the target.
@@ -73,6 +114,11 @@ void DrawCoded(const Dc6File& source, DibBitmap& target, int frame, int x, int y
             column += code - Dc6EndOfRow;
         } else if (code == Dc6EndOfFrame) {
             return;
+        } else if (code <= end - p && column >= 0 && column + code <= targetWidth) {
+            // The usual run: whole in the codes and in the row.
+            put(rowBits, static_cast<std::size_t>(column), std::span<const std::uint8_t>(p, code));
+            p += code;
+            column += code;
         } else {
             const auto count = std::min<std::size_t>(code, static_cast<std::size_t>(end - p));
             const std::uint8_t* run = p;
@@ -96,8 +142,17 @@ using Run = std::span<const std::uint8_t>;
 
 void BlitDc6Frame(const Dc6File& source, DibBitmap& target, int frame, int x, int y) {
     if (EightBit(target)) {
-        auto copy = [](std::uint8_t* row, std::size_t column, Run run) {
-            std::memcpy(row + column, run.data(), run.size());
+        // Runs near the end of the codes or of the image are copied exactly.
+        const Run codes = source.GetFrameCodes(frame);
+        const std::uint8_t* const codesEnd = codes.data() + codes.size();
+        const std::uint8_t* const imageEnd = target.Bits() + target.ImageSize();
+        auto copy = [codesEnd, imageEnd](std::uint8_t* row, std::size_t column, Run run) {
+            std::uint8_t* const to = row + column;
+            const auto room = static_cast<std::ptrdiff_t>(MergeRoom(run.size()));
+            if (codesEnd - run.data() >= room && imageEnd - to >= room)
+                MergeRun(to, run.data(), run.size());
+            else
+                std::memcpy(to, run.data(), run.size());
         };
         DrawCoded(source, target, frame, x, y, copy);
     } else {

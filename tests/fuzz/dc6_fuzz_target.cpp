@@ -1,0 +1,184 @@
+// Fuzz target for DC6 files: indexes the bytes as a Dc6File, checks what the
+// index promises, then draws every frame with every blitter into a small
+// 8-bit and a small 32-bit target at positions inside, across and outside
+// their edges, and every page. Besides what the sanitizers catch, a change to
+// a target byte the frame cannot reach (rows outside the frame, columns left
+// of it, row padding) is a fault: it would be a write to a neighbouring
+// bitmap in a real one.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "platform/headless/recording_message_box.h"
+#include "sprites/color_maps.h"
+#include "sprites/dc6_file.h"
+#include "sprites/dib_bitmap.h"
+#include "sprites/frame_drawing.h"
+
+namespace kq {
+namespace {
+
+[[noreturn]] void Fault(const char* what, int number) {
+    std::fprintf(stderr, "dc6 fuzz target: %s (%d)\n", what, number);
+    std::abort();
+}
+
+// A map and a blend table that change every index, so drawn pixels show.
+const std::array<std::uint8_t, 256>& Map() {
+    static const std::array<std::uint8_t, 256> map = [] {
+        std::array<std::uint8_t, 256> m{};
+        for (std::size_t i = 0; i < m.size(); ++i) m[i] = static_cast<std::uint8_t>(255 - i);
+        return m;
+    }();
+    return map;
+}
+
+const std::vector<std::uint8_t>& Blend() {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(65536);
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>((i >> 8) + 3 * i + 1);
+        return t;
+    }();
+    return table;
+}
+
+// A small target, filled once, put back before every draw.
+class Target {
+public:
+    Target(int width, int height, int bitsPerPixel, std::uint32_t fill) : bitmap_(width, height, bitsPerPixel) {
+        bitmap_.Fill(fill);
+        pristine_.assign(bitmap_.Bits(), bitmap_.Bits() + bitmap_.ImageSize());
+    }
+
+    DibBitmap& Bitmap() { return bitmap_; }
+
+    void Reset() { std::memcpy(bitmap_.Bits(), pristine_.data(), pristine_.size()); }
+
+    // Aborts unless every byte outside rows top .. bottom - 1, columns
+    // left .. width - 1 (clipped to the bitmap) is as Reset left it.
+    void CheckKeptOutside(std::int64_t top, std::int64_t bottom, std::int64_t left, int frame) const {
+        const std::size_t stride = static_cast<std::size_t>(bitmap_.Stride());
+        const std::size_t bytesPerPixel = static_cast<std::size_t>(bitmap_.BitsPerPixel() / 8);
+        const std::size_t rowBytes = bytesPerPixel * static_cast<std::size_t>(bitmap_.Width());
+        const std::size_t leftBytes =
+            bytesPerPixel * static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, bitmap_.Width()));
+        for (std::int64_t row = 0; row < bitmap_.Height(); ++row) {
+            const std::size_t base = static_cast<std::size_t>(row) * stride;
+            const std::uint8_t* now = bitmap_.Bits() + base;
+            const std::uint8_t* was = pristine_.data() + base;
+            const bool reached = row >= top && row < bottom;
+            const std::size_t kept = reached ? leftBytes : rowBytes;
+            if (std::memcmp(now, was, kept) != 0 || std::memcmp(now + rowBytes, was + rowBytes, stride - rowBytes) != 0)
+                Fault("a target byte outside the frame's reach changed", frame);
+        }
+    }
+
+private:
+    DibBitmap bitmap_;
+    std::vector<std::uint8_t> pristine_;
+};
+
+void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
+    const std::size_t shown = boxes.Shown().size();
+    if (!file.Damage().empty()) {
+        if (shown != 1 || boxes.Shown()[0].caption != "Error") Fault("a damaged file was not reported once", 0);
+        if (file.GetFrameCount() != 0 || file.GetDirectionCount() != 0 || file.GetPageCount() != 0)
+            Fault("a damaged file kept frames or pages", file.GetFrameCount());
+        return;
+    }
+    if (shown != 0) Fault("an undamaged file was reported", static_cast<int>(shown));
+    const std::int64_t count = static_cast<std::int64_t>(file.GetDirectionCount()) * file.GetFramesPerDirection();
+    if (count != file.GetFrameCount()) Fault("frame count is not directions x frames", file.GetFrameCount());
+
+    const std::span<const std::uint8_t> data = file.Data();
+    for (int n = 0; n < file.GetFrameCount(); ++n) {
+        const Dc6FrameHeader h = file.GetFrameHeader(n);
+        const std::span<const std::uint8_t> codes = file.GetFrameCodes(n);
+        const std::uint64_t offset = file.GetFrameOffset(n);
+        if (offset + Dc6FrameHeaderSize > data.size()) Fault("frame header outside the file", n);
+        if (codes.data() != data.data() + offset + Dc6FrameHeaderSize ||
+            offset + Dc6FrameHeaderSize + codes.size() > data.size())
+            Fault("frame codes outside the file", n);
+        if (h.width < 0 || h.width > Dc6MaxFrameWidth || h.height < 0 ||
+            static_cast<std::uint64_t>(h.height) > codes.size())
+            Fault("frame size not checked against its codes", n);
+    }
+    if (file.GetPageCount() < 0 || file.GetPageCount() > Dc6MaxPages) Fault("page count", file.GetPageCount());
+    for (int k = 0; k < file.GetPageCount(); ++k) {
+        const Dc6Page& page = file.GetPage(k);
+        if (page.first < 0 || page.first > page.last || page.last >= file.GetFrameCount()) Fault("page range", k);
+    }
+}
+
+int Clamp(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
+
+void DrawFrame(const Dc6File& file, Target& target, int frame) {
+    const Dc6FrameHeader h = file.GetFrameHeader(frame);
+    const std::int64_t w = h.width;
+    const std::int64_t fh = h.height;
+    const std::int64_t tw = target.Bitmap().Width();
+    const std::int64_t th = target.Bitmap().Height();
+    // Inside, centred, only one corner pixel overlapping each way, across the
+    // left and lower edges, and far away where the sums would overflow an int.
+    const std::int64_t positions[][2] = {
+        {0, 0},      {tw / 2 - w / 2, th / 2 - fh / 2}, {1 - w, 1 - fh},   {tw - 1, th - 1},
+        {-3, th - 2}, {INT_MIN, INT_MAX},               {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX - 1},
+    };
+    const ColorMap map(Map().data(), 256);
+    const BlendTable table(Blend().data(), 65536);
+    for (const auto& position : positions) {
+        const int x = Clamp(position[0]);
+        const int y = Clamp(position[1]);
+        for (int mode = 0; mode < 3; ++mode) {
+            target.Reset();
+            if (mode == 0) BlitDc6Frame(file, target.Bitmap(), frame, x, y);
+            if (mode == 1) BlitDc6FrameMapped(file, target.Bitmap(), frame, x, y, map);
+            if (mode == 2) BlitDc6FrameBlended(file, target.Bitmap(), frame, x, y, table);
+            target.CheckKeptOutside(y, static_cast<std::int64_t>(y) + fh, x, frame);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kq
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kq;
+    ScopedRecordingMessageBoxes boxes;
+    const Dc6File file(std::span<const std::uint8_t>(data, size), "fuzz.dc6");
+    CheckIndex(file, *boxes);
+
+    Target eight(13, 7, 8, 0x5A);
+    Target thirtyTwo(11, 9, 32, 0x00C08040);
+    for (int n = 0; n < file.GetFrameCount(); ++n) {
+        DrawFrame(file, eight, n);
+        DrawFrame(file, thirtyTwo, n);
+    }
+    for (Target* target : {&eight, &thirtyTwo}) {
+        // Frame numbers outside the index draw nothing.
+        for (int n : {-1, file.GetFrameCount(), INT_MAX}) {
+            target->Reset();
+            BlitDc6Frame(file, target->Bitmap(), n, 0, 0);
+            target->CheckKeptOutside(0, 0, 0, n);
+        }
+        for (int k = -1; k <= file.GetPageCount(); ++k) {
+            target->Reset();
+            BlitDc6Page(file, target->Bitmap(), k);
+            if (k < 0 || k == file.GetPageCount()) target->CheckKeptOutside(0, 0, 0, k);
+            else target->CheckKeptOutside(0, target->Bitmap().Height(), 0, k);
+        }
+    }
+    // A target whose creation failed is left alone.
+    DibBitmap unusable(0, 0, 8);
+    BlitDc6Frame(file, unusable, 0, 0, 0);
+    BlitDc6FrameBlended(file, unusable, 0, 0, 0, BlendTable(Blend().data(), 65536));
+    BlitDc6Page(file, unusable, 0);
+    return 0;
+}
