@@ -339,6 +339,13 @@ LResult DefWindowProc(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lP
         DestroyWindow(hwnd);
         return 0;
     case WM_PAINT:
+        // As the system does: a paint nobody handled still erases with the
+        // class background.
+        if (e->record.hasUpdate) {
+            PaintStruct paint;
+            BeginPaint(hwnd, paint);
+            EndPaint(hwnd, paint);
+        }
         ValidateRect(hwnd, nullptr);
         return 0;
     case WM_SETTEXT:

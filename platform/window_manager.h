@@ -87,8 +87,9 @@ bool EndDialog(Hwnd dialog, LResult code);
 bool DestroyWindow(Hwnd hwnd);
 bool IsWindow(Hwnd hwnd);
 
-// The default processing: WM_CLOSE destroys the window, WM_PAINT validates
-// it, WM_SETTEXT sets the text; everything else answers 0.
+// The default processing: WM_CLOSE destroys the window, WM_PAINT erases
+// what needs it with the class background and validates, WM_SETTEXT sets
+// the text; everything else answers 0.
 LResult DefWindowProc(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam);
 
 // --- messages ------------------------------------------------------------------

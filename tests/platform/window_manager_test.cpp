@@ -423,5 +423,13 @@ TEST_F(WindowManagerTest, TheLoopWaitsWithoutLimitOnlyWhenNoTimerIsPending) {
     EXPECT_EQ(timers, 0);
 }
 
+TEST_F(WindowManagerTest, AnUnhandledPaintErasesWithTheBackground) {
+    Hwnd dialog = CreateDialogParam(TestDialog, 0, RecordingDialogProc, 0);
+    windows.Pump();
+    // The dialog procedure paints nothing: the dialog shows the button face.
+    EXPECT_EQ(windows.Pixel(dialog, 1, 1), ColorRefToPixel(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(windows.Pixel(dialog, 299, 162), ColorRefToPixel(GetSysColor(COLOR_BTNFACE)));
+}
+
 }  // namespace
 }  // namespace kq

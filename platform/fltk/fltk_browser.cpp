@@ -1,0 +1,95 @@
+#include "platform/fltk/fltk_browser.h"
+
+#include <algorithm>
+
+#include "platform/fltk/fltk_look.h"
+#include "platform/fltk/fltk_view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Hold_Browser.H>
+
+#ifdef None
+#undef None
+#endif
+
+namespace kq {
+
+namespace {
+
+constexpr int DefaultTabStop = 32;  // dialog units
+constexpr int RepeatedColumns = 64;  // enough tabs for any entry the program makes
+
+}  // namespace
+
+std::vector<int> TabStopColumns(const std::vector<int>& stops) {
+    std::vector<int> widths;
+    if (stops.size() <= 1) {
+        int every = DialogUnitsToPixelsX(stops.empty() ? DefaultTabStop : stops.front());
+        widths.assign(RepeatedColumns, std::max(1, every));
+        return widths;
+    }
+    int previous = 0;
+    for (int stop : stops) {
+        int at = DialogUnitsToPixelsX(stop);
+        widths.push_back(std::max(1, at - previous));
+        previous = std::max(previous, at);
+    }
+    return widths;
+}
+
+FltkBrowser::FltkBrowser(int x, int y, int width, int height, std::function<void(int)> pick,
+                         std::function<void(int)> doubleClick)
+    : browser_(new Fl_Hold_Browser(x, y, width, height)), pick_(std::move(pick)),
+      doubleClick_(std::move(doubleClick)) {
+    UseFieldLook(*browser_);
+    browser_->textsize(ControlTextSize);
+    browser_->box(FL_DOWN_BOX);
+    browser_->format_char(0);  // entries are shown as they are, "@" included
+    browser_->column_char('\t');
+    columns_ = {0};
+    browser_->column_widths(columns_.data());
+    // Not-changed callbacks too: the second click of a double click picks
+    // the entry the first one selected.
+    browser_->when(FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED);
+    browser_->callback(OnCallback, this);
+}
+
+void FltkBrowser::OnCallback(Fl_Widget*, void* data) {
+    auto* self = static_cast<FltkBrowser*>(data);
+    int index = self->browser_->value() - 1;
+    if (index < 0) return;
+    if (Fl::event() == FL_RELEASE) {
+        if (Fl::event_clicks() > 0) self->doubleClick_(index);
+        return;
+    }
+    if (index != self->shownSelection_) self->pick_(index);
+}
+
+void FltkBrowser::ShowItems(const std::vector<ListItem>& items) {
+    browser_->clear();
+    for (const ListItem& item : items) browser_->add(item.text.c_str());
+    shownTop_ = 0;  // a filled browser starts at its top
+    shownSelection_ = -1;
+}
+
+void FltkBrowser::ShowSelection(int index) {
+    int line = index >= 0 && index < browser_->size() ? index + 1 : 0;
+    shownSelection_ = line - 1;
+    if (browser_->value() != line) browser_->value(line);
+}
+
+void FltkBrowser::ShowTopIndex(int index) {
+    if (index == shownTop_) return;
+    shownTop_ = index;
+    if (index >= 0 && index < browser_->size()) browser_->topline(index + 1);
+}
+
+void FltkBrowser::ShowColumns(std::vector<int> widths) {
+    widths.push_back(0);
+    if (widths == columns_) return;
+    columns_ = std::move(widths);
+    browser_->column_widths(columns_.data());
+    browser_->redraw();
+}
+
+}  // namespace kq

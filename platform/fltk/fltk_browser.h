@@ -1,0 +1,52 @@
+#pragma once
+// What list boxes, list views and the list of a simple combo box share: an
+// FLTK hold browser that shows the model's entries literally, in columns
+// split at tabs, and reports picks and double clicks.
+#include <functional>
+#include <vector>
+
+#include "platform/window_manager.h"
+
+class Fl_Hold_Browser;
+class Fl_Widget;
+
+namespace kq {
+
+class FltkBrowser {
+public:
+    // `pick` runs for a new selection by the user, `doubleClick` for a
+    // double click on an entry; both get the entry's index.
+    FltkBrowser(int x, int y, int width, int height, std::function<void(int)> pick,
+                std::function<void(int)> doubleClick);
+    FltkBrowser(const FltkBrowser&) = delete;
+    FltkBrowser& operator=(const FltkBrowser&) = delete;
+
+    Fl_Hold_Browser* Widget() const { return browser_; }
+
+    void ShowItems(const std::vector<ListItem>& items);
+    // -1: nothing selected. The selection is scrolled into view.
+    void ShowSelection(int index);
+    // The first entry shown; applied only when the model's value changes, so
+    // scrolling by the user, or to show the selection, is not undone by
+    // unrelated changes.
+    void ShowTopIndex(int index);
+    // Column widths in pixels; a width for every tab of an entry.
+    void ShowColumns(std::vector<int> widths);
+
+private:
+    static void OnCallback(Fl_Widget* widget, void* data);
+
+    Fl_Hold_Browser* browser_;
+    std::function<void(int)> pick_;
+    std::function<void(int)> doubleClick_;
+    std::vector<int> columns_;  // zero-terminated, as the browser reads it
+    int shownTop_ = 0;
+    int shownSelection_ = -1;  // what the model said last; a pick differs from it
+};
+
+// Column widths for list box tab stops in dialog units, as the list box
+// expands tabs: no stops, a stop every 32 units; one stop, a stop at every
+// multiple of it; more, a stop at each.
+std::vector<int> TabStopColumns(const std::vector<int>& stopsInDialogUnits);
+
+}  // namespace kq

@@ -1,0 +1,238 @@
+// korvane-quillet in a real window on the display the test command provides:
+// started on the demo game folder, driven with xdotool, looked at through
+// screenshots, and closed through its menu.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/resources.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace kq {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HaveTool(const char* name) {
+    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    struct Color {
+        int r, g, b;
+        bool operator==(const Color&) const = default;
+    };
+    Color At(int x, int y) const {
+        std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+// The whole screen as an 8-bit binary PPM.
+std::optional<Screenshot> TakeScreenshot(const std::string& path) {
+    auto r = test::RunProgram("/usr/bin/env", {"import", "-depth", "8", "-window", "root", path});
+    if (r.status != 0) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    Screenshot shot;
+    in >> magic >> shot.width >> shot.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || shot.width <= 0 || shot.height <= 0) return std::nullopt;
+    shot.rgb.resize(3 * static_cast<std::size_t>(shot.width) * shot.height);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    if (!in) return std::nullopt;
+    return shot;
+}
+
+std::string Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return test::RunProgram("/usr/bin/env", all).out;
+}
+
+// The running program; killed if the test ends before it does.
+class Program {
+public:
+    Program(const std::string& path, const std::string& workingDirectory, const std::string& gameDir) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(workingDirectory.c_str()) != 0) _exit(127);
+            setenv("QUILLET_GAME_DIR", gameDir.c_str(), 1);
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Program() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit status, or nothing when it has not ended within the time.
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return std::nullopt;
+    }
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<WindowGeometry> FindMainWindow(std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        std::string id = Xdotool({"search", "--name", "^Korvane Quillet - "});
+        if (auto nl = id.find('\n'); nl != std::string::npos) id.resize(nl);
+        if (!id.empty()) {
+            std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", id}));
+            WindowGeometry g;
+            for (std::string line; std::getline(shell, line);) {
+                auto eq = line.find('=');
+                if (eq == std::string::npos) continue;
+                std::string key = line.substr(0, eq);
+                int value = std::atoi(line.c_str() + eq + 1);
+                if (key == "X") g.x = value;
+                if (key == "Y") g.y = value;
+                if (key == "WIDTH") g.width = value;
+                if (key == "HEIGHT") g.height = value;
+            }
+            if (g.width > 0) return g;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
+// A rectangle of the main window's client area, from dialog units.
+struct Area {
+    int left, top, width, height;
+};
+Area FromDialogUnits(int x, int y, int w, int h) {
+    return {DialogUnitsToPixelsX(x), DialogUnitsToPixelsY(y), DialogUnitsToPixelsX(w), DialogUnitsToPixelsY(h)};
+}
+
+struct Ink {
+    int count = 0;
+    int left = 1 << 30, right = -1;
+};
+
+// Pixels inside the area (screen coordinates) that differ from `background`.
+Ink InkIn(const Screenshot& shot, Area a, Screenshot::Color background) {
+    Ink ink;
+    for (int y = a.top; y < a.top + a.height; ++y)
+        for (int x = a.left; x < a.left + a.width; ++x)
+            if (!(shot.At(x, y) == background)) {
+                ++ink.count;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+            }
+    return ink;
+}
+
+TEST(RealWindow, PicksASpriteZoomsAndCloses) {
+    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
+        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
+    test::TempDir demo;
+    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
+    ASSERT_TRUE(program.Started());
+    auto window = FindMainWindow(30s);
+    ASSERT_TRUE(window) << "no main window appeared";
+    std::this_thread::sleep_for(1s);  // the first file is opened and painted
+
+    // The client area sits below the menu bar, at the window's bottom.
+    const int clientHeight = DialogUnitsToPixelsY(342);
+    const int clientX = window->x;
+    const int clientY = window->y + window->height - clientHeight;
+    auto onScreen = [&](Area a) { return Area{clientX + a.left, clientY + a.top, a.width, a.height}; };
+    const Area preview = onScreen(FromDialogUnits(6, 93, 204, 159));
+    const Area inner{preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
+    const Area information = onScreen(FromDialogUnits(7, 0, 157, 89));
+    const Area fileList = onScreen(FromDialogUnits(5, 273, 205, 54));
+
+    const std::string shotPath = demo.path("shot.ppm");
+    auto first = TakeScreenshot(shotPath);
+    ASSERT_TRUE(first);
+
+    // The selected entry of the file list is the highlighted band; pick the
+    // entry below it (the demo's list starts with two sprites).
+    const Screenshot::Color highlight{0, 0, 128};
+    int bandTop = -1, bandBottom = -1;
+    for (int y = fileList.top; y < fileList.top + fileList.height; ++y) {
+        if (first->At(fileList.left + 40, y) == highlight) {
+            if (bandTop < 0) bandTop = y;
+            bandBottom = y;
+        }
+    }
+    ASSERT_GE(bandTop, 0) << "no selected entry in the file list";
+    const int rowHeight = bandBottom - bandTop + 1;
+    Xdotool({"mousemove", std::to_string(fileList.left + 60), std::to_string(bandBottom + rowHeight / 2 + 1),
+             "click", "1"});
+    std::this_thread::sleep_for(1s);
+
+    auto picked = TakeScreenshot(shotPath);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->At(fileList.left + 40, bandBottom + rowHeight / 2 + 1), highlight) << "the entry was not picked";
+    const auto background = picked->At(inner.left, inner.top);
+    const Ink sprite = InkIn(*picked, inner, background);
+    EXPECT_GT(sprite.count, 100) << "no sprite in the preview";
+    // Header text: dark ink on the information area's button face.
+    const Ink text = InkIn(*picked, Area{information.left + 4, information.top + 6, information.width - 8,
+                                         information.height - 12},
+                           picked->At(information.left + 4, information.top + 6));
+    EXPECT_GT(text.count, 300) << "no header text in the information area";
+
+    // "+" in zoom mode doubles the zoom.
+    const Area plus = onScreen(FromDialogUnits(145, 257, 15, 11));
+    Xdotool({"mousemove", std::to_string(plus.left + plus.width / 2), std::to_string(plus.top + plus.height / 2),
+             "click", "1"});
+    std::this_thread::sleep_for(1s);
+    auto zoomed = TakeScreenshot(shotPath);
+    ASSERT_TRUE(zoomed);
+    const Ink bigger = InkIn(*zoomed, inner, background);
+    EXPECT_GT(bigger.count, 3 * sprite.count) << "the sprite did not grow";
+    EXPECT_GT(bigger.right - bigger.left, (sprite.right - sprite.left) * 3 / 2);
+
+    // File, Exit: the program ends normally.
+    Xdotool({"mousemove", std::to_string(inner.left + 10), std::to_string(inner.top + 10)});
+    Xdotool({"key", "alt+f"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "x"});
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace kq
