@@ -4,12 +4,8 @@
 #include "app/entry.h"
 #include "platform/fltk/fltk_message_box.h"
 #include "platform/message_box.h"
-#include "platform/window_manager.h"
-
-#if __has_include("platform/fltk/fltk_backend.h")
 #include "platform/fltk/fltk_backend.h"
-#define QUILLET_HAS_FLTK_BACKEND 1
-#endif
+#include "platform/window_manager.h"
 
 int main(int argc, char** argv) {
     kq::FltkMessageBoxService boxes;
@@ -21,11 +17,9 @@ int main(int argc, char** argv) {
     }
     int result = 0;
     {
-#ifdef QUILLET_HAS_FLTK_BACKEND
         // The window manager shows its windows through FLTK for the whole run.
         kq::FltkBackend backend;
         kq::ScopedWindowSystem system(backend);
-#endif
         result = kq::ProgramEntry(commandLine, kq::WinMain);
     }
     kq::SetMessageBoxService(nullptr);
