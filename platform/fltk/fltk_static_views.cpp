@@ -40,13 +40,28 @@ protected:
     void draw() override {
         draw_box();
         fl_push_clip(x(), y(), w(), h());
-        fl_font(labelfont(), labelsize());
+        fl_font(labelfont(), FittingSize());
         fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
         fl_draw(TextOf(*this), x(), y(), w(), h(), align_, nullptr, 0);
         fl_pop_clip();
     }
 
 private:
+    // Our faces run wider than the dialog font the layout was made for: a
+    // text that would wrap past the control's bottom gets a smaller size
+    // (down to a floor) rather than losing its last line.
+    int FittingSize() const {
+        constexpr int SmallestSize = 8;
+        int size = labelsize();
+        for (; size > SmallestSize; --size) {
+            fl_font(labelfont(), size);
+            int width = w(), height = 0;
+            fl_measure(TextOf(*this), width, height, 0);
+            if (height <= h()) break;
+        }
+        return size;
+    }
+
     Fl_Align align_;
 };
 
