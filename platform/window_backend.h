@@ -36,6 +36,9 @@ public:
     // Waits until input may have arrived, at most timeoutMs (-1: no limit).
     // Input arriving meanwhile is handed to the model through the Input* calls.
     virtual void Wait(std::int64_t timeoutMs) = 0;
+    // Blocks the program for the time without handling input, after showing
+    // what has been drawn so far.
+    virtual void Sleep(std::int64_t ms) = 0;
 
     virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;

@@ -490,6 +490,10 @@ bool QueueIdle() {
     return !PeekMessage(msg, false);
 }
 
+void Sleep(int ms) {
+    if (current && ms > 0) current->Backend().Sleep(ms);
+}
+
 // --- timers --------------------------------------------------------------------
 
 bool SetTimer(Hwnd hwnd, WParam id, int elapseMs) {

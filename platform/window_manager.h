@@ -115,6 +115,9 @@ bool TranslateAccelerator(Hwnd hwnd, AcceleratorHandle table, const Msg& msg);
 // and no timer is due.
 bool QueueIdle();
 
+// Blocks for the time without handling any message (what is on screen stays).
+void Sleep(int ms);
+
 // --- timers --------------------------------------------------------------------
 
 // Replaces a timer of the same window and id. Timers fire in due order

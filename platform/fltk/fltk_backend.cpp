@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/fltk/fltk_common_dialogs.h"
@@ -284,6 +285,13 @@ void FltkBackend::Wait(std::int64_t timeoutMs) {
     // by the next look at the queue; with nothing to do it sleeps.
     if (timeoutMs < 0) Fl::wait();
     else Fl::wait(static_cast<double>(timeoutMs) / 1000.0);
+}
+
+void FltkBackend::Sleep(std::int64_t ms) {
+    // What was drawn reaches the screen first; input waits until after.
+    ShowPendingItems();
+    Fl::flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 std::optional<std::string> FltkBackend::OpenFileName(const FileDialogRequest& request) {

@@ -25,6 +25,9 @@ public:
     void CanvasChanged(Hwnd hwnd, const Rect& area) override;
     std::int64_t NowMs() override { return now_; }
     void Wait(std::int64_t timeoutMs) override;
+    // Moves the clock only.
+    void Sleep(std::int64_t ms) override { now_ += ms; slept_ += ms; }
+    std::int64_t Slept() const { return slept_; }
     std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
     std::optional<ColorRef> PickColor(Hwnd owner, ColorRef initial) override;
@@ -51,6 +54,7 @@ private:
     int waits_ = 0;
     int unlimitedWaits_ = 0;
     int timedWaitsInRow_ = 0;
+    std::int64_t slept_ = 0;
     std::deque<std::function<void()>> idleActions_;
     std::deque<std::optional<std::string>> openAnswers_, saveAnswers_;
     std::deque<std::optional<ColorRef>> colorAnswers_;

@@ -431,5 +431,20 @@ TEST_F(WindowManagerTest, AnUnhandledPaintErasesWithTheBackground) {
     EXPECT_EQ(windows.Pixel(dialog, 299, 162), ColorRefToPixel(GetSysColor(COLOR_BTNFACE)));
 }
 
+TEST_F(WindowManagerTest, SleepPassesTimeWithoutHandlingMessages) {
+    RegisterClass({"Plain", RecordingWindowProc});
+    Hwnd w = CreateWindowEx(0, "Plain", "w", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 10, 10, 0, 0);
+    windows.Pump();
+    received.clear();
+    SetTimer(w, 1, 100);
+    PostMessage(w, WM_USER, 0, 0);
+    Sleep(5000);
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(windows.Backend().Slept(), 5000);
+    windows.Pump();
+    // The timer is due once, however long the sleep was.
+    EXPECT_EQ(Messages(), (std::vector<std::uint32_t>{WM_USER, WM_TIMER}));
+}
+
 }  // namespace
 }  // namespace kq
