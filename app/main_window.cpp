@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/game_data.h"
+#include "app/shared_resources.h"
 #include "archive/archive_set.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
@@ -9,12 +10,14 @@
 #include "sprites/palette.h"
 #include "sprites/stretch_mode.h"
 #include "ui/dialog_control.h"
+#include "viewers/splash_window.h"
 #include "viewers/view_state.h"
 
 namespace kq {
 
 namespace {
 
+constexpr int SplashDurationMs = 5000;
 constexpr const char* AboutCaption = "About 'Korvane Quillet'";
 constexpr const char* AboutText = "Korvane Quillet\nVersion 0.1\nDecember 2026";
 
@@ -87,6 +90,12 @@ void MainWindow::OnInitDialog() {
     // The palette chooser's lists land later; its first kind is shown checked.
     ButtonControl(this, PaletteRadioId).SetCheck(BST_CHECKED);
     DialogControl(this, PreviewButtonId).Disable();
+    // The splash stays on screen a while; the main window is not shown yet.
+    if (SplashWindowObject) {
+        Sleep(SplashDurationMs);
+        delete SplashWindowObject;
+        SplashWindowObject = nullptr;
+    }
     LoadFileList();
     Invalidate(true);
 }

@@ -5,6 +5,9 @@
 
 #include "app/application.h"
 #include "archive/locator.h"
+#include "platform/window_manager.h"
+#include "viewers/game_font.h"
+#include "viewers/splash_window.h"
 
 namespace kq {
 
@@ -14,6 +17,7 @@ LoadedFile DefaultPl2;
 ColorMap LevelColorMap = IdentityColorMap();
 std::unique_ptr<TextTable> LevelPresetTable;
 std::unique_ptr<TextTable> LevelTypeTable;
+SplashWindow* SplashWindowObject = nullptr;
 InstanceHandle ApplicationInstance = nullptr;
 int ApplicationShowState = 0;
 
@@ -75,7 +79,19 @@ void LoadLevelTables() {
     LevelTypeTable.reset(new TextTable(LoadTextTable(LevelTypePath)));
 }
 
+void ShowSplashWindow() {
+    SplashWindowObject = new SplashWindow(ApplicationName);
+    if (!SplashWindowObject) return;
+    SplashWindowObject->Create();
+    ShowWindow(SplashWindowObject->hwnd, SW_SHOWNORMAL);
+}
+
 void ReleaseSharedResources() {
+    // Still there when the main window never initialised.
+    delete SplashWindowObject;
+    SplashWindowObject = nullptr;
+    delete SmallGameFont;
+    SmallGameFont = nullptr;
     LevelTypeTable.reset();
     LevelPresetTable.reset();
     // Nothing may keep pointing into the tables once they are freed.
@@ -99,7 +115,9 @@ int RunApplication(InstanceHandle instance, int showState) {
     ApplicationShowState = showState;
 
     LoadPalettes();
+    ShowSplashWindow();
     LoadLevelTables();
+    SmallGameFont = new GameFont(SmallGameFontFile);
 
     const int result = application->Run();
 

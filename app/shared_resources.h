@@ -1,8 +1,10 @@
 #pragma once
 // What every view shares, loaded once the game data is open and released
 // when the application ends: the act palettes, the current palette, the
-// default PL2 and the level tables. RunApplication loads them, runs the
-// message loop and releases them in reverse.
+// default PL2, the level tables and the small game font (SmallGameFont,
+// viewers/game_font.h, where the viewers reach it). RunApplication loads
+// them, shows the splash window, runs the message loop and releases them in
+// reverse.
 //
 // A palette file that cannot be read gets a substitute, so drawing always
 // has colours: an act palette a grey ramp (entry i is i, i, i), and the
@@ -16,6 +18,8 @@
 #include "sprites/palette_files.h"
 
 namespace kq {
+
+class SplashWindow;
 
 inline constexpr int ActCount = 5;
 inline constexpr const char* ActPaletteFormat = "data\\global\\palette\\act%d\\pal.dat";
@@ -38,6 +42,10 @@ extern ColorMap LevelColorMap;
 ColorMap IdentityColorMap();
 extern std::unique_ptr<TextTable> LevelPresetTable;
 extern std::unique_ptr<TextTable> LevelTypeTable;
+
+// The splash window, from start-up until the main window's initialisation
+// deletes it; null otherwise.
+extern SplashWindow* SplashWindowObject;
 
 // What the program was started with; nothing reads them but the icon loader.
 using InstanceHandle = const void*;

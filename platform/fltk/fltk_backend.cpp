@@ -12,6 +12,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
 
 #ifdef None
 #undef None
@@ -290,6 +291,9 @@ void FltkBackend::Wait(std::int64_t timeoutMs) {
 void FltkBackend::Sleep(std::int64_t ms) {
     // What was drawn reaches the screen first; input waits until after.
     ShowPendingItems();
+    // A window just shown is drawn only once the server has exposed it.
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+        window->wait_for_expose();
     Fl::flush();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

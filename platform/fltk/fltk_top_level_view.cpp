@@ -99,6 +99,8 @@ TopLevelView::TopLevelView(ViewHost& host, const WindowRecord& r) : FltkView(hos
     window_->callback(OnWindowCallback, this);
     // An owned window stays above its owner.
     if (r.owner) window_->set_non_modal();
+    // A pop-up without a caption (the splash) has no title bar either.
+    if ((r.style & WS_POPUP) && (r.style & WS_CAPTION) != WS_CAPTION) window_->border(0);
 
     canvas_ = NewCanvasWidget(r.hwnd, 0, 0, r.width, r.height);
     window_->insert(*canvas_, 0);

@@ -24,6 +24,8 @@ using PaletteColors = std::array<Rgb, 256>;
 // of sixteen shades, tinted and saturated differently per act; all 256
 // colours are distinct.
 PaletteColors MakeActPalette(int act);
+// The loading screen's palette: the same layout in brighter colours.
+PaletteColors MakeLoadingPalette();
 
 // pal.dat: 256 entries of blue, green, red.
 Bytes EncodePalDat(const PaletteColors& colors);
@@ -75,8 +77,20 @@ Bytes MakeOrbDc6();
 Bytes MakeModOrbDc6();
 Bytes MakePanelDc6();
 Bytes MakeLandscapeDc6();
+
+// --- fonts.cpp --------------------------------------------------------------
+// 256 glyphs each (those of the printable characters drawn) and their .tbl.
 Bytes MakeFont16Dc6();
 Bytes MakeFont16Table();
+// The splash screen's title and subtitle fonts.
+Bytes MakeFont42Dc6();
+Bytes MakeFont42Table();
+Bytes MakeFont24Dc6();
+Bytes MakeFont24Table();
+
+// --- loading_screen.cpp -----------------------------------------------------
+// The splash screen's picture: 1 direction of 8 frames, 200 x 200.
+Bytes MakeLoadingScreenDc6();
 
 // --- char_sprites.cpp -------------------------------------------------------
 // 8 directions of 10 frames, each cut to its ink: sizes and offsets vary.

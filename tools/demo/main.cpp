@@ -93,6 +93,13 @@ void FillData(ArchiveWriter& mpq, const ActPalettes& palettes) {
     mpq.Add("data\\global\\ui\\FrontEnd\\demolandscape.dc6", MakeLandscapeDc6(), Storage::Imploded);
     mpq.Add("data\\local\\font\\latin\\font16.dc6", MakeFont16Dc6(), Storage::Imploded);
     mpq.Add("data\\local\\font\\latin\\font16.tbl", MakeFont16Table(), Storage::Imploded);
+    // The splash screen: its palette, its picture and its two fonts.
+    mpq.Add("data\\global\\palette\\loading\\pal.dat", EncodePalDat(MakeLoadingPalette()), Storage::Imploded);
+    mpq.Add("data\\global\\ui\\loading\\loadingscreen.dc6", MakeLoadingScreenDc6(), Storage::Imploded);
+    mpq.Add("data\\local\\font\\latin\\font42.dc6", MakeFont42Dc6(), Storage::Imploded);
+    mpq.Add("data\\local\\font\\latin\\font42.tbl", MakeFont42Table(), Storage::Imploded);
+    mpq.Add("data\\local\\font\\latin\\font24.dc6", MakeFont24Dc6(), Storage::Imploded);
+    mpq.Add("data\\local\\font\\latin\\font24.tbl", MakeFont24Table(), Storage::Imploded);
 
     mpq.Add("data\\global\\excel\\lvltypes.txt", MakeLevelTypesTable(), Storage::Imploded);
     mpq.Add("data\\global\\excel\\lvlprest.txt", MakeLevelPresetsTable(), Storage::Imploded);

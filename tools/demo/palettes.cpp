@@ -175,10 +175,12 @@ constexpr ActLook kActLooks[5] = {
     {900, 820, 95},                 // act 5: pale blues
 };
 
-}  // namespace
+// The loading screen: the whole wheel, brighter and more saturated than act 1.
+constexpr ActLook kLoadingLook = {128, kHueSteps * 14 / 15, 215};
 
-PaletteColors MakeActPalette(int act) {
-    const ActLook look = kActLooks[std::clamp(act, 1, 5) - 1];
+// A grey ramp (index 0 black) and fifteen hue ramps of sixteen shades; all
+// 256 colours are distinct.
+PaletteColors PaletteOfLook(const ActLook& look) {
     PaletteColors colors{};
     std::set<std::uint32_t> used;
     for (int ramp = 0; ramp < 16; ++ramp) {
@@ -199,6 +201,12 @@ PaletteColors MakeActPalette(int act) {
     }
     return colors;
 }
+
+}  // namespace
+
+PaletteColors MakeActPalette(int act) { return PaletteOfLook(kActLooks[std::clamp(act, 1, 5) - 1]); }
+
+PaletteColors MakeLoadingPalette() { return PaletteOfLook(kLoadingLook); }
 
 Bytes EncodePalDat(const PaletteColors& colors) {
     Bytes out;
