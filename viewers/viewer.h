@@ -15,22 +15,13 @@
 #include "platform/memory.h"
 #include "platform/rect.h"
 #include "platform/window_types.h"
+#include "sprites/direction_order.h"
 
 namespace kq {
 
 class DialogWindow;
 class DibBitmap;
 class Palette;
-
-// Display direction d of n directions is shown from file direction
-// table[(d * 32 / n) % 32].
-using DirectionOrderTable = std::array<std::uint8_t, 32>;
-// The table for 1, 4, 8, 16 or 32 directions; for any other count, null.
-const DirectionOrderTable* DirectionOrderFor(int directionCount);
-// The file direction shown as display direction d. Without a table
-// (counts other than 1, 4, 8, 16, 32) display direction d is file
-// direction d; out-of-range input gives 0.
-int FileDirection(const DirectionOrderTable* table, int directionCount, int displayDirection);
 
 class Viewer : public Counted {
 public:

@@ -1,9 +1,4 @@
-// The direction-order tables: the game stores the directions of a sprite in
-// an order of its own; these give, for 32 evenly spaced display angles, the
-// file direction to show.
-#include <cstdint>
-
-#include "viewers/viewer.h"
+#include "sprites/direction_order.h"
 
 namespace kq {
 
@@ -41,6 +36,14 @@ int FileDirection(const DirectionOrderTable* table, int directionCount, int disp
     if (!table) return displayDirection;
     const std::int64_t slot = static_cast<std::int64_t>(displayDirection) * 32 / directionCount % 32;
     return (*table)[static_cast<std::size_t>(slot)];
+}
+
+int FileDirectionOfSlot(const DirectionOrderTable* table, int directionCount, int slot) {
+    if (slot < 0 || slot >= 32 || directionCount <= 0 || directionCount > 32) return -1;
+    if (table) return (*table)[static_cast<std::size_t>(slot)];
+    // slot = floor(32 d / n) with n <= 32, so d = ceil(slot n / 32).
+    const int d = (slot * directionCount + 31) / 32;
+    return d < directionCount ? d : -1;
 }
 
 }  // namespace kq

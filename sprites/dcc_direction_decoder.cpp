@@ -1,0 +1,379 @@
+// Decoding one DCC direction: two passes over the frames' cells (codes, then
+// pixels) into a plane of pixel codes the size of the direction box, each
+// frame cut out of it, and the frames coded as an in-memory DC6 file.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/message_box.h"
+#include "sprites/dc6_writer.h"
+#include "sprites/dcc_bit_reader.h"
+#include "sprites/dcc_file.h"
+
+namespace kq {
+
+namespace {
+
+constexpr int PixelValueBits = 256;
+constexpr int StreamSizeBits = 20;
+
+struct CellEntry {
+    std::array<std::uint8_t, 4> codes{};
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+std::string Format(const char* pattern, auto... values) {
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+// Where a frame lies in the direction box, and its cells.
+struct FrameLayout {
+    int x0 = 0;
+    int y0 = 0;
+    CellSpan across;
+    CellSpan down;
+
+    FrameLayout(const DccFrameRecord& frame, const DccBox& box)
+        : x0(frame.xoffset - box.left),
+          y0(static_cast<int>(static_cast<std::int64_t>(frame.yoffset) - frame.height + 1 - box.top)),
+          across(CellCount(x0, static_cast<int>(frame.width))),
+          down(CellCount(y0, static_cast<int>(frame.height))) {}
+    std::uint64_t Cells() const { return static_cast<std::uint64_t>(across.count) * down.count; }
+};
+
+// The last cell entry drawn at each slot of the cell grid.
+class CellGrid {
+public:
+    CellGrid(int boxWidth, int boxHeight)
+        : columns_(std::max(boxWidth, 0) / 4 + 10), rows_(std::max(boxHeight, 0) / 4 + 10),
+          slots_(static_cast<std::size_t>(columns_) * rows_, -1) {}
+    void Clear() { std::fill(slots_.begin(), slots_.end(), -1); }
+    // Null for a slot outside the grid (the box holds every frame, so none is).
+    std::int32_t* Slot(int column, int row) {
+        if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return nullptr;
+        return &slots_[static_cast<std::size_t>(row) * columns_ + column];
+    }
+
+private:
+    int columns_;
+    int rows_;
+    CountedVector<std::int32_t> slots_;
+};
+
+// The working plane of pixel codes; reads and writes outside it are dropped.
+class CodePlane {
+public:
+    CodePlane(int width, int height)
+        : width_(std::max(width, 0)), height_(std::max(height, 0)),
+          codes_(static_cast<std::size_t>(width_) * height_, 0) {}
+    void Put(int x, int y, std::uint8_t code) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) codes_[static_cast<std::size_t>(y) * width_ + x] = code;
+    }
+    std::uint8_t Get(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ ? codes_[static_cast<std::size_t>(y) * width_ + x] : 0;
+    }
+
+private:
+    int width_;
+    int height_;
+    CountedVector<std::uint8_t> codes_;
+};
+
+}  // namespace
+
+void DccFile::DecodeFileDirection(int d) {
+    currentDirection_ = d;
+    streams_ = {};
+    pixelValues_.fill(0);
+    frameCodes_ = {};
+    frameCodeOffsets_ = {};
+    directions_[d].copyFrame = -1;
+    directions_[d].dc6Size = 0;
+    for (std::uint32_t f = 0; f < header_.frames_per_dir; ++f) {
+        DccFrameRecord& frame = frames_[d * header_.frames_per_dir + f];
+        frame.copyDetected = 0;
+        frame.newLength = 0;
+    }
+    directionDamage_[d].clear();
+
+    std::unique_ptr<Dc6File> dc6;
+    std::string damage = DecodeCells(d);
+    if (damage.empty()) damage = BuildDirectionDc6(d, dc6);
+    if (!damage.empty()) {
+        ReportDirection(d, std::move(damage));
+        frameCodes_ = {};
+        frameCodeOffsets_ = {};
+        // No frames. Written as no directions: the DC6 index refuses a table
+        // of one direction of no frames in a 24-byte file.
+        std::uint8_t empty[Dc6HeaderSize];
+        ByteWriter out(empty);
+        WriteDc6Header(out, 0, 0);
+        dc6.reset(new Dc6File(std::span<const std::uint8_t>(empty), Name()));
+    }
+    directionDc6_[d] = std::move(dc6);
+    decoded_[d] = true;
+}
+
+std::string DccFile::DecodeCells(int d) {
+    DccDirectionRecord& dir = directions_[d];
+    const std::uint32_t frameCount = header_.frames_per_dir;
+    const std::uint64_t end = static_cast<std::uint64_t>(dir.endOffset) * 8;
+
+    DccBitReader head(data_, dir.dataBitPosition, end);
+    if (dir.optionalDataSum != 0) {
+        head.AlignToByte();
+        if (dir.optionalDataSum > head.Remaining() / 8)
+            return Format("the %llu optional bytes of direction %d run past its bytes",
+                          static_cast<unsigned long long>(dir.optionalDataSum), d);
+        head.Skip(dir.optionalDataSum * 8);
+    }
+    const bool hasEqualCells = (dir.compression_flag & 2) != 0;
+    const bool hasEncodingType = (dir.compression_flag & 1) != 0;
+    if (hasEqualCells) streams_.EqualCellsBitstreamSize = head.Bits(StreamSizeBits);
+    streams_.PixelMaskBitstreamSize = head.Bits(StreamSizeBits);
+    if (hasEncodingType) {
+        streams_.EncodingTypeBitstreamSize = head.Bits(StreamSizeBits);
+        streams_.RawPixelCodesBitstreamSize = head.Bits(StreamSizeBits);
+    }
+    int valueCount = 0;
+    for (int i = 0; i < PixelValueBits; ++i)
+        if (head.Bit()) pixelValues_[valueCount++] = static_cast<std::uint8_t>(i);
+    if (!head.Ok()) return Format("the stream sizes and pixel values of direction %d run past its bytes", d);
+
+    // The streams follow one another; the displacements run to the end.
+    std::uint64_t position = head.Position();
+    const std::uint64_t streamsStart = position;
+    auto place = [&](std::uint64_t& start, std::uint32_t size) {
+        start = position;
+        position += size;
+        return position <= end;
+    };
+    if (hasEqualCells && !place(streams_.equalCellsStart, streams_.EqualCellsBitstreamSize))
+        return Format("the EqualCells stream of direction %d runs past its bytes", d);
+    if (!place(streams_.pixelMaskStart, streams_.PixelMaskBitstreamSize))
+        return Format("the PixelMask stream of direction %d runs past its bytes", d);
+    if (hasEncodingType && !place(streams_.encodingTypeStart, streams_.EncodingTypeBitstreamSize))
+        return Format("the EncodingType stream of direction %d runs past its bytes", d);
+    if (hasEncodingType && !place(streams_.rawPixelCodesStart, streams_.RawPixelCodesBitstreamSize))
+        return Format("the RawPixelCodes stream of direction %d runs past its bytes", d);
+    streams_.pixelCodeDisplacementStart = position;
+    streams_.pixelCodeDisplacementEnd = end;
+
+    // Every cell reads at least one bit in the first pass, so frames that need
+    // more cells than the streams hold bits cannot be described by them.
+    std::uint64_t cellCount = 0;
+    std::uint64_t pixelCount = 0;
+    for (std::uint32_t f = 0; f < frameCount; ++f) {
+        const DccFrameRecord& frame = frames_[d * frameCount + f];
+        cellCount += FrameLayout(frame, dir.box).Cells();
+        pixelCount += static_cast<std::uint64_t>(frame.width) * frame.height;
+    }
+    if (cellCount > end - streamsStart)
+        return Format("the frames of direction %d need %llu cells, more than its %llu stream bits can describe", d,
+                      static_cast<unsigned long long>(cellCount), static_cast<unsigned long long>(end - streamsStart));
+
+    DccBitReader equalCells(data_, streams_.equalCellsStart, streams_.equalCellsStart + streams_.EqualCellsBitstreamSize);
+    DccBitReader pixelMask(data_, streams_.pixelMaskStart, streams_.pixelMaskStart + streams_.PixelMaskBitstreamSize);
+    DccBitReader encodingType(data_, streams_.encodingTypeStart,
+                              streams_.encodingTypeStart + streams_.EncodingTypeBitstreamSize);
+    DccBitReader rawPixelCodes(data_, streams_.rawPixelCodesStart,
+                               streams_.rawPixelCodesStart + streams_.RawPixelCodesBitstreamSize);
+    DccBitReader displacement(data_, streams_.pixelCodeDisplacementStart, end);
+    auto streamDamage = [&]() -> std::string {
+        const char* name = !equalCells.Ok()      ? "EqualCells"
+                           : !pixelMask.Ok()     ? "PixelMask"
+                           : !encodingType.Ok()  ? "EncodingType"
+                           : !rawPixelCodes.Ok() ? "RawPixelCodes"
+                           : !displacement.Ok()  ? "PixelCodeDisplacement"
+                                                 : nullptr;
+        return name ? Format("the %s stream of direction %d ends before its cells do", name, d) : std::string();
+    };
+
+    const int boxWidth = dir.box.right - dir.box.left + 1;
+    const int boxHeight = dir.box.bottom - dir.box.top + 1;
+    CellGrid grid(boxWidth, boxHeight);
+    CountedVector<CellEntry> entries(static_cast<std::size_t>(cellCount));
+
+    // First pass: the codes of every cell.
+    bool nullMaskShown = false;
+    std::size_t k = 0;
+    for (std::uint32_t f = 0; f < frameCount; ++f) {
+        const FrameLayout layout(frames_[d * frameCount + f], dir.box);
+        for (int cy = 0; cy < layout.down.count; ++cy) {
+            for (int cx = 0; cx < layout.across.count; ++cx, ++k) {
+                std::int32_t* slot = grid.Slot(layout.x0 / 4 + cx, layout.y0 / 4 + cy);
+                if (!slot) return Format("a cell of frame %u of direction %d lies outside its box", f, d);
+                CellEntry& entry = entries[k];
+                const CellEntry* prev = *slot >= 0 ? &entries[static_cast<std::size_t>(*slot)] : nullptr;
+                unsigned mask = 15;
+                if (prev) {
+                    if (hasEqualCells && equalCells.Bit()) {
+                        if (!equalCells.Ok()) return streamDamage();
+                        continue;
+                    }
+                    if (streams_.PixelMaskBitstreamSize == 0) {
+                        // Said once per decoding rather than for every cell.
+                        if (!nullMaskShown) ShowMessage("Null PixelMaskSize", "Notice");
+                        nullMaskShown = true;
+                    } else {
+                        mask = pixelMask.Bits(4);
+                    }
+                }
+                std::uint32_t collected = 0;
+                if (mask != 0) {
+                    const bool raw = hasEncodingType && encodingType.Bit();
+                    std::uint32_t value = 0;
+                    std::uint32_t last = 0;
+                    for (int j = 0; j < 4; ++j) {
+                        if (!(mask & (1u << j))) continue;
+                        if (raw) {
+                            value = rawPixelCodes.Bits(8);
+                        } else {
+                            std::uint32_t step = 0;
+                            do {
+                                step = displacement.Bits(4);
+                                value += step;
+                            } while (step == 15 && displacement.Ok());
+                        }
+                        if (value == last) break;
+                        last = value;
+                        collected = collected * 256 + value;
+                    }
+                }
+                for (int j = 0; j < 4; ++j) {
+                    if (mask & (1u << j)) {
+                        entry.codes[j] = static_cast<std::uint8_t>(collected);
+                        collected >>= 8;
+                    } else {
+                        entry.codes[j] = prev ? prev->codes[j] : 0;
+                    }
+                }
+                *slot = static_cast<std::int32_t>(k);
+                if (std::string damage = streamDamage(); !damage.empty()) return damage;
+            }
+        }
+    }
+
+    // Second pass: the pixels, into the working plane shared by all frames.
+    CodePlane plane(boxWidth, boxHeight);
+    grid.Clear();
+    equalCells.Restart();
+    frameCodes_.assign(static_cast<std::size_t>(pixelCount), 0);
+    frameCodeOffsets_.assign(frameCount + 1, 0);
+    std::size_t codesAt = 0;
+    k = 0;
+    for (std::uint32_t f = 0; f < frameCount; ++f) {
+        DccFrameRecord& frame = frames_[d * frameCount + f];
+        const FrameLayout layout(frame, dir.box);
+        int cellY = layout.y0;
+        for (int cy = 0; cy < layout.down.count; ++cy) {
+            const int cellHeight = layout.down.Size(cy);
+            int cellX = layout.x0;
+            for (int cx = 0; cx < layout.across.count; ++cx, ++k) {
+                const int cellWidth = layout.across.Size(cx);
+                CellEntry& entry = entries[k];
+                entry.x = cellX;
+                entry.y = cellY;
+                entry.width = cellWidth;
+                entry.height = cellHeight;
+                cellX += cellWidth;
+                std::int32_t* slot = grid.Slot(layout.x0 / 4 + cx, layout.y0 / 4 + cy);
+                const CellEntry* prev = *slot >= 0 ? &entries[static_cast<std::size_t>(*slot)] : nullptr;
+                if (prev && hasEqualCells && equalCells.Bit()) {
+                    if (prev->width == entry.width && prev->height == entry.height) {
+                        if (prev->x == entry.x && prev->y == entry.y) continue;
+                        frame.copyDetected = 1;
+                        dir.copyFrame = static_cast<int>(f);
+                        if (entry.width * entry.height <= 16) {
+                            std::array<std::uint8_t, 16> copy{};
+                            for (int y = 0; y < entry.height; ++y)
+                                for (int x = 0; x < entry.width; ++x)
+                                    copy[y * entry.width + x] = plane.Get(prev->x + x, prev->y + y);
+                            for (int y = 0; y < entry.height; ++y)
+                                for (int x = 0; x < entry.width; ++x)
+                                    plane.Put(entry.x + x, entry.y + y, copy[y * entry.width + x]);
+                        }
+                        continue;
+                    }
+                    for (int y = 0; y < entry.height; ++y)
+                        for (int x = 0; x < entry.width; ++x) plane.Put(entry.x + x, entry.y + y, 0);
+                    *slot = static_cast<std::int32_t>(k);
+                    continue;
+                }
+                int n = 3;
+                for (int j = 0; j < 3; ++j) {
+                    if (entry.codes[j] == entry.codes[j + 1]) {
+                        n = j;
+                        break;
+                    }
+                }
+                static constexpr int BitsPerPixel[4] = {0, 1, 2, 2};
+                const int bits = BitsPerPixel[n];
+                for (int y = 0; y < entry.height; ++y)
+                    for (int x = 0; x < entry.width; ++x)
+                        plane.Put(entry.x + x, entry.y + y, n == 0 ? 0 : entry.codes[displacement.Bits(bits)]);
+                *slot = static_cast<std::int32_t>(k);
+                if (!displacement.Ok()) return streamDamage();
+            }
+            cellY += cellHeight;
+        }
+        frameCodeOffsets_[f] = codesAt;
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            for (std::uint32_t x = 0; x < frame.width; ++x)
+                frameCodes_[codesAt++] = plane.Get(layout.x0 + static_cast<int>(x), layout.y0 + static_cast<int>(y));
+    }
+    frameCodeOffsets_[frameCount] = codesAt;
+    return {};
+}
+
+std::string DccFile::BuildDirectionDc6(int d, std::unique_ptr<Dc6File>& out) {
+    DccDirectionRecord& dir = directions_[d];
+    const std::uint32_t frameCount = header_.frames_per_dir;
+    // Palette indexes of every frame; index 0 is transparent.
+    CountedVector<std::uint8_t> indexes(frameCodes_.size());
+    for (std::size_t i = 0; i < frameCodes_.size(); ++i) indexes[i] = pixelValues_[frameCodes_[i]];
+    auto pixelsOf = [&](std::uint32_t f) {
+        const DccFrameRecord& frame = frames_[d * frameCount + f];
+        const std::size_t begin = frameCodeOffsets_[f];
+        return Dc6Pixels{std::span<const std::uint8_t>(indexes).subspan(begin, frameCodeOffsets_[f + 1] - begin),
+                         static_cast<int>(frame.width), static_cast<int>(frame.height)};
+    };
+
+    // Sized from what is encoded, not from outsize_coded.
+    std::uint64_t total = Dc6HeaderSize + 4ull * frameCount;
+    for (std::uint32_t f = 0; f < frameCount; ++f) total += Dc6FrameHeaderSize + Dc6RowsSize(pixelsOf(f));
+    if (total > std::numeric_limits<std::uint32_t>::max())
+        return Format("direction %d would take more than 4 GB as DC6", d);
+    MemBlock buffer = AllocBlock(static_cast<std::size_t>(total));
+    if (!buffer) return Format("there is not enough memory for direction %d", d);
+
+    ByteWriter writer(std::span<std::uint8_t>(buffer.get(), static_cast<std::size_t>(total)));
+    // A direction without frames is written as no directions (see above).
+    WriteDc6Header(writer, frameCount == 0 ? 0 : 1, static_cast<int>(frameCount));
+    const std::size_t table = writer.Position();
+    for (std::uint32_t f = 0; f < frameCount; ++f) writer.U32(0);
+    for (std::uint32_t f = 0; f < frameCount; ++f) {
+        DccFrameRecord& frame = frames_[d * frameCount + f];
+        const std::size_t header = writer.Position();
+        writer.PatchU32(table + 4 * f, static_cast<std::uint32_t>(header));
+        WriteDc6FrameHeader(writer, static_cast<int>(frame.width), static_cast<int>(frame.height), frame.xoffset,
+                            frame.yoffset, frame.coded_bytes);
+        EncodeDc6Rows(writer, pixelsOf(f));
+        writer.PatchU32(header + 24, static_cast<std::uint32_t>(writer.Position()));
+        frame.newLength = static_cast<std::uint32_t>(writer.Position() - header - Dc6FrameHeaderSize);
+    }
+    if (!writer.Ok() || writer.Position() != total) return Format("direction %d could not be coded as DC6", d);
+    dir.dc6Size = static_cast<std::uint32_t>(total);
+    out.reset(new Dc6File(std::move(buffer), static_cast<std::uint32_t>(total), Name()));
+    if (!out) return Format("there is not enough memory for direction %d", d);
+    return {};
+}
+
+}  // namespace kq
