@@ -15,6 +15,7 @@
 #include "ui/dialog_control.h"
 #include "ui/paint_text.h"
 #include "viewers/dc6_viewer.h"
+#include "viewers/dcc_viewer.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -27,6 +28,10 @@ Viewer* NewDc6Viewer(MainWindow* window, std::string_view path, const std::uint8
     return new Dc6Viewer(window, path, bytes, size);
 }
 
+Viewer* NewDccViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+    return new DccViewer(window, path, bytes, size);
+}
+
 struct ViewerChoice {
     const char* ending;
     ViewerFactory make;  // null: the viewer of that format lands later
@@ -34,8 +39,8 @@ struct ViewerChoice {
 
 // Tried in this order.
 constexpr ViewerChoice ViewerTable[] = {
-    {".dcc", nullptr}, {".cof", nullptr}, {".dc6", &NewDc6Viewer}, {".ds1", nullptr},
-    {".dt1", nullptr}, {".pl2", nullptr}, {".pcx", nullptr},       {".bmp", nullptr},
+    {".dcc", &NewDccViewer}, {".cof", nullptr}, {".dc6", &NewDc6Viewer}, {".ds1", nullptr},
+    {".dt1", nullptr},        {".pl2", nullptr}, {".pcx", nullptr},       {".bmp", nullptr},
 };
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

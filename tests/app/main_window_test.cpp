@@ -5,7 +5,9 @@
 
 #include "app/main_window.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/dcc_builder.h"
 #include "viewers/dc6_viewer.h"
+#include "viewers/dcc_viewer.h"
 
 namespace kq::test {
 namespace {
@@ -416,6 +418,10 @@ TEST_F(MainWindowTest, TheViewerIsChosenByTheNamesEndingWithoutRegardToCase) {
 
     EXPECT_EQ(CreateViewerFor(window, "x.dc", nullptr, 0), nullptr);
     EXPECT_EQ(CreateViewerFor(window, "dc6", nullptr, 0), nullptr);
+    const std::vector<std::uint8_t> dcc = BuildDcc({{DccPicture{{"12"}, 0, 0, {}}}});
+    const std::unique_ptr<Viewer> dccViewer(
+        CreateViewerFor(window, "data\\global\\monsters\\x.DCC", dcc.data(), static_cast<int>(dcc.size())));
+    EXPECT_NE(dynamic_cast<DccViewer*>(dccViewer.get()), nullptr);
 }
 
 TEST_F(MainWindowTest, ANameTheArchiveDoesNotHoldIsReportedAndShowsNoViewer) {

@@ -113,7 +113,7 @@ TEST(DemoGame, CharacterListNamesSpritesInSeveralFoldersAndFilesItDoesNotHold) {
             ++notHeld;
             continue;
         }
-        if (EndsWith(name, ".dc6")) {
+        if (EndsWith(name, ".dc6") || EndsWith(name, ".dcc")) {
             ++sprites;
             spriteFolders.insert(Folder(name));
         } else {

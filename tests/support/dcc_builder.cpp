@@ -1,13 +1,20 @@
 #include "tests/support/dcc_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 namespace kq::test {
 
 namespace {
+
+// A picture the encoder cannot code. Thrown, so that the encoder needs no
+// test framework (the demo builder uses it too): a test fails on it, the
+// demo builder stops.
+[[noreturn]] void ReportDccBuilderFailure(const std::string& what) {
+    throw std::invalid_argument("DCC encoder: " + what);
+}
 
 constexpr int Widths[16] = {0, 1, 2, 4, 6, 8, 10, 12, 14, 16, 20, 24, 26, 28, 30, 32};
 
@@ -186,8 +193,8 @@ DccRawDirection EncodeDccDirection(const std::vector<DccPicture>& pictures, cons
                     }
                 std::sort(values.begin(), values.end());
                 if (values.size() > 4 || (values.size() == 4 && hasZero)) {
-                    ADD_FAILURE() << "frame " << f << " cell (" << column << ", " << row << ") has too many colours";
-                    return dir;
+                    ReportDccBuilderFailure("frame " + std::to_string(f) + " cell (" + std::to_string(column) + ", " +
+                                            std::to_string(row) + ") has too many colours");
                 }
                 const bool raw = options.encodingTypeStream &&
                                  (options.raw == RawCodes::Always ||
@@ -231,16 +238,16 @@ DccRawDirection EncodeDccDirection(const std::vector<DccPicture>& pictures, cons
             for (int xx = 0; xx < cell.width; ++xx) {
                 const int code = pixel(p, cell.x + xx, cell.y + yy);
                 if (bits == 0) {
-                    if (code != 0) ADD_FAILURE() << "a cell of frame " << cell.frame << " cannot hold its colours";
+                    if (code != 0)
+                        ReportDccBuilderFailure("a cell of frame " + std::to_string(cell.frame) +
+                                                " cannot hold its colours");
                     continue;
                 }
                 int index = -1;
                 for (int j = 0; j < (1 << bits) && index < 0; ++j)
                     if (cell.codes[static_cast<std::size_t>(j)] == code) index = j;
-                if (index < 0) {
-                    ADD_FAILURE() << "a cell of frame " << cell.frame << " cannot hold its colours";
-                    index = 0;
-                }
+                if (index < 0)
+                    ReportDccBuilderFailure("a cell of frame " + std::to_string(cell.frame) + " cannot hold its colours");
                 dir.displacement.Put(static_cast<std::uint32_t>(index), bits);
             }
     }

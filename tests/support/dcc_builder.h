@@ -86,7 +86,8 @@ struct DccEncodeOptions {
 };
 
 // Every cell with its own colours (mask 15), at most four of them per cell
-// (three besides index 0 when 0 is among them). Fails the test otherwise.
+// (three besides index 0 when 0 is among them). Throws
+// std::invalid_argument otherwise.
 DccRawDirection EncodeDccDirection(const std::vector<DccPicture>& frames, const DccEncodeOptions& options = {});
 std::vector<std::uint8_t> BuildDcc(const std::vector<std::vector<DccPicture>>& directions,
                                    const DccEncodeOptions& options = {});

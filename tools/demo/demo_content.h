@@ -101,4 +101,10 @@ Bytes MakeArrowButtonsDc6();
 Bytes MakeRingDc6();
 Bytes MakeGemDc6();
 
+// --- monster_sprites.cpp ----------------------------------------------------
+// DCC, each frame cut to its ink: a ghost in 8 directions of 6 frames and a
+// torch of 1 direction of 8 frames.
+Bytes MakeGhostDcc();
+Bytes MakeTorchDcc();
+
 }  // namespace kq::demo

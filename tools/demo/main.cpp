@@ -157,6 +157,8 @@ void FillChar(ArchiveWriter& mpq) {
     mpq.Add(CharWisp, MakeWispDc6(), Storage::Pkware);
     mpq.Add("data\\global\\ui\\panel\\demoarrows.dc6", MakeArrowButtonsDc6(), Storage::Imploded);
     mpq.Add(CharRing, MakeRingDc6(), Storage::ImplodedEncrypted);
+    mpq.Add("data\\global\\monsters\\demo\\demoghost.dcc", MakeGhostDcc(), Storage::Imploded);
+    mpq.Add("data\\global\\monsters\\demo\\demotorch.dcc", MakeTorchDcc(), Storage::Pkware);
     constexpr std::string_view sprites[] = {
         "Sprite\tDirections\tFrames\tFile",
         "Orb\t8\t8\tdata\\global\\chars\\demo\\demoorb.dc6",

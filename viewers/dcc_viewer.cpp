@@ -1,0 +1,115 @@
+#include "viewers/dcc_viewer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/notices.h"
+#include "platform/window_manager.h"
+#include "ui/dialog_window.h"
+#include "viewers/format_text.h"
+#include "viewers/view_state.h"
+
+namespace kq {
+
+namespace {
+
+// Three letters compared without regard to case.
+bool IsExtension(const char* extension, const char* wanted) {
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(extension[i]);
+        if (std::tolower(c) != wanted[i]) return false;
+        if (c == 0) break;
+    }
+    return true;
+}
+
+// The bytes to the path as they are, through a copy renamed over the target.
+void WriteUnchanged(std::string_view path, std::span<const std::uint8_t> bytes) {
+    std::string local(path);
+    std::replace(local.begin(), local.end(), '\\', '/');
+    if (std::size_t slash = local.rfind('/'); slash != std::string::npos && slash > 0)
+        MakeDirectories(local.substr(0, slash));
+    ReplacingFileWriter writer;
+    if (!writer.Open(local)) {
+        ShowMessage("Cannot Create File", "Error");
+        return;
+    }
+    if (!writer.Write(bytes) || !writer.Commit()) ReportLastError(errno);
+}
+
+}  // namespace
+
+DccViewer::DccViewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
+                     int fileSize_)
+    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
+    busy = 1;
+    const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
+    resource.reset(new DccFile(filePath, fileBytes, size, 0));
+    if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
+    busy = 0;
+}
+
+DccViewer::~DccViewer() {
+    busy = 1;
+    ListResetContent(MainControl(DetailListId));
+    resource.reset();
+    if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_GRAYED);
+    busy = 0;
+}
+
+int DccViewer::GetDirectionCount() { return resource ? resource->GetDirectionCount() : 0; }
+
+int DccViewer::GetFrameCount() { return resource ? resource->GetFramesPerDirection() : 0; }
+
+int DccViewer::SlotOf(int displayDirection) const {
+    const int count = resource ? resource->GetDirectionCount() : 0;
+    if (count <= 0) return 0;
+    return (displayDirection * 32 / count) % 32;
+}
+
+int DccViewer::CurrentFileDirection() const { return resource ? resource->FileDirectionOf(direction) : -1; }
+
+int DccViewer::FileDirectionOfDisplay(int displayDirection) const {
+    // No selection (-1) has no direction either.
+    if (!resource || displayDirection < 0) return -1;
+    return resource->FileDirectionOf(SlotOf(displayDirection));
+}
+
+void DccViewer::SetDirection(int displayDirection, int reload) {
+    busy = 1;
+    const int slot = SlotOf(displayDirection);
+    if (resource && displayDirection >= 0) resource->DecodeDirection(slot, reload, 0);
+    busy = 0;
+    direction = slot;
+}
+
+void DccViewer::FillFrameList() {
+    const Hwnd list = MainControl(FrameListId);
+    const int previous = ListGetCurSel(list);
+    ListResetContent(list);
+    const int count = GetFrameCount();
+    for (int f = 0; f < count; ++f) ListAddString(list, FormatText("%i", f));
+    ListSetCurSel(list, previous >= 0 && previous < count ? previous : 0);
+}
+
+int DccViewer::SaveNative(const char* path, const char* extension) {
+    if (!path || !extension || !resource) return 0;
+    if (IsExtension(extension, "dcc")) {
+        WriteUnchanged(path, resource->Data());
+        // Shown whatever the write did; a failure was reported before it.
+        ShowMessage("File saved", "Export to dcc");
+        return 1;
+    }
+    if (IsExtension(extension, "dc6")) {
+        // The conversion lands later.
+        ShowMessage("Not available yet", "Notice");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace kq
