@@ -108,6 +108,15 @@ void FltkBackend::Create(const WindowRecord& r) {
     auto top = std::make_unique<TopLevelView>(Host(), r);
     TopLevelView& view = *top;
     tops_[r.hwnd] = std::move(top);
+    // A dialog the model leaves at the origin opens over its owner, not in
+    // the screen's corner.
+    if (r.owner && !(r.style & DS_CENTER) && r.x == 0 && r.y == 0) {
+        if (TopLevelView* owner = FindTop(r.owner)) {
+            const Fl_Widget& below = *owner->Widget();
+            Fl_Widget& window = *view.Widget();
+            window.position(below.x() + (below.w() - window.w()) / 2, below.y() + (below.h() - window.h()) / 2);
+        }
+    }
     view.ShowMenu(r);
     view.ShowText(r);
     view.ShowState(r);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sprites/dcc_file.h"
 #include "tests/support/dcc_builder.h"
 #include "tools/demo/sprite_canvas.h"
 
@@ -103,6 +104,22 @@ Image DrawTorch(int frame) {
     return image;
 }
 
+// The file with each direction's outsize_coded as a real file carries it:
+// the size of the direction in DC6 form less its frame table and header, so
+// the viewer finds no mismatch. The size is what our decoder builds.
+Bytes WithMatchingOutsize(const std::vector<std::vector<test::DccPicture>>& pictures) {
+    std::vector<test::DccRawDirection> directions;
+    for (const auto& frames : pictures) directions.push_back(test::EncodeDccDirection(frames));
+    const Bytes first = test::LayOutDcc(directions);
+    DccFile decoded("demo.dcc", first.data(), static_cast<std::uint32_t>(first.size()), 0);
+    for (std::size_t d = 0; d < directions.size(); ++d) {
+        decoded.DecodeDirection(static_cast<int>(d), 0, 1);
+        const std::uint32_t built = decoded.Direction(static_cast<int>(d)).dc6Size;
+        directions[d].outsize_coded = built - static_cast<std::uint32_t>(pictures[d].size()) - 24;
+    }
+    return test::LayOutDcc(directions);
+}
+
 }  // namespace
 
 Bytes MakeGhostDcc() {
@@ -111,13 +128,13 @@ Bytes MakeGhostDcc() {
         std::vector<test::DccPicture>& frames = directions.emplace_back();
         for (int f = 0; f < 6; ++f) frames.push_back(ToDccPicture(DrawGhost(d, f), GhostAnchorX, GhostAnchorY));
     }
-    return test::BuildDcc(directions);
+    return WithMatchingOutsize(directions);
 }
 
 Bytes MakeTorchDcc() {
     std::vector<test::DccPicture> frames;
     for (int f = 0; f < 8; ++f) frames.push_back(ToDccPicture(DrawTorch(f), TorchAnchorX, TorchAnchorY));
-    return test::BuildDcc({frames});
+    return WithMatchingOutsize({frames});
 }
 
 }  // namespace kq::demo
