@@ -72,6 +72,22 @@ constexpr std::array CommandTable = {
             "PPM picture of the frame's size. PALDAT is a local pal.dat file (entries\n"
             "of blue, green, red); transparent pixels take the colour of index 0.\n",
             RunDc6},
+    Command{"dcc", "show a DCC animation's headers or draw a frame",
+            "Usage: quillet dcc info FILE\n"
+            "       quillet dcc info ARCHIVE NAME\n"
+            "       quillet dcc render FILE|ARCHIVE NAME [--direction D] [--frame F]\n"
+            "                          --palette PALDAT -o OUT.ppm\n"
+            "\n"
+            "info prints the file header, then for every direction its header and\n"
+            "the header of each of its frames, with the field names of the program's\n"
+            "information pane. A damaged file is reported and shows no directions.\n"
+            "\n"
+            "render decodes direction D (default 0, as numbered in the file) and\n"
+            "draws its frame F (default 0) as a binary PPM picture of the frame's\n"
+            "size. PALDAT is a local pal.dat file (entries of blue, green, red);\n"
+            "transparent pixels take the colour of index 0. A damaged direction is\n"
+            "reported and draws nothing.\n",
+            RunDcc},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -37,5 +37,6 @@ int RunExtract(const Arguments& args);
 int RunCat(const Arguments& args);
 int RunTable(const Arguments& args);
 int RunDc6(const Arguments& args);
+int RunDcc(const Arguments& args);
 
 }  // namespace kq::cli
