@@ -10,6 +10,7 @@
 #include "viewers/format_text.h"
 #include "viewers/pixel_rounding.h"
 #include "viewers/view_state.h"
+#include "viewers/zoomed_preview.h"
 
 namespace kq {
 
@@ -53,30 +54,19 @@ void Dc6Viewer::DrawInformation(DeviceContext& dc, int fileDirection, int frame)
 // The preview: the chosen frame on the background index, stretched over the
 // preview area by the zoom.
 void Dc6Viewer::DrawPreview(DeviceContext& dc, int fileDirection, int frame) {
-    Rect r;
-    GetPreviewRect(r);
-    if (RectWidth(r) <= 0 || RectHeight(r) <= 0) return;
-    const int width = RoundToInt(RectWidth(r) / ZoomFactor);
-    const int height = RoundToInt(RectHeight(r) / ZoomFactor);
-    // A preview smaller than one bitmap pixel shows nothing (and reports nothing).
-    if (width <= 0 || height <= 0) return;
-    DibBitmap bitmap(dc, width, height, 8);
-    if (!bitmap.Valid()) return;
-    bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
-
-    const int n = AbsoluteFrame(fileDirection, frame);
-    if (n >= 0) {
+    DrawZoomedPreview(*this, dc, [&](DibBitmap& bitmap) {
+        const int n = AbsoluteFrame(fileDirection, frame);
+        if (n < 0) return;
         std::int64_t x = RoundToInt(PanX);
         std::int64_t y = RoundToInt(PanY);
         const Dc6FrameHeader h = resource->GetFrameHeader(n);
         if (resource->MinLeft() != 0 || resource->MinTop() != 0) {
             // A sprite with offsets: its origin sits at the preview's centre.
-            x += width / 2 + std::int64_t{h.left};
-            y += std::int64_t{h.top} - h.height + height / 2;
+            x += bitmap.Width() / 2 + std::int64_t{h.left};
+            y += std::int64_t{h.top} - h.height + bitmap.Height() / 2;
         }
         BlitThroughCurrentMap(*resource, bitmap, n, ClampToInt(x), ClampToInt(y));
-    }
-    bitmap.StretchTo(dc, r);
+    });
 }
 
 }  // namespace kq

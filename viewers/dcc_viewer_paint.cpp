@@ -10,6 +10,7 @@
 #include "viewers/format_text.h"
 #include "viewers/pixel_rounding.h"
 #include "viewers/view_state.h"
+#include "viewers/zoomed_preview.h"
 
 namespace kq {
 
@@ -104,23 +105,14 @@ void DccViewer::DrawFrameHeader(DeviceContext& dc, int fd, int frame) {
 // The frame on the background index, the sprite's origin at the centre,
 // stretched over the preview area by the zoom.
 void DccViewer::DrawPreview(DeviceContext& dc, int frame) {
-    Rect r;
-    GetPreviewRect(r);
-    if (RectWidth(r) <= 0 || RectHeight(r) <= 0) return;
-    const int width = RoundToInt(RectWidth(r) / ZoomFactor);
-    const int height = RoundToInt(RectHeight(r) / ZoomFactor);
-    if (width <= 0 || height <= 0) return;
-    DibBitmap bitmap(dc, width, height, 8);
-    if (!bitmap.Valid()) return;
-    bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
-    const std::int64_t x = width / 2 + std::int64_t{RoundToInt(PanX)};
-    const std::int64_t y = height / 2 + std::int64_t{RoundToInt(PanY)};
-    const Dc6File* dc6 = resource->GetDirectionDc6(direction);
-    if (dc6 && frame < dc6->GetFrameCount()) {
+    DrawZoomedPreview(*this, dc, [&](DibBitmap& bitmap) {
+        const std::int64_t x = bitmap.Width() / 2 + std::int64_t{RoundToInt(PanX)};
+        const std::int64_t y = bitmap.Height() / 2 + std::int64_t{RoundToInt(PanY)};
+        const Dc6File* dc6 = resource->GetDirectionDc6(direction);
+        if (!dc6 || frame >= dc6->GetFrameCount()) return;
         const Dc6FrameHeader h = dc6->GetFrameHeader(frame);
         BlitThroughCurrentMap(*dc6, bitmap, frame, ClampToInt(x + h.left), ClampToInt(y + h.top - h.height));
-    }
-    bitmap.StretchTo(dc, r);
+    });
 }
 
 }  // namespace kq

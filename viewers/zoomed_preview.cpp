@@ -1,0 +1,27 @@
+#include "viewers/zoomed_preview.h"
+
+#include <cstdint>
+
+#include "sprites/color_maps.h"
+#include "sprites/dib_bitmap.h"
+#include "viewers/pixel_rounding.h"
+#include "viewers/view_state.h"
+#include "viewers/viewer.h"
+
+namespace kq {
+
+void DrawZoomedPreview(Viewer& viewer, DeviceContext& dc, const std::function<void(DibBitmap&)>& draw) {
+    Rect r;
+    viewer.GetPreviewRect(r);
+    if (RectWidth(r) <= 0 || RectHeight(r) <= 0) return;
+    const int width = RoundToInt(RectWidth(r) / ZoomFactor);
+    const int height = RoundToInt(RectHeight(r) / ZoomFactor);
+    if (width <= 0 || height <= 0) return;
+    DibBitmap bitmap(dc, width, height, 8);
+    if (!bitmap.Valid()) return;
+    bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
+    draw(bitmap);
+    bitmap.StretchTo(dc, r);
+}
+
+}  // namespace kq
