@@ -58,12 +58,8 @@ int RunRender(const std::vector<std::string_view>& source, const RenderOptions& 
     if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
     const Dc6File file(bytes, name);
     if (!file.Damage().empty()) return StatusFailed;  // reported on stderr
-    if (options.direction >= file.GetDirectionCount() || options.frame >= file.GetFramesPerDirection()) {
-        std::fprintf(stderr, "quillet dc6: %s has %d directions of %d frames; there is no direction %d frame %d\n",
-                     name.c_str(), file.GetDirectionCount(), file.GetFramesPerDirection(), options.direction,
-                     options.frame);
+    if (!HasFrame(CommandName, name, file.GetDirectionCount(), file.GetFramesPerDirection(), options))
         return StatusFailed;
-    }
     const int n = options.direction * file.GetFramesPerDirection() + options.frame;
     return RenderFrame(CommandName, file, n, name, options.output, *rgb);
 }

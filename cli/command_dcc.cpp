@@ -91,12 +91,8 @@ int RunRender(const std::vector<std::string_view>& source, const RenderOptions& 
     if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
     DccFile file(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
     if (!file.Damage().empty()) return StatusFailed;  // reported on stderr
-    if (options.direction >= file.GetDirectionCount() || options.frame >= file.GetFramesPerDirection()) {
-        std::fprintf(stderr, "quillet dcc: %s has %d directions of %d frames; there is no direction %d frame %d\n",
-                     name.c_str(), file.GetDirectionCount(), file.GetFramesPerDirection(), options.direction,
-                     options.frame);
+    if (!HasFrame(CommandName, name, file.GetDirectionCount(), file.GetFramesPerDirection(), options))
         return StatusFailed;
-    }
     file.DecodeDirection(options.direction, 0, 1);
     const Dc6File* dc6 = file.GetFileDirectionDc6(options.direction);
     // A damaged direction is reported on stderr and builds a DC6 without frames.

@@ -134,4 +134,13 @@ int RenderFrame(std::string_view command, const Dc6File& file, int n, const std:
     return StatusOk;
 }
 
+bool HasFrame(std::string_view command, const std::string& name, int directions, int frames,
+              const RenderOptions& options) {
+    if (options.direction < directions && options.frame < frames) return true;
+    std::fprintf(stderr, "quillet %.*s: %s has %d directions of %d frames; there is no direction %d frame %d\n",
+                 static_cast<int>(command.size()), command.data(), name.c_str(), directions, frames,
+                 options.direction, options.frame);
+    return false;
+}
+
 }  // namespace kq::cli

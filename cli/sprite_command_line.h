@@ -40,6 +40,11 @@ int ReadSprite(std::string_view command, const std::vector<std::string_view>& so
 // A local pal.dat as 256 RGB triples (reported when unreadable).
 std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view command, const std::string& path);
 
+// False, with a message naming what the file has, when the sprite has no
+// such direction or frame.
+bool HasFrame(std::string_view command, const std::string& name, int directions, int frames,
+              const RenderOptions& options);
+
 // Frame n of the DC6 in a picture of its own size, written to `output` as a
 // binary PPM; transparent pixels take index 0's colour. Returns the exit
 // status; `name` is the sprite's name for messages.
