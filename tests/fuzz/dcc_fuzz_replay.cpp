@@ -23,12 +23,16 @@
 
 #include <unistd.h>
 
+#include "tests/fuzz/replay_support.h"
 #include "tests/support/dcc_builder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
+
+using kq::fuzz::ReadWholeFile;
+using kq::fuzz::RunTarget;
+using kq::fuzz::WriteWholeFile;
 
 using Bytes = std::vector<std::uint8_t>;
 using kq::test::DccPicture;
@@ -86,25 +90,6 @@ void Mutate(std::mt19937& random, Bytes& bytes) {
                 break;
         }
     }
-}
-
-bool ReadWholeFile(const std::filesystem::path& path, Bytes& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWholeFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-void RunTarget(const Bytes& bytes) {
-    const std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[std::max<std::size_t>(bytes.size(), 1)]);
-    if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
-    LLVMFuzzerTestOneInput(copy.get(), bytes.size());
 }
 
 }  // namespace
