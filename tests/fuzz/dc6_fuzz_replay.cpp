@@ -34,32 +34,15 @@
 #include "sprites/dc6_writer.h"
 #include "tests/fuzz/replay_support.h"
 
-// Present when the program is built with a sanitizer: called before it exits
-// on a fault.
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
-
 namespace {
 
+using kq::fuzz::CurrentInput;
 using kq::fuzz::ReadWholeFile;
 using kq::fuzz::RunTarget;
 using kq::fuzz::WriteWholeFile;
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t GeneratorSeed = 0xDC6F0001;
-
-// What is being replayed, written out when the process dies on it.
-char CurrentInput[512];
-
-void SayWhatFailed() {
-    const std::size_t length = std::strlen(CurrentInput);
-    if (length != 0 && write(STDERR_FILENO, CurrentInput, length) < 0) return;
-}
-
-void SayWhatFailedOnAbort(int signal) {
-    SayWhatFailed();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
 
 // Fully specified, unlike the standard distributions, so every compiler
 // replays the same rounds.
@@ -293,8 +276,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(SayWhatFailed);
-    std::signal(SIGABRT, SayWhatFailedOnAbort);
+    kq::fuzz::ReportFailedInputs();
 
     for (std::size_t i = 0; i < seeds.size(); ++i) {
         std::snprintf(CurrentInput, sizeof CurrentInput, "dc6_fuzz_replay: failed on seed %zu\n", i);

@@ -26,10 +26,9 @@
 #include "tests/fuzz/replay_support.h"
 #include "tests/support/dcc_builder.h"
 
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
-
 namespace {
 
+using kq::fuzz::CurrentInput;
 using kq::fuzz::ReadWholeFile;
 using kq::fuzz::RunTarget;
 using kq::fuzz::WriteWholeFile;
@@ -37,19 +36,6 @@ using kq::fuzz::WriteWholeFile;
 using Bytes = std::vector<std::uint8_t>;
 using kq::test::DccPicture;
 constexpr std::uint32_t GeneratorSeed = 0xDCC00001;
-
-char CurrentInput[512];
-
-void SayWhatFailed() {
-    const std::size_t length = std::strlen(CurrentInput);
-    if (length != 0 && write(STDERR_FILENO, CurrentInput, length) < 0) return;
-}
-
-void SayWhatFailedOnAbort(int signal) {
-    SayWhatFailed();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
 
 std::vector<Bytes> BuildSeeds() {
     const std::vector<std::string> figure = {"..12..aa..", ".1221.a1..", "12aa..22.a", "..a...11.a",
@@ -123,8 +109,7 @@ int main(int argc, char** argv) {
         else paths.emplace_back(arg);
     }
 
-    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(SayWhatFailed);
-    std::signal(SIGABRT, SayWhatFailedOnAbort);
+    kq::fuzz::ReportFailedInputs();
     for (std::size_t s = 0; s < seeds.size(); ++s) {
         std::snprintf(CurrentInput, sizeof CurrentInput, "dcc_fuzz_replay: failed on seed %zu\n", s);
         RunTarget(seeds[s]);
