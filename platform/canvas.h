@@ -34,7 +34,7 @@ struct PixelSource {
         : bits(s.bits), width(s.width), height(s.height), stride(s.stride), bitsPerPixel(s.bitsPerPixel) {}
 };
 
-// True when the description is one a context can use: memory, a positive
+// True when the surface is one a context can use: memory, a positive
 // size, 8 or 32 bits and rows long enough for the width.
 bool UsableSurface(const PixelSource& surface);
 

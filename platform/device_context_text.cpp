@@ -51,7 +51,7 @@ int DeviceContext::SetBkMode(int mode) {
 long long DeviceContext::DrawLine(int x, int y, std::string_view text, bool tabbed, std::span<const int> tabStops,
                                   int tabOrigin) {
     const Font& font = CurrentFont();
-    if (sink_) sink_->OnTextDrawn(DrawnText{std::string(text), x, y, font.Spec().escapement});
+    if (sink_) sink_->OnTextDrawn(DrawnText{std::string(text), x, y, font.Request().escapement});
 
     // Lay the line out first: opaque mode fills the whole cell, tab gaps
     // included, before any glyph is drawn.
@@ -97,10 +97,10 @@ DeviceContext::TextSize DeviceContext::TabbedTextOut(int x, int y, std::string_v
 }
 
 void DeviceContext::DrawRotatedText(int x, int y, std::string_view text, int escapement) {
-    FontSpec spec = CurrentFont().Spec();
-    spec.face = "Arial";
-    spec.escapement = escapement;
-    const Font turned(std::move(spec));
+    FontRequest wanted = CurrentFont().Request();
+    wanted.face = "Arial";
+    wanted.escapement = escapement;
+    const Font turned(std::move(wanted));
     const Font* previous = SelectFont(&turned);
     TextOut(x, y, text);
     SelectFont(previous);

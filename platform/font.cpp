@@ -9,7 +9,7 @@
 
 namespace kq {
 
-Font::Font(FontSpec spec) : spec_(std::move(spec)), face_(FindSizedFace(spec_)) {
+Font::Font(FontRequest wanted) : request_(std::move(wanted)), face_(FindSizedFace(request_)) {
     if (face_) {
         const FaceMetrics metrics = MetricsOf(*face_);
         ascent_ = metrics.ascent;
@@ -18,7 +18,7 @@ Font::Font(FontSpec spec) : spec_(std::move(spec)), face_(FindSizedFace(spec_)) 
         return;
     }
     // No face: keep layout arithmetic sane (no zero widths to divide by).
-    const long long height = spec_.height;
+    const long long height = request_.height;
     const long long cell = height > 0 ? height : height < 0 ? -height * 6 / 5 : 11;
     const int clamped = static_cast<int>(std::clamp(cell, 1LL, 1000LL));
     descent_ = clamped / 5;
@@ -37,7 +37,7 @@ int Font::TextWidth(std::string_view text) const {
 }
 
 const Font& DialogFont() {
-    static const Font font{FontSpec{}};
+    static const Font font{FontRequest{}};
     return font;
 }
 

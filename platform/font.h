@@ -8,7 +8,7 @@
 
 namespace kq {
 
-struct FontSpec {
+struct FontRequest {
     std::string face = "MS Sans Serif";
     // Pixel height of the character cell (ascent + descent). As with the
     // window system's logical fonts, a negative value asks for that many
@@ -24,9 +24,9 @@ class SizedFace;  // text_renderer.h
 // Immutable once made; a font handle is a const Font*.
 class Font {
 public:
-    explicit Font(FontSpec spec);
+    explicit Font(FontRequest wanted);
 
-    const FontSpec& Spec() const { return spec_; }
+    const FontRequest& Request() const { return request_; }
 
     // Metrics of the face at this size, unrotated. Without a face they are
     // estimated from the height, so layout still works.
@@ -47,7 +47,7 @@ public:
     const SizedFace* Face() const { return face_; }
 
 private:
-    FontSpec spec_;
+    FontRequest request_;
     const SizedFace* face_ = nullptr;
     int ascent_ = 0;
     int descent_ = 0;

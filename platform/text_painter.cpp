@@ -44,7 +44,7 @@ TextPainter::TextPainter(const PixelSurface& surface, const ColorTable& colors, 
       x_(x),
       y_(y),
       pixel_(ColorRefToPixel(textColor)) {
-    const Turn turn = TurnOf(font.Spec().escapement);
+    const Turn turn = TurnOf(font.Request().escapement);
     cosine_ = turn.cosine;
     sine_ = turn.sine;
     turned_ = !(cosine_ == 1 && sine_ == 0);

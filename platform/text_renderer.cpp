@@ -130,17 +130,17 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    const SizedFace* Find(const FontSpec& spec) {
+    const SizedFace* Find(const FontRequest& wanted) {
         if (!library_ || !config_) return nullptr;
-        const std::string family = IsArial(spec.face) ? "Liberation Sans" : "DejaVu Sans";
-        const int weight = spec.weight <= 0 ? 400 : std::min(spec.weight, 1000);
-        const std::optional<FaceFile>& file = Match(family, weight, spec.italic);
+        const std::string family = IsArial(wanted.face) ? "Liberation Sans" : "DejaVu Sans";
+        const int weight = wanted.weight <= 0 ? 400 : std::min(wanted.weight, 1000);
+        const std::optional<FaceFile>& file = Match(family, weight, wanted.italic);
         if (!file) return nullptr;
         FT_Face face = Open(*file);
         if (!face) return nullptr;
-        const auto key = std::make_tuple(*file, spec.height);
+        const auto key = std::make_tuple(*file, wanted.height);
         auto found = sized_.find(key);
-        if (found == sized_.end()) found = sized_.emplace(key, MakeSized(face, spec.height)).first;
+        if (found == sized_.end()) found = sized_.emplace(key, MakeSized(face, wanted.height)).first;
         return found->second.get();
     }
 
@@ -243,7 +243,7 @@ Renderer& TheRenderer() {
 
 }  // namespace
 
-const SizedFace* FindSizedFace(const FontSpec& spec) { return TheRenderer().Find(spec); }
+const SizedFace* FindSizedFace(const FontRequest& wanted) { return TheRenderer().Find(wanted); }
 
 FaceMetrics MetricsOf(const SizedFace& face) { return face.metrics; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// FreeType and fontconfig behind the fonts: finding the face a font spec asks
+// FreeType and fontconfig behind the fonts: finding the face a font request asks
 // for, sizing it and turning characters into coverage images. Faces, sizes
 // and unrotated glyph images are cached process-wide until exit (their memory
 // is the libraries' kind, so it is not counted by the allocator). Like all
@@ -9,7 +9,7 @@
 
 namespace kq {
 
-struct FontSpec;
+struct FontRequest;
 
 // Coverage of one glyph, 0 (none) to 255 (full), rows top-down. The first
 // column lies `left` pixels right of the pen, the first row `top` pixels
@@ -32,10 +32,10 @@ struct FaceMetrics {
     int averageCharWidth = 0;
 };
 
-// The face for the spec's face name, height, weight and slant (the
+// The face for the request's face name, height, weight and slant (the
 // escapement plays no part); null when fontconfig finds none that FreeType
 // can open and scale.
-const SizedFace* FindSizedFace(const FontSpec& spec);
+const SizedFace* FindSizedFace(const FontRequest& wanted);
 FaceMetrics MetricsOf(const SizedFace& face);
 
 // The unrotated glyph of a character byte (Windows-1252), made once.

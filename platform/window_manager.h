@@ -281,7 +281,7 @@ void InputClose(Hwnd hwnd);
 struct FileDialogRequest {
     Hwnd owner = 0;
     std::string title;
-    // Pairs of a description and patterns separated by ';', e.g. {"MPQ files", "*.mpq"}.
+    // Pairs of a label and patterns separated by ';', e.g. {"MPQ files", "*.mpq"}.
     std::vector<std::pair<std::string, std::string>> filters;
     std::string initialDirectory;
     std::string fileName;  // proposed name

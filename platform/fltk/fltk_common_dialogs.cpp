@@ -73,9 +73,9 @@ std::optional<std::string> RunChooser(const FileDialogRequest& request, bool sav
 
 std::string FltkFilterText(const std::vector<std::pair<std::string, std::string>>& filters) {
     std::string text;
-    for (const auto& [description, patterns] : filters) {
+    for (const auto& [label, patterns] : filters) {
         if (!text.empty()) text += '\n';
-        text += description + '\t' + FltkPattern(patterns);
+        text += label + '\t' + FltkPattern(patterns);
     }
     return text;
 }

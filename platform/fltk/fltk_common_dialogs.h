@@ -16,7 +16,7 @@ std::optional<std::string> ChooseFileToOpen(const FileDialogRequest& request);
 std::optional<std::string> ChooseFileToSave(const FileDialogRequest& request);
 std::optional<ColorRef> ChooseColorWithFltk(ColorRef initial);
 
-// The request's filters in FLTK's form: one "description<TAB>pattern" line
+// The request's filters in FLTK's form: one "label<TAB>pattern" line
 // each, several patterns joined as "{a,b}", "*.*" meaning every file (FLTK
 // matches without regard to case, as game files need).
 std::string FltkFilterText(const std::vector<std::pair<std::string, std::string>>& filters);

@@ -72,7 +72,7 @@ int WidthIn(const Font& font, std::string_view text) {
 TEST(TextFonts, TheDialogFontIsAnElevenPixelCell) {
     const Font& font = DialogFont();
     ASSERT_TRUE(font.HasFace());
-    EXPECT_EQ(font.Spec().face, "MS Sans Serif");
+    EXPECT_EQ(font.Request().face, "MS Sans Serif");
     EXPECT_EQ(font.Height(), 11);
     // DejaVu Sans spans 1901 units above and 483 below the baseline:
     // 11 * 1901 / 2384 = 8.8 pixels of ascent.
@@ -85,8 +85,8 @@ TEST(TextFonts, TheDialogFontIsAnElevenPixelCell) {
 
 TEST(TextFonts, ArialMeansLiberationSansAndAnyOtherNameDejaVuSans) {
     const std::string text = "Quillet workbench 0123";
-    auto draw = [&](const FontSpec& spec) {
-        const Font font(spec);
+    auto draw = [&](const FontRequest& wanted) {
+        const Font font(wanted);
         Canvas canvas = Paper32(200, 20);
         DeviceContext dc(canvas);
         dc.SelectFont(&font);
@@ -94,9 +94,9 @@ TEST(TextFonts, ArialMeansLiberationSansAndAnyOtherNameDejaVuSans) {
         return std::vector<std::uint32_t>(canvas.Pixels().begin(), canvas.Pixels().end());
     };
     auto named = [](const char* face) {
-        FontSpec spec;
-        spec.face = face;
-        return spec;
+        FontRequest wanted;
+        wanted.face = face;
+        return wanted;
     };
     const auto arial = draw(named("Arial"));
     EXPECT_EQ(draw(named("ARIAL")), arial);
@@ -106,9 +106,9 @@ TEST(TextFonts, ArialMeansLiberationSansAndAnyOtherNameDejaVuSans) {
     EXPECT_EQ(draw(named("Arial Black")), dejaVu);
     EXPECT_NE(arial, dejaVu);
 
-    FontSpec bold = named("Arial");
+    FontRequest bold = named("Arial");
     bold.weight = 700;
-    FontSpec italic = named("Arial");
+    FontRequest italic = named("Arial");
     italic.italic = true;
     auto inkCount = [](const std::vector<std::uint32_t>& pixels) {
         return std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != Paper; });
@@ -119,11 +119,11 @@ TEST(TextFonts, ArialMeansLiberationSansAndAnyOtherNameDejaVuSans) {
 }
 
 TEST(TextFonts, HeightsAsTheWindowSystemTakesThem) {
-    FontSpec cell;
+    FontRequest cell;
     cell.height = 22;
-    FontSpec em;
+    FontRequest em;
     em.height = -16;  // 16 pixels of em: 16 * 2384 / 2048 = 18.6 of cell
-    FontSpec defaulted;
+    FontRequest defaulted;
     defaulted.height = 0;
     EXPECT_EQ(Font(cell).Height(), 22);
     EXPECT_EQ(Font(em).Height(), 19);
@@ -155,7 +155,7 @@ TEST(TextFontsDeathTest, WithoutAnyFontTextIsReportedButNothingIsDrawn) {
 }
 
 TEST(TextState, FontsAndBackgroundModeReturnWhatWasSetBefore) {
-    const Font bold(FontSpec{"Arial", 14, 700});
+    const Font bold(FontRequest{"Arial", 14, 700});
     DeviceContext dc;
     EXPECT_EQ(&dc.CurrentFont(), &DialogFont());
     EXPECT_EQ(dc.SelectFont(&bold), &DialogFont());
@@ -402,10 +402,10 @@ Box TurnedCell(int x, int y, int width, int height, int escapement) {
 
 TEST(RotatedText, QuarterTurnsLieInTheTurnedCell) {
     const std::string text = "Color Map";
-    const Font arial(FontSpec{"Arial"});
+    const Font arial(FontRequest{"Arial"});
     const int width = WidthIn(arial, text);
     const int height = arial.Height();
-    const Font mine(FontSpec{"Tahoma", 11, 400});
+    const Font mine(FontRequest{"Tahoma", 11, 400});
     for (const int escapement : {900, 1800, 2700}) {
         for (const int mode : {BkTransparent, BkOpaque}) {
             SCOPED_TRACE(std::to_string(escapement) + " mode " + std::to_string(mode));
@@ -440,7 +440,7 @@ TEST(RotatedText, QuarterTurnsLieInTheTurnedCell) {
 }
 
 TEST(RotatedText, AtNinetyDegreesTheTextRunsUpwards) {
-    const Font arial(FontSpec{"Arial"});
+    const Font arial(FontRequest{"Arial"});
     Canvas first = Paper32(30, 90);
     DeviceContext dc(first);
     dc.SetBkMode(BkTransparent);
@@ -460,7 +460,7 @@ TEST(RotatedText, AtNinetyDegreesTheTextRunsUpwards) {
 }
 
 TEST(RotatedText, AnyAngleStaysInsideTheTurnedCell) {
-    const Font arial(FontSpec{"Arial"});
+    const Font arial(FontRequest{"Arial"});
     const std::string text = "Slanted text";
     const int width = WidthIn(arial, text);
     const int height = arial.Height();
@@ -491,7 +491,7 @@ TEST(RotatedText, AnyAngleStaysInsideTheTurnedCell) {
 }
 
 TEST(TextSink, EveryDrawingCallIsReportedOnceWithItsPlace) {
-    const Font slanted(FontSpec{"Arial", 13, 400, 450});
+    const Font slanted(FontRequest{"Arial", 13, 400, 450});
     Canvas canvas = Paper32(50, 50);
     DeviceContext dc(canvas);
     DeviceContext nowhere;  // no surface: still reported
@@ -563,7 +563,7 @@ TEST(TextClipping, TextOverTheEdgesOfASmallSurfaceStaysInside) {
         for (const int escapement : {0, 450, 900, 1800, 2700, 3150}) {
             SCOPED_TRACE(std::to_string(bpp) + " bits, escapement " + std::to_string(escapement));
             GuardedSurface surface(9, 6, bpp);
-            const Font font(FontSpec{"Arial", 16, 700, escapement, true});
+            const Font font(FontRequest{"Arial", 16, 700, escapement, true});
             DeviceContext dc;
             dc.SelectSurface(surface.Surface());
             dc.SelectFont(&font);

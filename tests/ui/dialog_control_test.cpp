@@ -90,7 +90,7 @@ TEST_F(ControlTest, AnOwnedFontIsTheControlsUntilTheWrapperGoes) {
     const Font* made = nullptr;
     {
         DialogControl label(&dialog, StaticId);
-        auto font = std::make_unique<Font>(FontSpec{"Arial", 14});
+        auto font = std::make_unique<Font>(FontRequest{"Arial", 14});
         made = font.get();
         label.SetOwnedFont(std::move(font), true);
         EXPECT_EQ(FindWindowRecord(control)->font, made);

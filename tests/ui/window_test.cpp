@@ -141,7 +141,7 @@ TEST(WindowProc, HandsEachMessageToItsOperationWithTheArgumentsUnpacked) {
     }
 
     // WM_SETFONT keeps the font and still reaches the default processing.
-    Font font(FontSpec{});
+    Font font(FontRequest{});
     SendMessage(h, WM_SETFONT, reinterpret_cast<WParam>(&font), 1);
     EXPECT_EQ(window.font, &font);
     EXPECT_EQ(FindWindowRecord(h)->font, &font);
