@@ -1,7 +1,6 @@
 #include "sprites/dc6_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -9,9 +8,8 @@
 #include <string>
 
 #include "archive/locator.h"
-#include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/notices.h"
+#include "platform/saved_file.h"
 
 namespace kq {
 
@@ -191,20 +189,7 @@ void Dc6File::Forget(std::string damage) {
 
 bool Dc6File::Save(std::string_view path) const {
     if (!data_) return false;
-    std::string local(path);
-    std::replace(local.begin(), local.end(), '\\', '/');
-    if (std::size_t slash = local.rfind('/'); slash != std::string::npos && slash > 0)
-        MakeDirectories(local.substr(0, slash));
-    ReplacingFileWriter writer;
-    if (!writer.Open(local)) {
-        ShowMessage("Cannot Create File", "Error");
-        return false;
-    }
-    if (!writer.Write(Data()) || !writer.Commit()) {
-        ReportLastError(errno);
-        return false;
-    }
-    return true;
+    return SaveFileReplacing(path, Data());
 }
 
 }  // namespace kq

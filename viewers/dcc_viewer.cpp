@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <string>
 
-#include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/notices.h"
+#include "platform/saved_file.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_window.h"
 #include "viewers/format_text.h"
@@ -25,20 +23,6 @@ bool IsExtension(const char* extension, const char* wanted) {
         if (c == 0) break;
     }
     return true;
-}
-
-// The bytes to the path as they are, through a copy renamed over the target.
-void WriteUnchanged(std::string_view path, std::span<const std::uint8_t> bytes) {
-    std::string local(path);
-    std::replace(local.begin(), local.end(), '\\', '/');
-    if (std::size_t slash = local.rfind('/'); slash != std::string::npos && slash > 0)
-        MakeDirectories(local.substr(0, slash));
-    ReplacingFileWriter writer;
-    if (!writer.Open(local)) {
-        ShowMessage("Cannot Create File", "Error");
-        return;
-    }
-    if (!writer.Write(bytes) || !writer.Commit()) ReportLastError(errno);
 }
 
 }  // namespace
@@ -99,7 +83,7 @@ void DccViewer::FillFrameList() {
 int DccViewer::SaveNative(const char* path, const char* extension) {
     if (!path || !extension || !resource) return 0;
     if (IsExtension(extension, "dcc")) {
-        WriteUnchanged(path, resource->Data());
+        SaveFileReplacing(path, resource->Data());
         // Shown whatever the write did; a failure was reported before it.
         ShowMessage("File saved", "Export to dcc");
         return 1;

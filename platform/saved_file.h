@@ -1,0 +1,15 @@
+#pragma once
+// Saving a whole file the way the viewers' "save" commands do.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kq {
+
+// Writes the bytes to the path (backslashes count as separators; missing
+// folders are made) through a copy renamed over the target, so a failed
+// save never loses the old file. Reports "Cannot Create File" or the
+// system's error, and answers whether the file was saved.
+bool SaveFileReplacing(std::string_view path, std::span<const std::uint8_t> bytes);
+
+}  // namespace kq
