@@ -105,12 +105,7 @@ LResult MainWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lPar
         case WM_DESTROY: PostQuitMessage(0); break;
         case WM_COMMAND: OnCommand(wParam, lParam); break;
         case WM_TIMER: AnimationTick(); break;
-        case WM_MOUSEMOVE: OnMouseMove(wParam, PointFromLParam(lParam)); break;
-        case WM_LBUTTONDOWN: OnLButtonDown(wParam, PointFromLParam(lParam)); break;
-        case WM_LBUTTONUP: OnLButtonUp(wParam, PointFromLParam(lParam)); break;
-        case WM_RBUTTONDOWN: OnRButtonDown(wParam, PointFromLParam(lParam)); break;
-        case WM_RBUTTONUP: OnRButtonUp(wParam, PointFromLParam(lParam)); break;
-        default: break;
+        default: DispatchMouse(message, wParam, lParam); break;
     }
     return DialogWindow::DialogProc(message, wParam, lParam);
 }

@@ -132,14 +132,21 @@ LResult Window::WindowProc(std::uint32_t message, WParam wParam, LParam lParam) 
         case WM_VSCROLL:
             OnVScroll(LoWord(wParam), static_cast<std::int16_t>(HiWord(wParam)), static_cast<Hwnd>(lParam));
             break;
-        case WM_MOUSEMOVE: OnMouseMove(wParam, PointFromLParam(lParam)); break;
-        case WM_LBUTTONDOWN: OnLButtonDown(wParam, PointFromLParam(lParam)); break;
-        case WM_LBUTTONUP: OnLButtonUp(wParam, PointFromLParam(lParam)); break;
-        case WM_RBUTTONDOWN: OnRButtonDown(wParam, PointFromLParam(lParam)); break;
-        case WM_RBUTTONUP: OnRButtonUp(wParam, PointFromLParam(lParam)); break;
-        default: break;
+        default: DispatchMouse(message, wParam, lParam); break;
     }
     return DefaultProc(message, wParam, lParam);
+}
+
+bool Window::DispatchMouse(std::uint32_t message, WParam wParam, LParam lParam) {
+    const Point point = PointFromLParam(lParam);
+    switch (message) {
+        case WM_MOUSEMOVE: OnMouseMove(wParam, point); return true;
+        case WM_LBUTTONDOWN: OnLButtonDown(wParam, point); return true;
+        case WM_LBUTTONUP: OnLButtonUp(wParam, point); return true;
+        case WM_RBUTTONDOWN: OnRButtonDown(wParam, point); return true;
+        case WM_RBUTTONUP: OnRButtonUp(wParam, point); return true;
+        default: return false;
+    }
 }
 
 LResult Window::HandleDestroy(WParam wParam, LParam lParam) {

@@ -121,6 +121,8 @@ public:
 protected:
     // If the window needs painting: BeforePaint, Paint, PaintOver, AfterPaint.
     void PaintSequence();
+    // A mouse message to its On... operation; false for other messages.
+    bool DispatchMouse(std::uint32_t message, WParam wParam, LParam lParam);
 
 private:
     LResult HandleDestroy(WParam wParam, LParam lParam);
