@@ -100,10 +100,16 @@ bool InputFile::Seek(std::uint64_t offset) {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
-std::size_t InputFile::Read(std::span<std::uint8_t> buffer) {
+namespace {
+
+// Reads until the buffer is full, the file ends or a read fails; a read cut
+// short by a signal is tried again. readOnce(done) reads into the buffer from
+// byte `done` on and answers as read(2) does.
+template <class ReadOnce>
+std::size_t ReadFully(std::span<std::uint8_t> buffer, ReadOnce readOnce) {
     std::size_t total = 0;
-    while (fd_ >= 0 && total < buffer.size()) {
-        ssize_t got = ::read(fd_, buffer.data() + total, buffer.size() - total);
+    while (total < buffer.size()) {
+        const ssize_t got = readOnce(total);
         if (got < 0) {
             if (errno == EINTR) continue;
             break;
@@ -114,20 +120,23 @@ std::size_t InputFile::Read(std::span<std::uint8_t> buffer) {
     return total;
 }
 
+}  // namespace
+
+std::size_t InputFile::Read(std::span<std::uint8_t> buffer) {
+    if (fd_ < 0) return 0;
+    return ReadFully(buffer, [&](std::size_t done) { return ::read(fd_, buffer.data() + done, buffer.size() - done); });
+}
+
 std::size_t InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
-    std::size_t total = 0;
-    while (fd_ >= 0 && total < buffer.size()) {
-        std::uint64_t position = offset + total;
-        if (position < offset || !FitsOffset(position)) break;
-        ssize_t got = ::pread(fd_, buffer.data() + total, buffer.size() - total, static_cast<off_t>(position));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
+    if (fd_ < 0) return 0;
+    return ReadFully(buffer, [&](std::size_t done) -> ssize_t {
+        const std::uint64_t position = offset + done;
+        if (position < offset || !FitsOffset(position)) {
+            errno = EINVAL;
+            return -1;
         }
-        if (got == 0) break;
-        total += static_cast<std::size_t>(got);
-    }
-    return total;
+        return ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(position));
+    });
 }
 
 int InputFile::Release() { return std::exchange(fd_, -1); }
