@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/dcc_builder.h"
+#include "tests/cli/demo_folder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storm_archive.h"
 #include "tests/support/temp_dir.h"
@@ -18,17 +19,7 @@ namespace {
 using test::DccPicture;
 using test::RunProgram;
 
-// The demo game folder, built once for the whole binary.
-const test::TempDir& Demo() {
-    static test::TempDir dir;
-    static bool built = [] {
-        auto r = RunProgram(DEMO_BUILDER_PROGRAM, {dir.path()});
-        EXPECT_EQ(r.status, 0) << r.err;
-        return true;
-    }();
-    (void)built;
-    return dir;
-}
+using test::Demo;
 
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/demo_folder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storm_archive.h"
 #include "tests/support/temp_dir.h"
@@ -24,16 +25,7 @@ namespace fs = std::filesystem;
 const char* const Archives[] = {"patch_d2.mpq", "d2exp.mpq", "d2data.mpq", "d2char.mpq"};
 const std::string DemoOrb = "data\\global\\chars\\demo\\demoorb.dc6";
 
-const test::TempDir& Demo() {
-    static test::TempDir dir;
-    static bool built = [] {
-        auto r = test::RunProgram(DEMO_BUILDER_PROGRAM, {dir.path()});
-        EXPECT_EQ(r.status, 0) << r.err;
-        return true;
-    }();
-    (void)built;
-    return dir;
-}
+using test::Demo;
 
 std::string GamePath(const char* archive) { return Demo().path("game/") + archive; }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/support/mpq_builder.h"
+#include "tests/cli/demo_folder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storm_archive.h"
 #include "tests/support/temp_dir.h"
@@ -28,17 +29,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::multiset<std::string> Sorted(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
 
-// The demo game folder, built once for the whole binary.
-const test::TempDir& Demo() {
-    static test::TempDir dir;
-    static bool built = [] {
-        auto r = RunProgram(DEMO_BUILDER_PROGRAM, {dir.path()});
-        EXPECT_EQ(r.status, 0) << r.err;
-        return true;
-    }();
-    (void)built;
-    return dir;
-}
+using test::Demo;
 
 std::string DemoArchive(const char* name) { return Demo().path("game/") + name; }
 
