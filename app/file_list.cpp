@@ -10,6 +10,7 @@
 #include "app/game_data.h"
 #include "app/main_window.h"
 #include "archive/locator.h"
+#include "platform/ascii_case.h"
 #include "platform/game_paths.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr std::string_view ProgramTitle = "Korvane Quillet";
 constexpr std::string_view LocalListMissingText =
     "There is no list file in the local path\nUse 'Rebuild local list' to create one\n";
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool MenuItemChecked(MenuHandle menu, int id) {
     const std::uint32_t state = GetMenuState(menu, id);
@@ -124,11 +123,7 @@ std::string_view NameExtension(std::string_view name) {
 
 bool PassesExtensionFilter(std::string_view name, std::string_view filter) {
     if (filter.empty()) return true;
-    const std::string_view extension = NameExtension(name);
-    if (extension.size() != filter.size()) return false;
-    for (std::size_t i = 0; i < filter.size(); ++i)
-        if (LowerAscii(extension[i]) != LowerAscii(filter[i])) return false;
-    return true;
+    return EqualNoCase(NameExtension(name), filter);
 }
 
 bool ScanLocalFolder(std::string_view folder, ReplacingFileWriter& file) {

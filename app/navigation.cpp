@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "archive/locator.h"
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"
@@ -43,15 +44,6 @@ constexpr ViewerChoice ViewerTable[] = {
     {".dt1", nullptr},        {".pl2", nullptr}, {".pcx", nullptr},       {".bmp", nullptr},
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 constexpr const char* StepHints[] = {"Click Zoom for frames", "Click Frame for dir +/-", "Click Dir for zoom"};
 constexpr const char* StepFormats[] = {"Zoom x %d", "Frame = %d", "Dir = %d"};
 
@@ -66,7 +58,7 @@ Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const
     if (gamePath.size() < 4) return nullptr;
     const std::string_view ending = gamePath.substr(gamePath.size() - 4);
     for (const ViewerChoice& choice : ViewerTable) {
-        if (!EqualsIgnoringCase(ending, choice.ending)) continue;
+        if (!EqualNoCase(ending, choice.ending)) continue;
         return choice.make ? choice.make(mainWindow, gamePath, bytes, size) : nullptr;
     }
     return nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "archive/locator.h"
+#include "platform/ascii_case.h"
 
 namespace kq {
 
@@ -19,14 +20,6 @@ std::unique_ptr<T[], MemFreeDeleter> AllocArray(std::size_t count) {
     auto* items = static_cast<T*>(MemAlloc(count * sizeof(T)));
     if (items) std::uninitialized_value_construct_n(items, count);
     return std::unique_ptr<T[], MemFreeDeleter>(items);
-}
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace kq {
 
 namespace {
@@ -13,13 +15,6 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 // Splits on '/' and drops empty components, so "a//b/" walks as "a", "b".
 std::vector<std::string_view> SplitComponents(std::string_view relative) {
@@ -59,7 +54,7 @@ std::optional<std::string> FindEntry(const std::string& directory, std::string_v
     std::optional<std::string> best;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view candidate(entry->d_name);
-        if (!EqualsIgnoringAsciiCase(candidate, name)) continue;
+        if (!EqualNoCase(candidate, name)) continue;
         if (!best || candidate < *best) best = std::string(candidate);
     }
     ::closedir(dir);

@@ -1,28 +1,14 @@
 // Control state: list boxes, combo boxes, buttons, progress bars, up-down
 // controls and list views.
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/window_manager_state.h"
 
 namespace kq {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-bool LessNoCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 WindowEntry* Control(Hwnd hwnd, ControlKind kind) {
     WindowManager* wm = CurrentWindowManager();

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/ascii_case.h"
+
 namespace kq {
 
 namespace {
 
 constexpr std::string_view RegistryHeader = "WINE REGISTRY Version 2";
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 // The next line of `text` without its LF or CRLF; `text` moves past it.
 std::string_view TakeLine(std::string_view& text) {
@@ -173,7 +168,7 @@ std::optional<std::string> ReadWineRegistryString(std::string_view regText, std:
         if (line.starts_with('[')) {
             line.remove_prefix(1);
             std::optional<std::string> name = TakeEscaped(line, ']');
-            inKey = name && EqualsIgnoringAsciiCase(*name, keyPath);
+            inKey = name && EqualNoCase(*name, keyPath);
             continue;
         }
         // Comments, #time= lines, @= default values and continuation lines
@@ -181,7 +176,7 @@ std::optional<std::string> ReadWineRegistryString(std::string_view regText, std:
         if (!inKey || !line.starts_with('"')) continue;
         line.remove_prefix(1);
         std::optional<std::string> name = TakeEscaped(line, '"');
-        if (!name || !EqualsIgnoringAsciiCase(*name, valueName)) continue;
+        if (!name || !EqualNoCase(*name, valueName)) continue;
         SkipBlanks(line);
         if (!line.starts_with('=')) continue;
         line.remove_prefix(1);

@@ -1,8 +1,8 @@
 #include "viewers/dc6_viewer.h"
 
-#include <cctype>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_window.h"
@@ -16,16 +16,6 @@ MemBlock CopyBytes(const std::uint8_t* bytes, std::uint32_t size) {
     MemBlock copy = AllocBlock(size);
     if (copy && size > 0) std::memcpy(copy.get(), bytes, size);
     return copy;
-}
-
-bool IsDc6Extension(const char* extension) {
-    const char* wanted = "dc6";
-    for (int i = 0; i < 4; ++i) {
-        const auto c = static_cast<unsigned char>(extension[i]);
-        if (std::tolower(c) != wanted[i]) return false;
-        if (c == 0) break;
-    }
-    return true;
 }
 
 }  // namespace
@@ -84,7 +74,7 @@ void Dc6Viewer::OnCommand(WParam wParam, LParam lParam) {
 }
 
 int Dc6Viewer::SaveNative(const char* path, const char* extension) {
-    if (!path || !extension || !resource || !IsDc6Extension(extension)) return 0;
+    if (!path || !extension || !resource || !EqualNoCase(extension, "dc6")) return 0;
     // Handled either way: a file that cannot be created is reported by Save.
     resource->Save(path);
     return 1;

@@ -1,9 +1,8 @@
 #include "viewers/dcc_viewer.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "platform/saved_file.h"
 #include "platform/window_manager.h"
@@ -12,20 +11,6 @@
 #include "viewers/view_state.h"
 
 namespace kq {
-
-namespace {
-
-// Three letters compared without regard to case.
-bool IsExtension(const char* extension, const char* wanted) {
-    for (int i = 0; i < 4; ++i) {
-        const auto c = static_cast<unsigned char>(extension[i]);
-        if (std::tolower(c) != wanted[i]) return false;
-        if (c == 0) break;
-    }
-    return true;
-}
-
-}  // namespace
 
 DccViewer::DccViewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
                      int fileSize_)
@@ -82,13 +67,13 @@ void DccViewer::FillFrameList() {
 
 int DccViewer::SaveNative(const char* path, const char* extension) {
     if (!path || !extension || !resource) return 0;
-    if (IsExtension(extension, "dcc")) {
+    if (EqualNoCase(extension, "dcc")) {
         SaveFileReplacing(path, resource->Data());
         // Shown whatever the write did; a failure was reported before it.
         ShowMessage("File saved", "Export to dcc");
         return 1;
     }
-    if (IsExtension(extension, "dc6")) {
+    if (EqualNoCase(extension, "dc6")) {
         // The conversion lands later.
         ShowMessage("Not available yet", "Notice");
         return 1;
