@@ -12,6 +12,9 @@ packages=(
   libstorm-dev
   xvfb xdotool imagemagick
   libbenchmark-dev
+  zlib1g-dev libbz2-dev
+  libpng-dev libgif-dev
+  fonts-wine desktop-file-utils
 )
 
 missing=()
