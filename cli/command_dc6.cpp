@@ -57,10 +57,12 @@ int RunRender(const std::vector<std::string_view>& source, const RenderOptions& 
     std::string name;
     if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
     const Dc6File file(bytes, name);
-    if (!file.Damage().empty()) return StatusFailed;  // reported on stderr
+    // Damage is reported on stderr; the frames it leaves usable still render.
+    if (!file.Damage().empty() && file.GetFrameCount() == 0) return StatusFailed;
     if (!HasFrame(CommandName, name, file.GetDirectionCount(), file.GetFramesPerDirection(), options))
         return StatusFailed;
     const int n = options.direction * file.GetFramesPerDirection() + options.frame;
+    if (!file.FrameDamage(n).empty()) return StatusFailed;
     return RenderFrame(CommandName, file, n, name, options.output, *rgb);
 }
 

@@ -57,13 +57,13 @@ Dc6File::Dc6File(std::span<const std::uint8_t> bytes, std::string_view name) : n
 }
 
 Dc6FrameHeader Dc6File::GetFrameHeader(int frame) const {
-    if (frame < 0 || frame >= frameCount_) return {};
+    if (!Usable(frame)) return {};
     // Checked at indexing: the whole header lies inside the file.
     return *ReadDc6FrameHeader(Data().subspan(frames_[frame].offset, Dc6FrameHeaderSize));
 }
 
 std::span<const std::uint8_t> Dc6File::GetFrameCodes(int frame) const {
-    if (frame < 0 || frame >= frameCount_) return {};
+    if (!Usable(frame)) return {};
     const FrameEntry& entry = frames_[frame];
     const std::uint32_t begin = entry.offset + Dc6FrameHeaderSize;
     return Data().subspan(begin, entry.codesEnd - begin);
@@ -71,6 +71,22 @@ std::span<const std::uint8_t> Dc6File::GetFrameCodes(int frame) const {
 
 std::uint32_t Dc6File::GetFrameOffset(int frame) const {
     return frame < 0 || frame >= frameCount_ ? 0 : frames_[frame].offset;
+}
+
+std::string Dc6File::FrameDamage(int frame) const {
+    if (frame < 0 || frame >= frameCount_) return {};
+    const FrameEntry& entry = frames_[frame];
+    if (entry.fault == FrameFault::None) return {};
+    if (entry.fault == FrameFault::HeaderOutside)
+        return Format("its header (at offset %u) lies outside the file (%u bytes)", entry.offset, size_);
+    const Dc6FrameHeader h = *ReadDc6FrameHeader(Data().subspan(entry.offset, Dc6FrameHeaderSize));
+    switch (entry.fault) {
+    case FrameFault::NegativeSize: return Format("it has a negative size (%d x %d)", h.width, h.height);
+    case FrameFault::TooWide: return Format("it is %d pixels wide, more than %d", h.width, Dc6MaxFrameWidth);
+    default:
+        return Format("it has %d rows but only %u coded bytes", h.height,
+                      entry.codesEnd - (entry.offset + Dc6FrameHeaderSize));
+    }
 }
 
 const Dc6Page& Dc6File::GetPage(int k) const { return k >= 0 && k < pageCount_ ? pages_[k] : EmptyPage; }
@@ -87,6 +103,13 @@ void Dc6File::Index() {
         return;
     }
     BuildPages();
+    for (int n = 0; n < frameCount_; ++n) {
+        if (frames_[n].fault == FrameFault::None) continue;
+        std::string damage = Format("frame %d is left out: ", n) + FrameDamage(n);
+        if (damagedFrames_ > 1) damage += Format(" (%d frames are left out)", damagedFrames_);
+        Report(std::move(damage));
+        break;
+    }
 }
 
 std::string Dc6File::BuildFrameIndex(const Dc6Header& fileHeader) {
@@ -94,13 +117,15 @@ std::string Dc6File::BuildFrameIndex(const Dc6Header& fileHeader) {
     const std::int32_t blocks = fileHeader.nBlocks;
     if (directions < 0 || blocks < 0)
         return Format("its counts nDirections %d and nBlocks %d are not both positive or 0", directions, blocks);
-    // Neither count alone, nor their product, may promise more table entries
-    // than the file has room for.
+    // The product may not promise more table entries than the file has room
+    // for; without frames, the other count may not be absurd either.
     const std::uint64_t room = (size_ - Dc6HeaderSize) / 4;
     const std::uint64_t count = static_cast<std::uint64_t>(directions) * static_cast<std::uint64_t>(blocks);
-    if (static_cast<std::uint64_t>(directions) > room || static_cast<std::uint64_t>(blocks) > room || count > room)
+    if (count > room)
         return Format("its frame table of %d x %d entries runs past the end of the file (%u bytes)", directions,
                       blocks, size_);
+    if (count == 0 && std::max(directions, blocks) > Dc6MaxEmptyCount)
+        return Format("it has no frames but counts nDirections %d and nBlocks %d", directions, blocks);
 
     const auto frames = static_cast<int>(count);
     frames_.reset(static_cast<FrameEntry*>(MemAlloc(std::max<std::size_t>(1, frames * sizeof(FrameEntry)))));
@@ -108,32 +133,36 @@ std::string Dc6File::BuildFrameIndex(const Dc6Header& fileHeader) {
         static_cast<std::uint32_t*>(MemAlloc(std::max<std::size_t>(1, frames * sizeof(std::uint32_t)))));
     if (!frames_ || !sorted) return "there is not enough memory for its frame index";
 
+    // Only headers inside the file bound other frames' codes.
     const std::uint8_t* table = data_.get() + Dc6HeaderSize;
+    int headers = 0;
     for (int n = 0; n < frames; ++n) {
         const std::uint32_t offset = LoadLe32(table + 4 * static_cast<std::size_t>(n));
-        if (size_ < Dc6FrameHeaderSize || offset > size_ - Dc6FrameHeaderSize)
-            return Format("the header of frame %d (at offset %u) lies outside the file (%u bytes)", n, offset, size_);
-        frames_[n] = {offset, 0};
-        sorted[n] = offset;
+        const bool inside = size_ >= Dc6FrameHeaderSize && offset <= size_ - Dc6FrameHeaderSize;
+        frames_[n] = {offset, 0, inside ? FrameFault::None : FrameFault::HeaderOutside};
+        if (inside) sorted[headers++] = offset;
     }
 
     // A frame's rows end where the next frame header starts, or at the end of
     // the file.
-    std::sort(sorted.get(), sorted.get() + frames);
+    std::sort(sorted.get(), sorted.get() + headers);
     for (int n = 0; n < frames; ++n) {
         FrameEntry& entry = frames_[n];
-        const std::uint32_t begin = entry.offset + Dc6FrameHeaderSize;
-        const std::uint32_t* next = std::upper_bound(sorted.get(), sorted.get() + frames, entry.offset);
-        const std::uint32_t end = next == sorted.get() + frames ? size_ : *next;
-        entry.codesEnd = std::max(begin, end);
+        if (entry.fault == FrameFault::None) {
+            const std::uint32_t begin = entry.offset + Dc6FrameHeaderSize;
+            const std::uint32_t* next = std::upper_bound(sorted.get(), sorted.get() + headers, entry.offset);
+            const std::uint32_t end = next == sorted.get() + headers ? size_ : *next;
+            entry.codesEnd = std::max(begin, end);
 
-        const Dc6FrameHeader h = *ReadDc6FrameHeader(Data().subspan(entry.offset, Dc6FrameHeaderSize));
-        if (h.width < 0 || h.height < 0)
-            return Format("frame %d has a negative size (%d x %d)", n, h.width, h.height);
-        if (h.width > Dc6MaxFrameWidth)
-            return Format("frame %d is %d pixels wide, more than %d", n, h.width, Dc6MaxFrameWidth);
-        if (static_cast<std::uint32_t>(h.height) > entry.codesEnd - begin)
-            return Format("frame %d has %d rows but only %u coded bytes", n, h.height, entry.codesEnd - begin);
+            const Dc6FrameHeader h = *ReadDc6FrameHeader(Data().subspan(entry.offset, Dc6FrameHeaderSize));
+            if (h.width < 0 || h.height < 0)
+                entry.fault = FrameFault::NegativeSize;
+            else if (h.width > Dc6MaxFrameWidth)
+                entry.fault = FrameFault::TooWide;
+            else if (static_cast<std::uint32_t>(h.height) > entry.codesEnd - begin)
+                entry.fault = FrameFault::TooFewCodes;
+        }
+        if (entry.fault != FrameFault::None) ++damagedFrames_;
     }
     frameCount_ = frames;
     return {};
@@ -148,9 +177,13 @@ void Dc6File::BuildPages() {
     bool startsPage = true;
     bool firstRowOpen = true;
     for (int n = 0; n < frameCount_; ++n) {
+        // A frame left out counts as an empty one, but its zero offsets do
+        // not move the file's origin.
         const Dc6FrameHeader h = GetFrameHeader(n);
-        minLeft_ = std::min(minLeft_, static_cast<int>(h.left));
-        minTop_ = std::min(minTop_, static_cast<int>(h.top));
+        if (Usable(n)) {
+            minLeft_ = std::min(minLeft_, static_cast<int>(h.left));
+            minTop_ = std::min(minTop_, static_cast<int>(h.top));
+        }
         if (startsPage) {
             if (pageCount_ < Dc6MaxPages) pages_[pageCount_++] = {n, n, h.width, h.height};
             startsPage = false;
@@ -178,11 +211,16 @@ void Dc6File::BuildPages() {
 }
 
 void Dc6File::Forget(std::string damage) {
-    damage_ = std::move(damage);
     header_.nDirections = 0;
     header_.nBlocks = 0;
     frameCount_ = 0;
+    damagedFrames_ = 0;
     frames_.reset();
+    Report(std::move(damage));
+}
+
+void Dc6File::Report(std::string damage) {
+    damage_ = std::move(damage);
     const std::string name = name_.empty() ? std::string("(in memory)") : name_;
     ShowMessage("The DC6 file " + name + " is damaged: " + damage_ + ".", "Error", MessageIcon::Error);
 }

@@ -1,20 +1,26 @@
 #pragma once
 // A whole DC6 sprite file in memory with its frame index and pages.
 //
-// Indexing checks the file before anything points into it:
-// - the file holds the 24-byte header; nDirections and nBlocks are not
-//   negative, and each of them, and their product, is small enough for the
-//   frame offset table (4 bytes an entry) to lie inside the file;
-// - every frame's 32-byte header lies inside the file;
-// - a frame's coded rows are the bytes from the end of its header up to the
-//   nearest other frame header that starts after it, or to the end of the
-//   file; the blitters never read beyond them;
-// - width and height are not negative, width is at most Dc6MaxFrameWidth, and
-//   height is at most the number of coded bytes (every row needs its
-//   end-of-row code).
-// A file that breaks a rule is reported ("Error", naming the file) and
-// indexed as having no directions and no frames; its bytes are kept, so Save
-// still writes them unchanged.
+// Indexing checks the file before anything points into it. The file as a
+// whole:
+// - holds the 24-byte header; nDirections and nBlocks are not negative, and
+//   their product is small enough for the frame offset table (4 bytes an
+//   entry) to lie inside the file; a file without frames (either count 0)
+//   may name at most Dc6MaxEmptyCount of the other.
+// A file that breaks one of these rules is indexed as having no directions
+// and no frames. Each frame:
+// - has its 32-byte header inside the file;
+// - has as coded rows the bytes from the end of its header up to the nearest
+//   other frame header that starts after it, or to the end of the file; the
+//   blitters never read beyond them;
+// - has width and height not negative, width at most Dc6MaxFrameWidth, and
+//   height at most the number of coded bytes (every row needs its end-of-row
+//   code).
+// A frame that breaks one of these is left out: it keeps its number but has
+// an all-zero header and no codes, so it draws nothing, and FrameDamage says
+// why; the other frames stay usable. Either way the file is reported once
+// ("Error", naming the file and the first fault) and its bytes are kept, so
+// Save still writes them unchanged.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -30,6 +36,9 @@ namespace kq {
 // derived from them far from overflowing.
 inline constexpr std::int32_t Dc6MaxFrameWidth = 65535;
 inline constexpr int Dc6MaxPages = 200;
+// Most directions, or frames per direction, a file without frames may name
+// (the game's files have at most 32 and 256): lists are filled from them.
+inline constexpr std::int32_t Dc6MaxEmptyCount = 256;
 // minLeft and minTop of a file without frames.
 inline constexpr int Dc6NoFrameOffset = 32000;
 
@@ -63,13 +72,19 @@ public:
     // The file's header, with both counts 0 when the file is damaged.
     const Dc6Header& GetHeader() const { return header_; }
     // The header of an absolute frame number; an all-zero header (a frame that
-    // draws nothing) for a number the index does not hold.
+    // draws nothing) for a number the index does not hold or a frame left out.
     Dc6FrameHeader GetFrameHeader(int frame) const;
     // The frame's coded rows (see the bounds above); empty for a number the
-    // index does not hold.
+    // index does not hold or a frame left out.
     std::span<const std::uint8_t> GetFrameCodes(int frame) const;
-    // File offset of the frame's header, 0 for a number the index does not hold.
+    // File offset of the frame's header as the table gives it, 0 for a number
+    // the index does not hold.
     std::uint32_t GetFrameOffset(int frame) const;
+    // Why the frame was left out ("it has 40 rows but only 12 coded bytes");
+    // empty for a usable frame and for a number the index does not hold.
+    std::string FrameDamage(int frame) const;
+    // Number of frames left out.
+    int DamagedFrameCount() const { return damagedFrames_; }
 
     int GetPageCount() const { return pageCount_; }
     // Page record k; an all-zero record when there is no page k.
@@ -86,7 +101,8 @@ public:
     const std::string& Path() const { return path_; }
     std::span<const std::uint8_t> Data() const { return {data_.get(), data_ ? size_ : 0}; }
     bool HasData() const { return data_ != nullptr; }
-    // Why the file was found damaged; empty when it was not.
+    // Why the file was found damaged (the file's fault, or the first frame
+    // left out); empty when it was not.
     const std::string& Damage() const { return damage_; }
 
     // Writes the bytes unchanged to a local path ("\" and "/" both separate
@@ -96,16 +112,23 @@ public:
     bool Save(std::string_view path) const;
 
 private:
+    enum class FrameFault : std::uint8_t { None, HeaderOutside, NegativeSize, TooWide, TooFewCodes };
     struct FrameEntry {
         std::uint32_t offset = 0;    // of the frame header
         std::uint32_t codesEnd = 0;  // one past the frame's coded rows
+        FrameFault fault = FrameFault::None;
     };
 
     void Index();
-    // Checks the layout and fills frames_; the damage found, or empty.
+    // Checks the layout and fills frames_; the damage that leaves the file
+    // without frames, or empty.
     std::string BuildFrameIndex(const Dc6Header& fileHeader);
     void BuildPages();
     void Forget(std::string damage);
+    void Report(std::string damage);
+    bool Usable(int frame) const {
+        return frame >= 0 && frame < frameCount_ && frames_[frame].fault == FrameFault::None;
+    }
 
     std::string path_;
     std::string name_;
@@ -119,6 +142,7 @@ private:
     int minLeft_ = Dc6NoFrameOffset;
     int minTop_ = Dc6NoFrameOffset;
     int firstRowWidth_ = 0;
+    int damagedFrames_ = 0;
     std::string damage_;
 };
 

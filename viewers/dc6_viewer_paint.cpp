@@ -1,6 +1,7 @@
 // The DC6 viewer's part of the main window's paint: the headers as text and
 // the frame in the preview.
 #include <cstdint>
+#include <string>
 
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"
@@ -49,6 +50,9 @@ void Dc6Viewer::DrawInformation(DeviceContext& dc, int fileDirection, int frame)
     DrawTabbedLine(dc, FrameX, 122, FormatText("ignored:\t%d", static_cast<int>(h.unused)));
     DrawTabbedLine(dc, FrameX, 138, FormatText("ignored:\t%08x", h.nextFrame));
     DrawTabbedLine(dc, FrameX, 154, FormatText("len (ignored):\t%d", static_cast<int>(h.length)));
+    // A frame the file cannot draw shows as an empty one; say so and why.
+    if (const std::string damage = resource->FrameDamage(n); !damage.empty())
+        DrawTextLine(dc, FrameX, 170, "Damaged frame, not drawn: " + damage);
 }
 
 // The preview: the chosen frame on the background index, stretched over the

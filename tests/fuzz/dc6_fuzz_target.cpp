@@ -89,18 +89,31 @@ void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
     const std::size_t shown = boxes.Shown().size();
     if (!file.Damage().empty()) {
         if (shown != 1 || boxes.Shown()[0].caption != "Error") Fault("a damaged file was not reported once", 0);
-        if (file.GetFrameCount() != 0 || file.GetDirectionCount() != 0 || file.GetPageCount() != 0)
-            Fault("a damaged file kept frames or pages", file.GetFrameCount());
-        return;
+        // Damage either leaves the whole file without frames or leaves out
+        // at least one frame.
+        if (file.GetFrameCount() == 0 && (file.GetDirectionCount() != 0 || file.GetFramesPerDirection() != 0))
+            Fault("a damaged file without frames kept its counts", file.GetDirectionCount());
+        if (file.GetFrameCount() != 0 && file.DamagedFrameCount() == 0)
+            Fault("a file with frames was reported without a damaged frame", file.GetFrameCount());
+    } else {
+        if (shown != 0) Fault("an undamaged file was reported", static_cast<int>(shown));
+        if (file.DamagedFrameCount() != 0) Fault("damaged frames were not reported", file.DamagedFrameCount());
     }
-    if (shown != 0) Fault("an undamaged file was reported", static_cast<int>(shown));
     const std::int64_t count = static_cast<std::int64_t>(file.GetDirectionCount()) * file.GetFramesPerDirection();
     if (count != file.GetFrameCount()) Fault("frame count is not directions x frames", file.GetFrameCount());
+    if (count == 0 && std::max(file.GetDirectionCount(), file.GetFramesPerDirection()) > Dc6MaxEmptyCount)
+        Fault("a file without frames keeps an absurd count", file.GetDirectionCount());
 
     const std::span<const std::uint8_t> data = file.Data();
+    int leftOut = 0;
     for (int n = 0; n < file.GetFrameCount(); ++n) {
         const Dc6FrameHeader h = file.GetFrameHeader(n);
         const std::span<const std::uint8_t> codes = file.GetFrameCodes(n);
+        if (!file.FrameDamage(n).empty()) {
+            ++leftOut;
+            if (h.width != 0 || h.height != 0 || !codes.empty()) Fault("a frame left out still draws", n);
+            continue;
+        }
         const std::uint64_t offset = file.GetFrameOffset(n);
         if (offset + Dc6FrameHeaderSize > data.size()) Fault("frame header outside the file", n);
         if (codes.data() != data.data() + offset + Dc6FrameHeaderSize ||
@@ -110,6 +123,7 @@ void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
             static_cast<std::uint64_t>(h.height) > codes.size())
             Fault("frame size not checked against its codes", n);
     }
+    if (leftOut != file.DamagedFrameCount()) Fault("count of frames left out", leftOut);
     if (file.GetPageCount() < 0 || file.GetPageCount() > Dc6MaxPages) Fault("page count", file.GetPageCount());
     for (int k = 0; k < file.GetPageCount(); ++k) {
         const Dc6Page& page = file.GetPage(k);

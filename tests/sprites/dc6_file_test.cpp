@@ -172,6 +172,7 @@ struct DamagedCase {
     Bytes bytes;
 };
 
+// Files whose header or frame table is damaged: nothing in them is usable.
 std::vector<DamagedCase> DamagedFiles() {
     const auto header = [](std::int32_t d, std::int32_t b) { return ByteTable().Header(d, b); };
     return {
@@ -183,14 +184,7 @@ std::vector<DamagedCase> DamagedFiles() {
         // 65536 x 65536 entries: a 32-bit product would wrap to 0.
         {"frame-count-overflows.dc6", header(0x10000, 0x10000).bytes},
         {"huge-frame-count-without-directions.dc6", header(0, 0x7FFFFFFF).bytes},
-        {"frame-offset-outside-file.dc6", header(1, 1).U32(0x7FFFFF00).Frame(1, 1).Raw({0x80}).bytes},
-        {"frame-header-cut-by-file-end.dc6", header(1, 1).U32(40).Frame(1, 1).bytes},
-        {"negative-frame-width.dc6", header(1, 1).U32(28).Frame(-8, 1).Raw({0x80}).bytes},
-        {"negative-frame-height.dc6", header(1, 1).U32(28).Frame(8, -1).Raw({0x80}).bytes},
-        {"absurd-frame-width.dc6", header(1, 1).U32(28).Frame(0x7FFFFFFF, 1).Raw({0x80}).bytes},
-        {"more-rows-than-coded-bytes.dc6", header(1, 1).U32(28).Frame(4, 1000).Raw({0x80, 0x80}).bytes},
-        {"rows-run-into-next-frame-header.dc6",
-         header(1, 2).U32(32).U32(32 + 34).Frame(1, 3).Raw({0x80, 0x80}).Frame(1, 1).Raw({0x80, 0x80}).bytes},
+        {"huge-direction-count-without-frames.dc6", header(0x7FFFFFFF, 0).bytes},
     };
 }
 
@@ -214,6 +208,93 @@ TEST(Dc6File, DamagedFilesAreReportedAndHaveNoFrames) {
         for (int n = 0; n < 2; ++n) BlitDc6Frame(file, target, n, 0, 0);
         BlitDc6Page(file, target, 0);
         for (std::uint32_t i = 0; i < target.ImageSize(); ++i) ASSERT_EQ(target.Bits()[i], 3) << c.name;
+    }
+}
+
+// Files with damaged frames: the damaged ones are left out, the rest draw.
+struct DamagedFrameCase {
+    const char* name;
+    Bytes bytes;
+    std::vector<bool> drawable;  // per frame
+    const char* message;         // what the one report says after the file's name
+};
+
+std::vector<DamagedFrameCase> DamagedFrameFiles() {
+    const auto header = [](std::int32_t d, std::int32_t b) { return ByteTable().Header(d, b); };
+    // Each usable frame draws index 7 at its top-left pixel.
+    const std::initializer_list<std::uint8_t> pixel = {0x01, 7, 0x80};
+    return {
+        {"frame-offset-outside-file.dc6", header(1, 2).U32(32).U32(0x7FFFFF00).Frame(1, 1).Raw(pixel).bytes,
+         {true, false}, "frame 1 is left out: its header (at offset 2147483392) lies outside the file (67 bytes)"},
+        {"frame-header-cut-by-file-end.dc6", header(1, 2).U32(32).U32(60).Frame(1, 1).Raw(pixel).bytes,
+         {true, false}, "frame 1 is left out: its header (at offset 60) lies outside the file (67 bytes)"},
+        {"negative-frame-width.dc6", header(1, 2).U32(32).U32(67).Frame(1, 1).Raw(pixel).Frame(-8, 1).Raw(pixel).bytes,
+         {true, false}, "frame 1 is left out: it has a negative size (-8 x 1)"},
+        {"negative-frame-height.dc6", header(1, 2).U32(67).U32(32).Frame(1, 1).Raw(pixel).Frame(8, -1).Raw(pixel).bytes,
+         {false, true}, "frame 0 is left out: it has a negative size (8 x -1)"},
+        {"absurd-frame-width.dc6", header(1, 1).U32(28).Frame(0x7FFFFFFF, 1).Raw({0x80}).bytes, {false},
+         "frame 0 is left out: it is 2147483647 pixels wide, more than 65535"},
+        {"width-just-over-the-limit.dc6",
+         header(1, 3).U32(36).U32(71).U32(106).Frame(1, 1).Raw(pixel).Frame(65536, 1).Raw(pixel).Frame(1, 1).Raw(pixel).bytes,
+         {true, false, true}, "frame 1 is left out: it is 65536 pixels wide, more than 65535"},
+        {"more-rows-than-coded-bytes.dc6", header(1, 1).U32(28).Frame(4, 1000).Raw({0x80, 0x80}).bytes, {false},
+         "frame 0 is left out: it has 1000 rows but only 2 coded bytes"},
+        {"rows-run-into-next-frame-header.dc6",
+         header(1, 2).U32(32).U32(32 + 34).Frame(1, 3).Raw({0x80, 0x80}).Frame(1, 1).Raw(pixel).bytes, {false, true},
+         "frame 0 is left out: it has 3 rows but only 2 coded bytes"},
+        // Two directions of two frames; the report names the first bad one
+        // and how many there are.
+        {"two-bad-frames.dc6",
+         header(2, 2).U32(40).U32(0xFFFFFFFF).U32(40).U32(0xFFFFFFFF).Frame(1, 1).Raw(pixel).bytes, {true, false, true, false},
+         "frame 1 is left out: its header (at offset 4294967295) lies outside the file (75 bytes) (2 frames are "
+         "left out)"},
+    };
+}
+
+TEST(Dc6File, DamagedFramesAreLeftOutAndTheOthersDraw) {
+    for (const DamagedFrameCase& c : DamagedFrameFiles()) {
+        ScopedRecordingMessageBoxes boxes;
+        Dc6File file = FromBytes(c.bytes, c.name);
+        const int frames = static_cast<int>(c.drawable.size());
+        ASSERT_EQ(file.GetFrameCount(), frames) << c.name;
+        EXPECT_EQ(file.GetDirectionCount() * file.GetFramesPerDirection(), frames) << c.name;
+        ASSERT_EQ(boxes->Shown().size(), 1u) << c.name;
+        EXPECT_EQ(boxes->Shown()[0].caption, "Error") << c.name;
+        EXPECT_EQ(boxes->Shown()[0].text, std::string("The DC6 file ") + c.name + " is damaged: " + c.message + ".")
+            << c.name;
+        int leftOut = 0;
+        for (int n = 0; n < frames; ++n) {
+            DibBitmap target(4, 4, 8);
+            target.Fill(3);
+            BlitDc6Frame(file, target, n, 0, 0);
+            if (c.drawable[n]) {
+                EXPECT_TRUE(file.FrameDamage(n).empty()) << c.name << " frame " << n;
+                EXPECT_EQ(file.GetFrameHeader(n).width, 1) << c.name << " frame " << n;
+                EXPECT_EQ(target.Bits()[0], 7) << c.name << " frame " << n;
+            } else {
+                ++leftOut;
+                EXPECT_FALSE(file.FrameDamage(n).empty()) << c.name << " frame " << n;
+                EXPECT_EQ(file.GetFrameHeader(n).width, 0) << c.name << " frame " << n;
+                EXPECT_EQ(file.GetFrameHeader(n).height, 0) << c.name << " frame " << n;
+                EXPECT_TRUE(file.GetFrameCodes(n).empty()) << c.name << " frame " << n;
+                EXPECT_EQ(target.Bits()[0], 3) << c.name << " frame " << n;
+            }
+        }
+        EXPECT_EQ(file.DamagedFrameCount(), leftOut) << c.name;
+    }
+}
+
+TEST(Dc6File, FilesWithoutFramesOpenWithoutAMessage) {
+    const auto header = [](std::int32_t d, std::int32_t b) { return ByteTable().Header(d, b).bytes; };
+    for (const auto& [directions, blocks] : {std::pair{1, 0}, {32, 0}, {0, 5}, {256, 0}}) {
+        ScopedRecordingMessageBoxes boxes;
+        Dc6File file = FromBytes(header(directions, blocks));
+        EXPECT_TRUE(file.Damage().empty()) << directions << " x " << blocks;
+        EXPECT_TRUE(boxes->Shown().empty()) << directions << " x " << blocks;
+        EXPECT_EQ(file.GetDirectionCount(), directions);
+        EXPECT_EQ(file.GetFramesPerDirection(), blocks);
+        EXPECT_EQ(file.GetFrameCount(), 0);
+        EXPECT_EQ(file.GetPageCount(), 0);
     }
 }
 

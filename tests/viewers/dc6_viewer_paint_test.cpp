@@ -186,6 +186,28 @@ TEST_F(Dc6PaintTest, FramesAreDrawnThroughTheChosenColourMap) {
     EXPECT_EQ(Preview(0, 0, 3, 1), (Picture{"eb-"}));
 }
 
+TEST_F(Dc6PaintTest, ADamagedFrameShowsANoteAndNothingWhileTheOthersDraw) {
+    std::vector<std::uint8_t> bytes = Dc6Bytes(1, 2, {Solid(1, 1, 'a'), Solid(1, 1, 'b')});
+    ByteReader table(std::span<const std::uint8_t>(bytes).subspan(24 + 4, 4));
+    const std::uint32_t at = table.U32();
+    const std::uint8_t wide[4] = {0x70, 0x11, 0x01, 0};  // 70000 pixels
+    std::memcpy(&bytes[at + 4], wide, 4);
+    hw.Boxes().Clear();
+    Open(std::move(bytes));
+    EXPECT_EQ(hw.Boxes().Shown().size(), 1u);
+
+    host.Repaint();
+    EXPECT_EQ(Preview(0, 0, 1, 1), (Picture{"a"}));
+    EXPECT_EQ(Text("Damaged frame"), nullptr);
+
+    ListSetCurSel(host.Control(FrameListId), 1);
+    host.Repaint();
+    EXPECT_EQ(Preview(0, 0, 1, 1), (Picture{"-"}));
+    ASSERT_NE(Text("Damaged frame"), nullptr);
+    EXPECT_EQ(Text("Damaged frame")->text, "Damaged frame, not drawn: it is 70000 pixels wide, more than 65535");
+    EXPECT_EQ(Text("width:")->text, "width:		0");
+}
+
 TEST_F(Dc6PaintTest, WritesBothHeadersAtTheirPlaces) {
     // 8 directions of 2 frames; display direction 2 is file direction 5, so
     // frame 1 there is absolute frame 11.
