@@ -1,5 +1,6 @@
 #include "app/file_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -170,17 +171,30 @@ void MainWindow::LoadFileList() {
 
     std::unique_ptr<LoadingListDialog> loading(new LoadingListDialog(this));
     if (loading && loading->Create()) ProgressControl(loading.get(), LoadingProgressId).SetRange(0, 100);
+    // The names are gathered first, sorted once and given to each list in
+    // one batch, instead of being inserted one by one into growing sorted
+    // lists.
+    std::vector<std::string> names;
+    int shownPercent = -1;
     ScanListText(
         {text.get(), size},
         [&](std::string_view name) {
             if (existingOnly && GameFileExists(name, sourceSlot, 0) != 1) return;
-            ListAddString(hiddenList, name);
-            if (PassesExtensionFilter(name, std::string_view(extensionFilter, strnlen(extensionFilter, 3))))
-                ListAddString(fileList, name);
+            names.emplace_back(name);
         },
         [&](int percent) {
-            if (loading) loading->SetPercent(percent);
+            // The bar moves at every line end; setting the same place again shows nothing new.
+            if (loading && percent != shownPercent) loading->SetPercent(percent);
+            shownPercent = percent;
         });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+    const std::string_view filter(extensionFilter, strnlen(extensionFilter, 3));
+    std::vector<std::string> shownNames;
+    for (const std::string& name : names)
+        if (PassesExtensionFilter(name, filter)) shownNames.push_back(name);
+    ListAddStrings(hiddenList, std::move(names));
+    ListAddStrings(fileList, std::move(shownNames));
     loading.reset();
     text.reset();
 

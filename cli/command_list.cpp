@@ -1,25 +1,20 @@
 #include <cstdio>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "archive/list_file.h"
 #include "archive/mpq_reader.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 
 namespace kq::cli {
 
 namespace {
-
-struct CaseInsensitiveLess {
-    bool operator()(const std::string& a, const std::string& b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-            return std::toupper(x) < std::toupper(y);
-        });
-    }
-};
 
 std::optional<CountedVector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     auto file = InputFile::Open(path);
@@ -69,16 +64,24 @@ int RunList(const Arguments& args) {
     }
 
     // Names are game paths and compare without regard to case: each is
-    // printed once.
-    std::set<std::string, CaseInsensitiveLess> seen;
-    for (const auto& name : SplitListFile(listBytes, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true})) {
+    // printed once. The names are written out in one piece at the end.
+    const std::vector<std::string> names =
+        SplitListFile(listBytes, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true});
+    std::unordered_set<std::string_view, HashNoCase, EqualToNoCase> seen(names.size() + 3);
+    std::string out;
+    const auto print = [&out](std::string_view name) {
+        out += name;
+        out += '\n';
+    };
+    for (const std::string& name : names) {
         if (!seen.insert(name).second) continue;
-        if (all || ArchiveHasFile(archive->Handle(), name)) std::printf("%s\n", name.c_str());
+        if (all || ArchiveHasFile(archive->Handle(), name)) print(name);
     }
     // The archive's own special files are held but seldom named in its list.
-    for (const char* special : {"(listfile)", "(attributes)", "(signature)"}) {
-        if (seen.insert(special).second && ArchiveHasFile(archive->Handle(), special)) std::printf("%s\n", special);
+    for (std::string_view special : {"(listfile)", "(attributes)", "(signature)"}) {
+        if (seen.insert(special).second && ArchiveHasFile(archive->Handle(), special)) print(special);
     }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) return StatusFailed;
     return std::fflush(stdout) == 0 ? StatusOk : StatusFailed;
 }
 

@@ -2,6 +2,8 @@
 // Comparing names without regard to letter case, as game paths, extensions,
 // class names and list entries are compared: ASCII letters only, byte by byte.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kq {
@@ -19,5 +21,17 @@ constexpr bool LessNoCase(std::string_view a, std::string_view b) {
         return static_cast<unsigned char>(AsciiLower(x)) < static_cast<unsigned char>(AsciiLower(y));
     });
 }
+
+// Hashing and equality for unordered containers of such names.
+struct HashNoCase {
+    std::size_t operator()(std::string_view s) const {
+        std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+        for (char c : s) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+struct EqualToNoCase {
+    bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+};
 
 }  // namespace kq

@@ -1,6 +1,7 @@
 // Control state: list boxes, combo boxes, buttons, progress bars, up-down
 // controls and list views.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/ascii_case.h"
@@ -136,6 +137,36 @@ int ListAddString(Hwnd list, std::string_view text) {
         index = static_cast<int>(at - items.begin());
     }
     return InsertAt(*e, index, text);
+}
+
+int ListAddStrings(Hwnd list, std::vector<std::string> texts) {
+    WindowEntry* e = List(list);
+    if (!e) return -1;
+    WindowRecord& r = e->record;
+    std::vector<ListItem>& items = r.items;
+    const auto byText = [](const ListItem& a, const ListItem& b) { return LessNoCase(a.text, b.text); };
+    std::vector<ListItem> added;
+    added.reserve(texts.size());
+    for (std::string& text : texts) added.push_back(ListItem{std::move(text), 0, 0});
+    if (!Sorted(r)) {
+        items.insert(items.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    } else {
+        if (!std::is_sorted(added.begin(), added.end(), byText)) std::stable_sort(added.begin(), added.end(), byText);
+        if (r.selection >= 0) {
+            // Entries go before the selected one only when they sort below it.
+            r.selection += static_cast<int>(std::lower_bound(added.begin(), added.end(), items[r.selection], byText) -
+                                            added.begin());
+        }
+        std::vector<ListItem> merged;
+        merged.reserve(items.size() + added.size());
+        // On equal texts std::merge takes the existing entry first.
+        std::merge(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()),
+                   std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+                   std::back_inserter(merged), byText);
+        items = std::move(merged);
+    }
+    CurrentWindowManager()->Notify(r.hwnd, WindowChange::Items);
+    return static_cast<int>(items.size());
 }
 
 int ListInsertString(Hwnd list, int index, std::string_view text) {

@@ -199,6 +199,11 @@ AcceleratorHandle LoadAccelerators(int id);
 // List boxes and combo boxes. Sorted lists insert without regard to case.
 // Answers are indexes, or -1.
 int ListAddString(Hwnd list, std::string_view text);
+// Adds many entries at once, with one change reported to the backend. A
+// sorted list places them as one ListAddString after the other would: the
+// texts in a stable case-blind order, each after the entries equal to it.
+// Answers the count of entries afterwards.
+int ListAddStrings(Hwnd list, std::vector<std::string> texts);
 int ListInsertString(Hwnd list, int index, std::string_view text);  // -1: at the end
 int ListDeleteString(Hwnd list, int index);                         // answers the count left
 void ListResetContent(Hwnd list);

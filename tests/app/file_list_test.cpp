@@ -292,6 +292,14 @@ TEST_F(FileListTest, ListLinesKeepTheirRules) {
     EXPECT_TRUE(hw.Boxes().Shown().empty());
 }
 
+TEST_F(FileListTest, NamesEqualWithoutRegardToCaseKeepTheListsOrderAndDuplicatesStay) {
+    Command(CmdExistingOnly);  // off: the names need not exist
+    UseExternalCharList("b.txt\r\nA.dc6\r\nB.TXT\r\na.DC6\r\nb.txt\r\nc.dc6\r\n");
+    EXPECT_EQ(Hidden(), (std::vector<std::string>{"A.dc6", "a.DC6", "b.txt", "B.TXT", "b.txt", "c.dc6"}));
+    EXPECT_EQ(Visible(), Hidden());
+    EXPECT_EQ(SelectedFile(), "A.dc6");
+}
+
 TEST_F(FileListTest, AListOfLineFeedsOnlyGivesNoEntries) {
     Command(CmdExistingOnly);  // off: every line would count
     UseExternalCharList(test::HeroSprite + "\n" + test::NotesTable + "\n");

@@ -255,6 +255,37 @@ TEST_F(WindowManagerTest, ListsKeepSelectionOnTheirEntry) {
     EXPECT_EQ(ListGetCount(list), 0);
 }
 
+// Names that tie without regard to case, so the order among equals shows.
+TEST_F(WindowManagerTest, ABatchOfEntriesLandsAsSingleInsertionsWouldWithOneChange) {
+    Hwnd d = OpenDialog();
+    const Hwnd batch = GetDlgItem(d, 30);   // sorted
+    const Hwnd single = GetDlgItem(d, 40);  // sorted too: the reference
+    const Hwnd plain = GetDlgItem(d, 31);   // unsorted
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    std::vector<std::string> first, second;
+    for (int i = 0; i < 300; ++i) {
+        std::string name;
+        for (std::uint32_t n = 1 + next() % 3; n > 0; --n) name += "aAbB"[next() % 4];
+        (i < 40 ? first : second).push_back(name);
+    }
+    for (const std::string& name : first) ListAddString(single, name);
+    ListAddStrings(batch, first);
+    ListSetCurSel(batch, 17);
+    ListSetCurSel(single, 17);
+    const int changesBefore = windows.Backend().Changes(batch, WindowChange::Items);
+    for (const std::string& name : second) ListAddString(single, name);
+    EXPECT_EQ(ListAddStrings(batch, second), 300);
+    EXPECT_EQ(windows.Backend().Changes(batch, WindowChange::Items), changesBefore + 1);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(ListGetText(batch, i), ListGetText(single, i)) << i;
+    EXPECT_EQ(ListGetCurSel(batch), ListGetCurSel(single));
+
+    ListAddStrings(plain, {"zed", "Apple", "mid"});
+    EXPECT_EQ(ListGetText(plain, 0), "zed");
+    EXPECT_EQ(ListGetText(plain, 2), "mid");
+    EXPECT_EQ(ListAddStrings(GetDlgItem(d, 999), {"x"}), -1);
+}
+
 TEST_F(WindowManagerTest, ProgressStepsAndWraps) {
     Hwnd d = OpenDialog();
     Hwnd bar = GetDlgItem(d, 70);
