@@ -134,6 +134,7 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
                 viewer->SetDirection(ComboBoxControl(this, DirectionListId).GetSelection(), 0);
                 viewer->FillFrameList();
                 viewer->UpdateDetailList();
+                UpdateStepLabels();  // "Dir = n" and "Frame = n" show the selections
                 Refresh();
             }
             return 0;
@@ -141,6 +142,7 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
             if (code == CBN_SELCHANGE && viewer) {
                 AnimationCounter = ComboBoxControl(this, FrameListId).GetSelection();
                 viewer->UpdateDetailList();
+                UpdateStepLabels();
                 Refresh();
             }
             return 0;

@@ -185,7 +185,9 @@ void MainWindow::StepUp() {
         default: break;
     }
     UpdateStepLabels();
-    RedrawPreview();
+    // A new frame or direction changes the information pane's texts too.
+    if (StepMode == 1 || StepMode == 2) Refresh();
+    else RedrawPreview();
 }
 
 void MainWindow::StepDown() {
@@ -200,7 +202,9 @@ void MainWindow::StepDown() {
         default: break;
     }
     UpdateStepLabels();
-    RedrawPreview();
+    // A new frame or direction changes the information pane's texts too.
+    if (StepMode == 1 || StepMode == 2) Refresh();
+    else RedrawPreview();
 }
 
 void MainWindow::ToggleAnimation() {
@@ -227,9 +231,16 @@ void MainWindow::AnimationTick() {
     // A viewer in the middle of a change is left alone; the frame shown
     // catches up on the next tick.
     if (viewer->IsBusy()) return;
-    if (updateFrames) ComboBoxControl(this, FrameListId).Select(AnimationCounter);
     viewer->SetFrame(AnimationCounter);
-    RedrawPreview();
+    if (updateFrames) {
+        // The list's selection is what the information pane and the frame
+        // step's caption show.
+        ComboBoxControl(this, FrameListId).Select(AnimationCounter);
+        UpdateStepLabels();
+        Refresh();
+    } else {
+        RedrawPreview();
+    }
 }
 
 void MainWindow::InvalidatePreview() {
@@ -290,6 +301,7 @@ void MainWindow::OnRButtonUp(WParam, Point) {
     if (!viewer) return;
     viewer->FillFrameList();
     viewer->UpdateDetailList();
+    UpdateStepLabels();
     Refresh();
 }
 
@@ -304,9 +316,17 @@ void MainWindow::OnMouseMove(WParam, Point point) {
         Rect preview;
         viewer->GetPreviewRect(preview);
         const int d = DirectionFromPoint(point, preview, viewer->GetDirectionCount());
-        ComboBoxControl(this, DirectionListId).Select(d);
+        ComboBoxControl directions(this, DirectionListId);
+        const bool turned = directions.GetSelection() != d;
+        directions.Select(d);
         viewer->SetDirection(d, 0);
-        InvalidateRect(hwnd, &preview, false);
+        if (turned) {
+            // The information pane shows the direction too.
+            UpdateStepLabels();
+            Invalidate(true);
+        } else {
+            InvalidateRect(hwnd, &preview, false);
+        }
         UpdateWindow(hwnd);
     }
 }

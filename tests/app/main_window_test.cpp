@@ -3,6 +3,9 @@
 // painting and saving to the local folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/main_window.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dcc_builder.h"
@@ -535,6 +538,77 @@ TEST_F(MainWindowTest, PickingADirectionOrFrameInTheListsReachesTheViewer) {
     // The frame list is filled again for the new direction.
     EXPECT_EQ(ListGetCurSel(Control(FrameListId)), 0);
     EXPECT_EQ(ListGetCount(Control(FrameListId)), 2);
+}
+
+// The texts the window shows, in a fixed order (a text drawn again over
+// itself counts once): a change that leaves a stale text behind makes them
+// differ from those of a full repaint.
+std::vector<std::string> SortedTexts(const std::vector<DrawnText>& texts) {
+    std::vector<std::string> out;
+    for (const DrawnText& t : texts) out.push_back(std::to_string(t.x) + "," + std::to_string(t.y) + " " + t.text);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+TEST_F(MainWindowTest, EveryStepLeavesThePaneAsAFreshPaintWouldShowIt) {
+    const auto freshTexts = [this] {
+        InvalidateRect(main, nullptr, true);
+        UpdateWindow(main);
+        return SortedTexts(hw.Texts(main));
+    };
+    const Point centre = PreviewCentre();
+    const struct {
+        const char* what;
+        const std::string* file;
+        int mode;
+        std::function<void()> change;
+    } steps[] = {
+        {"+ in direction mode", &HeroSprite, 2, [this] { Click(StepUpButtonId); }},
+        {"- in direction mode", &HeroSprite, 2, [this] { Click(StepDownButtonId); }},
+        {"+ in frame mode", &WalkerSprite, 1, [this] { Click(StepUpButtonId); }},
+        {"- in frame mode", &WalkerSprite, 1, [this] { Click(StepDownButtonId); }},
+        {"right drag", &HeroSprite, 0, [&] { hw.Drag(main, true, centre, {centre.x - 96, centre.y}); }},
+        {"animation with updated frames", &WalkerSprite, 1,
+         [this] {
+             Command(CmdUpdateFrames);
+             Click(RunFrameButtonId);
+             Advance(3 * AnimationPeriodMs);
+             Click(RunFrameButtonId);
+             Command(CmdUpdateFrames);
+         }},
+    };
+    for (const auto& step : steps) {
+        SelectFile(*step.file);
+        while (StepMode != step.mode) Click(StepModeButtonId);
+        const std::vector<std::string> before = freshTexts();
+        step.change();
+        const std::vector<std::string> after = SortedTexts(hw.Texts(main));
+        EXPECT_NE(after, before) << step.what;  // the step changed what the pane shows
+        EXPECT_EQ(after, freshTexts()) << step.what;
+    }
+}
+
+TEST_F(MainWindowTest, TheStepCaptionFollowsTheListsSelections) {
+    SelectFile(HeroSprite);
+    hw.Select(main, DirectionListId, 6);
+    Pump();
+    Click(StepModeButtonId);
+    Click(StepModeButtonId);
+    EXPECT_EQ(Text(StepModeButtonId), "Dir = 6");
+    hw.Select(main, DirectionListId, 3);
+    Pump();
+    EXPECT_EQ(Text(StepModeButtonId), "Dir = 3");
+    Click(StepUpButtonId);
+    EXPECT_EQ(Text(StepModeButtonId), "Dir = 4");
+
+    SelectFile(WalkerSprite);
+    Click(StepModeButtonId);
+    Click(StepModeButtonId);
+    EXPECT_EQ(Text(StepModeButtonId), "Frame = 0");
+    hw.Select(main, FrameListId, 7);
+    Pump();
+    EXPECT_EQ(Text(StepModeButtonId), "Frame = 7");
 }
 
 // --- the right drag -------------------------------------------------------------
