@@ -13,7 +13,6 @@ namespace kq {
 
 std::array<PaletteTable, ActCount> ActPaletteTables;
 PaletteEntries DefaultPaletteTable = GreyPaletteEntries();
-LoadedFile DefaultPl2;
 ColorMap LevelColorMap = IdentityColorMap();
 std::unique_ptr<TextTable> LevelPresetTable;
 std::unique_ptr<TextTable> LevelTypeTable;

@@ -35,8 +35,7 @@ extern std::array<PaletteTable, ActCount> ActPaletteTables;
 // (sprites/color_maps.h) starts as this.
 extern PaletteEntries DefaultPaletteTable;
 // CurrentPalette (sprites/color_maps.h) is built from act 1's table.
-// "data\global\palette\ACT1\pal.pl2" as stored; empty when it could not be read.
-extern LoadedFile DefaultPl2;
+// DefaultPl2 (sprites/color_maps.h) is loaded from DefaultPl2Path.
 // Applied to every pixel of every level tile.
 extern ColorMap LevelColorMap;
 ColorMap IdentityColorMap();

@@ -27,6 +27,7 @@ std::optional<ColorMap> Whole(std::span<const std::uint8_t> map) {
 LoadedFile ChosenShiftFile;
 LoadedFile ChosenIndexFile;
 LoadedFile ChosenPl2File;
+LoadedFile DefaultPl2;
 
 PaletteEntries CurrentPaletteTable(GreyRamp);
 Palette* CurrentPalette = nullptr;

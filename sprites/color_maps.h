@@ -24,6 +24,10 @@ using PaletteEntries = std::span<const std::uint8_t, 1024>;
 extern LoadedFile ChosenShiftFile;
 extern LoadedFile ChosenIndexFile;
 extern LoadedFile ChosenPl2File;
+// Process-wide: "data\global\palette\ACT1\pal.pl2" as stored, loaded at
+// start-up; empty when it could not be read. Blended layers use its tables
+// while no .pl2 is chosen.
+extern LoadedFile DefaultPl2;
 
 // Process-wide: the entries of the current palette, for drawing into bitmaps
 // that are not 8 bits deep. A grey ramp (entry i is i, i, i) until start-up
