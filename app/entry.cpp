@@ -61,9 +61,9 @@ int ProgramEntry(std::string_view commandLine, WinMainFunction winMain) {
 
     MemFree(args);
     MemFree(line);
-    if (std::int32_t leaked = BytesOutstanding(); leaked != 0) {
+    if (std::int64_t leaked = BytesOutstanding(); leaked != 0) {
         char text[64];
-        std::snprintf(text, sizeof text, "Memory leak: %d bytes allocated", static_cast<int>(leaked));
+        std::snprintf(text, sizeof text, "Memory leak: %lld bytes allocated", static_cast<long long>(leaked));
         ShowMessage(text, "Notice", MessageIcon::None, MessageButtons::Ok);
     }
     return result;

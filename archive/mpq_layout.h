@@ -33,8 +33,8 @@ struct MpqHeader {
 struct HashEntry {
     std::uint32_t checkA;      // HashFileName type 1
     std::uint32_t checkB;      // HashFileName type 2
-    std::uint32_t locale;      // 0xFFFFFFFF: never used, ends a walk
-    std::uint32_t blockIndex;
+    std::uint32_t locale;      // not compared
+    std::uint32_t blockIndex;  // or HashEntryNeverUsed, HashEntryDeleted
 };
 static_assert(sizeof(HashEntry) == 16);
 
@@ -46,7 +46,10 @@ struct BlockEntry {
 };
 static_assert(sizeof(BlockEntry) == 16);
 
-inline constexpr std::uint32_t HashEntryUnused = 0xFFFFFFFF;
+// Block indexes with a meaning of their own: an entry never used (it ends a
+// walk) and the entry of a deleted file (a walk goes on past it).
+inline constexpr std::uint32_t HashEntryNeverUsed = 0xFFFFFFFF;
+inline constexpr std::uint32_t HashEntryDeleted = 0xFFFFFFFE;
 
 enum BlockFlags : std::uint32_t {
     FileImploded = 0x00000100,    // sectored; compressed sectors are imploded

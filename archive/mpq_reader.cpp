@@ -116,7 +116,8 @@ bool ReadTable(MpqArchive& a, std::uint32_t offset, std::uint32_t count, std::st
 bool IsPowerOfTwo(std::uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
 // The hash entry for a name: walk from its position until a match, a
-// never-used entry, or a whole round.
+// never-used entry, or a whole round. Entries of deleted files (block index
+// 0xFFFFFFFE) are passed over: files added after them lie further on.
 const HashEntry* FindHashEntry(const MpqArchive& a, std::string_view name) {
     const std::uint32_t count = static_cast<std::uint32_t>(a.hashTable.size());
     if (count == 0) return nullptr;
@@ -125,7 +126,8 @@ const HashEntry* FindHashEntry(const MpqArchive& a, std::string_view name) {
     const std::uint32_t checkB = HashFileName(name, HashCheckB);
     for (std::uint32_t j = 0; j < count; ++j) {
         const HashEntry& e = a.hashTable[(start + j) & (count - 1)];
-        if (e.locale == HashEntryUnused) return nullptr;
+        if (e.blockIndex == HashEntryNeverUsed) return nullptr;
+        if (e.blockIndex == HashEntryDeleted) continue;
         if (e.checkA == checkA && e.checkB == checkB) return &e;
     }
     return nullptr;
@@ -142,22 +144,31 @@ std::uint32_t FileKey(std::string_view name, const BlockEntry& block) {
 
 bool IsEncrypted(const BlockEntry& block) { return (block.flags & (FileEncrypted | FileFixKey)) != 0; }
 
+// Why a file could not be decoded: the one message shown names it.
+struct FileFault {
+    SectorFault kind = SectorFault::None;
+    std::uint8_t methods = 0;  // with UnsupportedMethod
+    explicit operator bool() const { return kind != SectorFault::None; }
+};
+constexpr FileFault Decoded{};
+constexpr FileFault Damaged{SectorFault::Damaged, 0};
+
 // A file stored as is: its bytes, decrypted in 4096-byte chunks with rising
 // keys when encrypted.
-bool DecodeStoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t key, std::span<std::uint8_t> out) {
-    if (block.storedSize != block.fileSize) return false;
-    if (a.file->ReadAt(block.offset, out) != out.size()) return false;
+FileFault DecodeStoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t key, std::span<std::uint8_t> out) {
+    if (a.file->ReadAt(block.offset, out) != out.size()) return Damaged;
     if (IsEncrypted(block)) {
         for (std::size_t pos = 0; pos < out.size(); pos += SectorSize, ++key)
             DecryptBlock(out.subspan(pos, std::min<std::size_t>(SectorSize, out.size() - pos)), key);
     }
-    return true;
+    return Decoded;
 }
 
-bool DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t key, std::span<std::uint8_t> out) {
-    if (block.fileSize == 0) return true;
-    const std::uint32_t sectors = (block.fileSize - 1) / SectorSize + 1;
-    if (sectors + 1 > MaxOffsetTableEntries) return false;
+std::uint32_t SectorCount(const BlockEntry& block) { return (block.fileSize - 1) / SectorSize + 1; }
+
+FileFault DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t key, std::span<std::uint8_t> out) {
+    if (block.fileSize == 0) return Decoded;
+    const std::uint32_t sectors = SectorCount(block);
     std::span<std::uint8_t, SectorBufferSize> buffer(a.sectorBuffer.get(), SectorBufferSize);
     const bool encrypted = IsEncrypted(block);
 
@@ -166,7 +177,7 @@ bool DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t ke
     std::span<std::uint8_t> table = buffer.subspan(OffsetTableAreaOffset, (sectors + 1) * 4);
     std::uint64_t pos = block.offset;
     const std::uint64_t end = std::uint64_t{block.offset} + block.storedSize;
-    if (table.size() > block.storedSize || a.file->ReadAt(pos, table) != table.size()) return false;
+    if (a.file->ReadAt(pos, table) != table.size()) return Damaged;
     pos += table.size();
     if (encrypted) DecryptBlock(table, key - 1);
 
@@ -176,37 +187,58 @@ bool DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t ke
         const std::uint32_t stored = LoadLe32(&table[(i + 1) * 4]) - LoadLe32(&table[i * 4]);
         const bool last = i + 1 == sectors;
         const std::uint32_t expected = last ? block.fileSize - i * SectorSize : SectorSize;
-        if (stored > SectorSize || stored > end - pos) return false;
+        if (stored > SectorSize || stored > end - pos) return Damaged;
         std::span<std::uint8_t> raw = buffer.subspan(RawAreaOffset, stored);
-        if (a.file->ReadAt(pos, raw) != stored) return false;
+        if (a.file->ReadAt(pos, raw) != stored) return Damaged;
         pos += stored;
         if (encrypted) DecryptBlock(raw, key + i);
 
         std::span<const std::uint8_t> sector = raw;
         const bool isRaw = stored == SectorSize || (last && stored == (block.fileSize & 0xFFF));
         if (!isRaw) {
-            auto decoded = DecodeSector(buffer, stored, methodByte);
-            if (!decoded) return false;
-            sector = *decoded;
+            const DecodedSector decoded = DecodeSector(buffer, stored, methodByte);
+            if (decoded.fault != SectorFault::None) return {decoded.fault, decoded.methods};
+            sector = decoded.bytes;
         }
         // Every sector but the last decodes to 4096 bytes, the last to the
         // rest; anything else means the file is damaged.
-        if (sector.size() != expected) return false;
+        if (sector.size() != expected) return Damaged;
         std::memcpy(out.data() + written, sector.data(), sector.size());
         written += sector.size();
     }
-    return written == out.size();
+    return written == out.size() ? Decoded : Damaged;
 }
 
-bool DecodeFile(MpqArchive& a, const BlockEntry& block, std::string_view name, std::span<std::uint8_t> out) {
+bool IsSectored(const BlockEntry& block) { return (block.flags & (FileImploded | FileCompressed)) != 0; }
+
+// Whether the block can hold the file it describes: its bytes inside the
+// archive, and its file size no more than they can encode (a stored file
+// holds exactly its size; a sectored one needs an offset table of 4 bytes a
+// sector before its sectors). Checked before the file's buffer is allocated,
+// so that a damaged table never costs more memory than the archive holds.
+bool BlockFitsArchive(const MpqArchive& a, const BlockEntry& block) {
     if (block.offset > a.fileLength || block.storedSize > a.fileLength - block.offset) return false;
+    if (!IsSectored(block)) return block.fileSize == block.storedSize;
+    if (block.fileSize == 0) return true;
+    const std::uint64_t tableEntries = std::uint64_t{SectorCount(block)} + 1;
+    return tableEntries <= MaxOffsetTableEntries && tableEntries * 4 <= block.storedSize;
+}
+
+FileFault DecodeFile(MpqArchive& a, const BlockEntry& block, std::string_view name, std::span<std::uint8_t> out) {
     const std::uint32_t key = IsEncrypted(block) ? FileKey(name, block) : 0;
-    if (block.flags & (FileImploded | FileCompressed)) return DecodeSectoredFile(a, block, key, out);
+    if (IsSectored(block)) return DecodeSectoredFile(a, block, key, out);
     return DecodeStoredFile(a, block, key, out);
 }
 
 void ReportCorrupt(const MpqArchive& a, std::string_view name) {
     std::string text = a.path + "\n" + std::string(name) + "\nAppears to be corrupt!";
+    ShowMessage(text, "Notice", MessageIcon::Warning, MessageButtons::Ok);
+}
+
+void ReportFault(const MpqArchive& a, std::string_view name, const FileFault& fault) {
+    if (fault.kind != SectorFault::UnsupportedMethod) return ReportCorrupt(a, name);
+    std::string text = a.path + "\n" + std::string(name) + "\nIs compressed with a method this program cannot read: " +
+                       DescribeUnsupportedMethod(fault.methods);
     ShowMessage(text, "Notice", MessageIcon::Warning, MessageButtons::Ok);
 }
 
@@ -227,6 +259,11 @@ bool OpenInArchive(MpqArchive& a, std::string_view name, MpqFile* out) {
     }
     const BlockEntry& block = a.blockTable[entry->blockIndex];
 
+    if (!BlockFitsArchive(a, block)) {
+        ReportCorrupt(a, name);
+        return false;
+    }
+
     auto* file = new OpenFile;
     if (!file) {
         ShowMessage("new Failed opening MPQfile", "Error", MessageIcon::None, MessageButtons::Ok);
@@ -237,24 +274,14 @@ bool OpenInArchive(MpqArchive& a, std::string_view name, MpqFile* out) {
     file->size = block.fileSize;
     OpenFileList.push_back(file);
 
-    // A sectored file cannot hold more than 1024 bytes per byte of its
-    // offset table, so a size beyond that is damage, not a reason to
-    // allocate.
-    const bool sectored = (block.flags & (FileImploded | FileCompressed)) != 0;
-    const std::uint64_t limit = sectored ? std::uint64_t{block.storedSize} / 4 * SectorSize : block.storedSize;
-    if (block.fileSize > limit) {
-        ReportCorrupt(a, name);
-        DiscardFile(file);
-        return false;
-    }
     file->content.reset(static_cast<std::uint8_t*>(MemAlloc(std::max<std::uint32_t>(block.fileSize, 1))));
     if (!file->content) {
         ShowMessage("new Failed opening MPQfile", "Error", MessageIcon::None, MessageButtons::Ok);
         DiscardFile(file);
         return false;
     }
-    if (!DecodeFile(a, block, name, {file->content.get(), block.fileSize})) {
-        ReportCorrupt(a, name);
+    if (const FileFault fault = DecodeFile(a, block, name, {file->content.get(), block.fileSize})) {
+        ReportFault(a, name, fault);
         DiscardFile(file);
         return false;
     }

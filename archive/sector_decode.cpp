@@ -1,10 +1,15 @@
 #include "archive/sector_decode.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "archive/adpcm.h"
+#include "archive/bzip2_decode.h"
 #include "archive/explode.h"
 #include "archive/huffman.h"
+#include "archive/zlib_decode.h"
 
 namespace kq {
 
@@ -20,7 +25,7 @@ struct ExplodeTransfer {
 std::uint32_t ReadCompressed(std::uint8_t* buffer, std::uint32_t size, void* userData) {
     auto& t = *static_cast<ExplodeTransfer*>(userData);
     auto count = static_cast<std::uint32_t>(std::min<std::size_t>(size, t.source.size()));
-    std::memcpy(buffer, t.source.data(), count);
+    if (count) std::memcpy(buffer, t.source.data(), count);
     t.source = t.source.subspan(count);
     return count;
 }
@@ -36,50 +41,68 @@ void WriteExploded(const std::uint8_t* buffer, std::uint32_t size, void* userDat
     t.written += size;
 }
 
+constexpr std::uint8_t KnownMethods =
+    MethodBzip2 | MethodImplode | MethodZlib | MethodHuffman | MethodAdpcmMono | MethodAdpcmStereo;
+
+bool IsUnsupported(std::uint8_t methods) { return methods == MethodLzma || (methods & ~KnownMethods) != 0; }
+
 }  // namespace
 
-std::optional<std::span<const std::uint8_t>> DecodeSector(std::span<std::uint8_t, SectorBufferSize> buffer,
-                                                          std::uint32_t storedLength, bool hasMethodByte) {
+DecodedSector DecodeSector(std::span<std::uint8_t, SectorBufferSize> buffer, std::uint32_t storedLength,
+                           bool hasMethodByte) {
     std::span<std::uint8_t> areas[2] = {buffer.subspan(RawAreaOffset, SectorSize),
                                         buffer.subspan(DecodeAreaOffset, SectorSize)};
     std::span<const std::uint8_t> input = areas[0].first(storedLength);
     std::uint8_t methods = MethodImplode;
     if (hasMethodByte) {
-        if (input.empty()) return std::nullopt;
+        if (input.empty()) return {{}, SectorFault::Damaged, 0};
         methods = input[0];
         input = input.subspan(1);
     }
-    constexpr std::uint8_t known = MethodImplode | MethodHuffman | MethodAdpcmMono | MethodAdpcmStereo;
-    if (methods == 0 || (methods & ~known) != 0) return std::nullopt;
+    if (IsUnsupported(methods)) return {{}, SectorFault::UnsupportedMethod, methods};
+    if (methods == 0) return {{}, SectorFault::Damaged, methods};
 
-    // Each step reads the previous output and writes into the other area.
+    // Each step reads the previous output and writes into the other area;
+    // a step that fails ends the decoding.
     int target = 1;
-    auto step = [&](auto&& decode) {
+    bool failed = false;
+    auto step = [&](std::uint8_t method, auto&& decode) {
+        if (failed || (methods & method) == 0) return;
         std::span<std::uint8_t> out = areas[target];
-        std::uint32_t length = decode(out);
-        input = out.first(length);
+        const std::optional<std::uint32_t> length = decode(out);
+        if (!length) {
+            failed = true;
+            return;
+        }
+        input = out.first(*length);
         target ^= 1;
     };
-    bool failed = false;
-    if (methods & MethodImplode) {
-        step([&](std::span<std::uint8_t> out) {
-            ExplodeTransfer transfer{input, out};
-            auto work = buffer.subspan<ExplodeAreaOffset, ExplodeWorkAreaSize>();
-            // The result code is not consulted: a stream that stops early
-            // comes out short, which the caller's length check reports.
-            Explode(ReadCompressed, WriteExploded, &transfer, work);
-            if (transfer.overflow) failed = true;
-            return transfer.written;
-        });
-    }
-    if (!failed && (methods & MethodHuffman))
-        step([&](std::span<std::uint8_t> out) { return HuffmanDecode(input, out); });
-    if (!failed && (methods & MethodAdpcmMono))
-        step([&](std::span<std::uint8_t> out) { return AdpcmDecode(input, 1, out); });
-    if (!failed && (methods & MethodAdpcmStereo))
-        step([&](std::span<std::uint8_t> out) { return AdpcmDecode(input, 2, out); });
-    if (failed) return std::nullopt;
-    return input;
+    step(MethodBzip2, [&](std::span<std::uint8_t> out) { return Bzip2Decode(input, out); });
+    step(MethodImplode, [&](std::span<std::uint8_t> out) -> std::optional<std::uint32_t> {
+        ExplodeTransfer transfer{input, out};
+        auto work = buffer.subspan<ExplodeAreaOffset, ExplodeWorkAreaSize>();
+        // The result code is not consulted: a stream that stops early
+        // comes out short, which the caller's length check reports.
+        Explode(ReadCompressed, WriteExploded, &transfer, work);
+        if (transfer.overflow) return std::nullopt;
+        return transfer.written;
+    });
+    step(MethodZlib, [&](std::span<std::uint8_t> out) { return ZlibDecode(input, out); });
+    step(MethodHuffman,
+         [&](std::span<std::uint8_t> out) { return std::optional<std::uint32_t>(HuffmanDecode(input, out)); });
+    step(MethodAdpcmMono,
+         [&](std::span<std::uint8_t> out) { return std::optional<std::uint32_t>(AdpcmDecode(input, 1, out)); });
+    step(MethodAdpcmStereo,
+         [&](std::span<std::uint8_t> out) { return std::optional<std::uint32_t>(AdpcmDecode(input, 2, out)); });
+    if (failed) return {{}, SectorFault::Damaged, methods};
+    return {input, SectorFault::None, methods};
+}
+
+std::string DescribeUnsupportedMethod(std::uint8_t methods) {
+    const char* name = methods == MethodLzma ? "LZMA" : (methods & MethodSparse) ? "sparse" : "unknown";
+    char text[48];
+    std::snprintf(text, sizeof text, "%s (method 0x%02X)", name, methods);
+    return text;
 }
 
 }  // namespace kq

@@ -13,8 +13,13 @@ void* MemAlloc(std::size_t size);
 void MemFree(void* block);
 
 // Bytes currently held through MemAlloc, by the blocks' actual sizes.
-std::int32_t BytesOutstanding();
+std::int64_t BytesOutstanding();
 void ResetBytesOutstanding();
+// The most BytesOutstanding has been since the last reset: what a piece of
+// work cost at its worst, for checks that input cannot make us allocate
+// more than it justifies.
+std::int64_t PeakBytesOutstanding();
+void ResetPeakBytesOutstanding();
 
 struct MemFreeDeleter {
     void operator()(void* block) const { MemFree(block); }

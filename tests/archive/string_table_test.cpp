@@ -158,7 +158,7 @@ TEST(StringTable, DamagedTablesAreReportedAndLoadEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedRecordingMessageBoxes boxes;
-        const std::int32_t before = BytesOutstanding();
+        const std::int64_t before = BytesOutstanding();
         {
             StringTable table = Load(c.bytes);
             EXPECT_TRUE(table.Empty());
@@ -174,7 +174,7 @@ TEST(StringTable, DamagedTablesAreReportedAndLoadEmpty) {
 }
 
 TEST(StringTable, ReleasesEverythingItHolds) {
-    const std::int32_t before = BytesOutstanding();
+    const std::int64_t before = BytesOutstanding();
     { StringTable table = Load(SmallTable().Build()); }
     EXPECT_EQ(BytesOutstanding(), before);
 }
@@ -211,7 +211,7 @@ TEST_F(StartupStringTablesTest, LoadsTheTablesOfTheOpenArchivesUntilDeleted) {
     WriteTable("patchstring");
     ArchiveSet[ExpansionSlot] = NoHandle;
     ArchiveSet[PatchSlot] = 1000;
-    const std::int32_t before = BytesOutstanding();
+    const std::int64_t before = BytesOutstanding();
 
     LoadStartupStringTables();
     ASSERT_NE(StartupStringTables[MainStrings], nullptr);

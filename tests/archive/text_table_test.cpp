@@ -162,16 +162,16 @@ TEST(TextTable, MemoryFollowsTheFileAndIsAllReleased) {
     // 2001 x 2001 cells.
     std::string text(2000, '\t');
     text.append(2001, '\r');
-    const std::int32_t before = BytesOutstanding();
+    const std::int64_t before = BytesOutstanding();
     {
         MemBlock data = Bytes(text);
-        const std::int32_t afterData = BytesOutstanding();
+        const std::int64_t afterData = BytesOutstanding();
         TextTable table = TextTable::FromBytes("wide.txt", std::move(data),
                                                static_cast<std::uint32_t>(text.size()));
         EXPECT_EQ(table.rowCount, 2001);
         EXPECT_EQ(table.columnCount, 2001);
         EXPECT_STREQ(table.Cell(2000, 0), "");
-        EXPECT_LT(BytesOutstanding() - afterData, static_cast<std::int32_t>(16 * text.size()));
+        EXPECT_LT(BytesOutstanding() - afterData, static_cast<std::int64_t>(16 * text.size()));
     }
     EXPECT_EQ(BytesOutstanding(), before);
 }

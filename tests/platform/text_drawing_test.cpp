@@ -498,7 +498,7 @@ TEST(TextSink, EveryDrawingCallIsReportedOnceWithItsPlace) {
     RecordingSink sink;
     dc.SetTextSink(&sink);
     nowhere.SetTextSink(&sink);
-    const std::int32_t before = BytesOutstanding();
+    const std::int64_t before = BytesOutstanding();
 
     dc.TextOut(3, 4, "plain");
     dc.GetTextExtent("measured only");

@@ -90,7 +90,7 @@ bool IsPowerOfTwo(std::uint32_t v) { return v >= 2 && (v & (v - 1)) == 0; }
 }  // namespace
 
 bool MakeStormArchive(const std::string& path, const std::vector<StormEntry>& entries, bool withListfile,
-                      std::uint32_t hashTableSize) {
+                      std::uint32_t hashTableSize, std::uint32_t listfileFlags) {
     DescriptorZeroGuard zeroGuard;
     if (hashTableSize != 0 && !IsPowerOfTwo(hashTableSize)) return false;
     std::error_code error;
@@ -100,7 +100,7 @@ bool MakeStormArchive(const std::string& path, const std::vector<StormEntry>& en
     SFILE_CREATE_MPQ create{};
     create.cbSize = sizeof(create);
     create.dwMpqVersion = MPQ_FORMAT_VERSION_1;
-    create.dwFileFlags1 = withListfile ? MPQ_FILE_EXISTS | MPQ_FILE_IMPLODE : 0;
+    create.dwFileFlags1 = withListfile ? listfileFlags : 0;
     create.dwSectorSize = kSectorSize;
     // StormLib makes the hash table the smallest power of two above the
     // file limit.
@@ -110,6 +110,20 @@ bool MakeStormArchive(const std::string& path, const std::vector<StormEntry>& en
     StormHandle archive(CloseArchive);
     if (!SFileCreateArchive2(path.c_str(), &create, archive.Out())) return false;
     for (const StormEntry& entry : entries) {
+        if (!AddEntry(archive.Get(), entry)) return false;
+    }
+    return archive.Close();
+}
+
+bool StormEditArchive(const std::string& path, const std::vector<std::string>& removed,
+                      const std::vector<StormEntry>& added) {
+    DescriptorZeroGuard zeroGuard;
+    StormHandle archive(CloseArchive);
+    if (!SFileOpenArchive(path.c_str(), 0, 0, archive.Out())) return false;
+    for (const std::string& name : removed) {
+        if (!SFileRemoveFile(archive.Get(), name.c_str(), 0)) return false;
+    }
+    for (const StormEntry& entry : added) {
         if (!AddEntry(archive.Get(), entry)) return false;
     }
     return archive.Close();
@@ -154,3 +168,6 @@ bool StormExtractFile(const std::string& archivePath, const std::string& name, c
 }
 
 }  // namespace kq::test
+
+static_assert(kq::test::ImplodedListfile == (MPQ_FILE_EXISTS | MPQ_FILE_IMPLODE));
+static_assert(kq::test::StormDefaultListfile == MPQ_FILE_DEFAULT_INTERNAL);

@@ -25,15 +25,27 @@ struct StormEntry {
     std::optional<std::uint32_t> firstSectorCompression = std::nullopt;
 };
 
+// The list file's block flags: the imploded one of the game's archives, or
+// StormLib's own default for archives it makes (zlib sectors).
+inline constexpr std::uint32_t ImplodedListfile = 0x80000100;
+inline constexpr std::uint32_t StormDefaultListfile = 0xFFFFFFFF;
+
 // Writes a new version-1 archive with 4096-byte sectors at path (an existing
 // file is replaced): the entries in order, then, with withListfile, an
-// imploded "(listfile)" naming them (CR LF lines, sorted by StormLib). No
+// "(listfile)" naming them (CR LF lines, sorted by StormLib; imploded unless
+// listfileFlags say otherwise). No
 // "(attributes)", no signature. hashTableSize, a power of two, fixes the
 // number of hash table entries (the entries may fill it completely); 0
 // gives at least 16 entries with room for every file and the list file.
 // False when StormLib refuses any step.
 bool MakeStormArchive(const std::string& path, const std::vector<StormEntry>& entries, bool withListfile = true,
-                      std::uint32_t hashTableSize = 0);
+                      std::uint32_t hashTableSize = 0, std::uint32_t listfileFlags = ImplodedListfile);
+
+// Edits an archive in place as modding tools do: removes the named files
+// (StormLib marks their hash entries deleted), then adds the entries,
+// replacing files of the same name. False when StormLib refuses any step.
+bool StormEditArchive(const std::string& path, const std::vector<std::string>& removed,
+                      const std::vector<StormEntry>& added);
 
 // The file's bytes as StormLib decodes them, or nothing when it cannot open
 // the archive or the file.

@@ -23,7 +23,7 @@ TEST(StringList, KeepsCopiesInOrderAndAnswersNullPastTheEnd) {
 }
 
 TEST(StringList, ClearFreesEveryNodeAndItsText) {
-    const std::int32_t before = BytesOutstanding();
+    const std::int64_t before = BytesOutstanding();
     {
         StringList list;
         for (int i = 0; i < 100; ++i) list.Append("entry " + std::to_string(i));

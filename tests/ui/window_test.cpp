@@ -291,10 +291,10 @@ TEST(WindowDestroy, DeletingTheObjectDestroysItsWindowWithoutAskingTheLoopAgain)
 }
 
 TEST(WindowAllocation, ObjectsAreCountedUntilDeleted) {
-    const std::int32_t before = BytesOutstanding();
+    const std::int64_t before = BytesOutstanding();
     auto* window = NewWindowObject<Window>(nullptr, "counted", true);
     ASSERT_NE(window, nullptr);
-    EXPECT_GE(BytesOutstanding() - before, static_cast<std::int32_t>(sizeof(Window)));
+    EXPECT_GE(BytesOutstanding() - before, static_cast<std::int64_t>(sizeof(Window)));
     delete window;
     EXPECT_EQ(BytesOutstanding(), before);
 }
