@@ -45,6 +45,10 @@ MainWindow::MainWindow(const char* title) : DialogWindow(nullptr, MainWindowTemp
     RightDragging = false;
     StretchMode = StretchColorOnColor;
     LevelPreviewWindow = nullptr;
+    // No palette file is chosen yet; the palette itself stays as start-up made it.
+    ReleaseChosenFiles();
+    IndexMapIndex = 0;
+    ColorMapCount = 0;
 }
 
 MainWindow::~MainWindow() {
@@ -60,6 +64,7 @@ MainWindow::~MainWindow() {
     delete viewer;
     viewer = nullptr;
     fileBytes.reset();
+    ReleaseChosenFiles();
     // Start-up's shutdown normally deleted it already.
     if (CurrentPalette) {
         delete CurrentPalette;
@@ -87,8 +92,9 @@ void MainWindow::OnInitDialog() {
     menuBar = GetMenu(hwnd);
     if (ArchiveSet[ExpansionSlot] != NoHandle) EnableMenuItem(menuBar, CmdSourceFirst + ExpansionSlot, MF_ENABLED);
     sourceSlot = CharSlot;
-    // The palette chooser's lists land later; its first kind is shown checked.
+    BuildPaletteFileLists();
     ButtonControl(this, PaletteRadioId).SetCheck(BST_CHECKED);
+    ShowPaletteFileList(PaletteKind::Palette);
     DialogControl(this, PreviewButtonId).Disable();
     // The splash stays on screen a while; the main window is not shown yet.
     if (SplashWindowObject) {
@@ -127,7 +133,7 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
             if (viewer) StepUp();
             return 0;
         case PaletteListId:
-            if (code == LBN_SELCHANGE) NotAvailableYet();
+            if (code == LBN_SELCHANGE) ApplyPaletteListChoice();
             return 0;
         case DirectionListId:
             if (code == CBN_SELCHANGE && viewer) {
@@ -155,11 +161,10 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
         case IndexRadioId:
         case ShiftRadioId:
         case Pl2RadioId:
-            if (ButtonControl(this, id).IsChecked()) NotAvailableYet();
+            if (ButtonControl(this, id).IsChecked()) ShowPaletteFileList(static_cast<PaletteKind>(id - PaletteRadioId));
             return 0;
         case MapNumberId:
-            if (code == EN_CHANGE) NotAvailableYet();
-            InvalidatePreview();
+            if (code == EN_CHANGE) ApplyMapNumber();
             return 0;
         case PreviewButtonId: NotAvailableYet(); return 0;
         case CmdExit: DestroyWindow(hwnd); return 0;
@@ -175,7 +180,7 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
             updateFrames = !updateFrames;
             CheckMenuItem(menuBar, CmdUpdateFrames, updateFrames ? MF_CHECKED : MF_UNCHECKED);
             return 0;
-        case CmdBackgroundColor: NotAvailableYet(); return 0;
+        case CmdBackgroundColor: ChooseBackgroundColor(); return 0;
         case CmdSaveToLocal: SaveToLocalFile(); return 0;
         case CmdRebuildLocalList: RebuildLocalList(); return 0;
         case CmdHelpContents:

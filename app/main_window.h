@@ -8,8 +8,9 @@
 // dispatch, the command table), main_window_sources.cpp (choosing a source,
 // other MPQ, local files, saving to the local folder), file_list.cpp (the
 // list of names), navigation.cpp (opening the selected file, stepping,
-// animation, painting, mouse), main_window_resources.cpp (template, menu,
-// accelerators).
+// animation, painting, mouse), palette_chooser.cpp (the palette kinds, list
+// and map number, the background colour), main_window_resources.cpp
+// (template, menu, accelerators).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,9 @@
 #include <string_view>
 
 #include "platform/memory.h"
+#include "sprites/palette_choice.h"
 #include "ui/dialog_window.h"
+#include "ui/string_list.h"
 #include "viewers/viewer.h"
 
 namespace kq {
@@ -139,6 +142,14 @@ public:
     void ToggleUseLocalFiles();
     void SaveToLocalFile();
 
+    // The palette chooser (palette_chooser.cpp).
+    void BuildPaletteFileLists();
+    void ShowPaletteFileList(PaletteKind kind);
+    void ApplyPaletteListChoice();
+    void ApplyMapNumber();
+    void ChooseBackgroundColor();
+    PaletteKind CheckedPaletteKind() const;
+
     // A placeholder for commands whose feature lands later.
     void NotAvailableYet();
 
@@ -156,7 +167,11 @@ public:
     bool autoRebuild = false;
     bool existingOnly = true;
     char extensionFilter[4] = {};
-    std::array<int, 4> paletteListPositions{};
+    // The list position last chosen for each kind (PaletteKind order).
+    std::array<int, PaletteKindCount> paletteListPositions{};
+    // The palette files the archives list: per kind, per slot 0 to 3; the
+    // slot-0 lists start with " Default" or " None".
+    std::array<std::array<StringList, 4>, PaletteKindCount> paletteFileLists;
     Point lastDragPoint;
 };
 

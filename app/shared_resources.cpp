@@ -12,8 +12,6 @@
 namespace kq {
 
 std::array<PaletteTable, ActCount> ActPaletteTables;
-PaletteEntries DefaultPaletteTable = GreyPaletteEntries();
-ColorMap LevelColorMap = IdentityColorMap();
 std::unique_ptr<TextTable> LevelPresetTable;
 std::unique_ptr<TextTable> LevelTypeTable;
 SplashWindow* SplashWindowObject = nullptr;
@@ -21,14 +19,6 @@ InstanceHandle ApplicationInstance = nullptr;
 int ApplicationShowState = 0;
 
 namespace {
-
-constexpr std::array<std::uint8_t, 256> MakeIdentity() {
-    std::array<std::uint8_t, 256> map{};
-    for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::uint8_t>(i);
-    return map;
-}
-
-constexpr std::array<std::uint8_t, 256> Identity = MakeIdentity();
 
 // The stand-in for an act palette that cannot be read: entry i is grey i,
 // with the extra byte a loaded table has.
@@ -50,12 +40,6 @@ PaletteEntries EntriesOf(const PaletteTable& table) {
     return PaletteEntries(table.Entries().first<PaletteSize * PaletteEntryBytes>());
 }
 
-ColorMap LevelMapOf(const LoadedFile& pl2) {
-    const std::span<const std::uint8_t> map = Pl2MapAt(pl2.Bytes(), DefaultLevelMapIndex);
-    if (map.size() != ColorMapBytes) return IdentityColorMap();
-    return ColorMap(map.data(), ColorMapBytes);
-}
-
 void LoadPalettes() {
     for (int act = 1; act <= ActCount; ++act) {
         char path[64];
@@ -64,13 +48,9 @@ void LoadPalettes() {
         ActPaletteTables[static_cast<std::size_t>(act - 1)] = table ? std::move(table) : GreyRampTable();
     }
     DefaultPaletteTable = EntriesOf(ActPaletteTables[0]);
-    CurrentPaletteTable = DefaultPaletteTable;
-    CurrentPalette = new Palette(DefaultPaletteTable, PaletteSize);
-
-    std::uint32_t size = 0;
-    DefaultPl2.bytes = MemBlock(LoadGameFile(DefaultPl2Path, &size, AnySlot, 0));
-    DefaultPl2.size = DefaultPl2.bytes ? size : 0;
-    LevelColorMap = LevelMapOf(DefaultPl2);
+    DefaultPl2 = ReadGameFile(DefaultPl2Path);
+    // The current palette, the level map and the map count from them.
+    ResetDrawingColors();
 }
 
 void LoadLevelTables() {
@@ -99,13 +79,12 @@ void ReleaseSharedResources() {
     for (PaletteTable& table : ActPaletteTables) table = PaletteTable{};
     delete CurrentPalette;
     CurrentPalette = nullptr;
+    ReleaseChosenFiles();
     LevelColorMap = IdentityColorMap();
     DefaultPl2 = LoadedFile{};
 }
 
 }  // namespace
-
-ColorMap IdentityColorMap() { return ColorMap(Identity); }
 
 int RunApplication(InstanceHandle instance, int showState) {
     auto* application = new MainApplication;

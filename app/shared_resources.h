@@ -15,6 +15,7 @@
 #include "archive/text_table.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette.h"
+#include "sprites/palette_choice.h"
 #include "sprites/palette_files.h"
 
 namespace kq {
@@ -29,16 +30,10 @@ inline constexpr const char* LevelTypePath = "data\\global\\excel\\lvltypes.txt"
 // Map 31 of a .pl2: the level colour map at start.
 inline constexpr int DefaultLevelMapIndex = 31;
 
-// Act 1 to act 5, 256 entries each at least.
+// Act 1 to act 5, 256 entries each at least. DefaultPaletteTable,
+// DefaultPl2 and LevelColorMap (sprites/palette_choice.h) are set from
+// them; CurrentPalette (sprites/color_maps.h) is built from act 1's table.
 extern std::array<PaletteTable, ActCount> ActPaletteTables;
-// Act 1's entries: what the palette chooser falls back to. CurrentPaletteTable
-// (sprites/color_maps.h) starts as this.
-extern PaletteEntries DefaultPaletteTable;
-// CurrentPalette (sprites/color_maps.h) is built from act 1's table.
-// DefaultPl2 (sprites/color_maps.h) is loaded from DefaultPl2Path.
-// Applied to every pixel of every level tile.
-extern ColorMap LevelColorMap;
-ColorMap IdentityColorMap();
 extern std::unique_ptr<TextTable> LevelPresetTable;
 extern std::unique_ptr<TextTable> LevelTypeTable;
 

@@ -21,14 +21,6 @@ namespace {
 
 constexpr int PalDatEntryBytes = 3;
 
-LoadedFile ReadWhole(std::string_view gamePath) {
-    LoadedFile file;
-    std::uint32_t size = 0;
-    file.bytes = MemBlock(LoadGameFile(gamePath, &size, AnySlot, 0));
-    file.size = file.bytes ? size : 0;
-    return file;
-}
-
 // A selection at or beyond the count goes to the last map, or to 0 when there
 // is none.
 void KeepBelow(int& selection, int count) {
@@ -42,18 +34,30 @@ std::span<const std::uint8_t> PaletteTable::Entries() const {
     return {entries.get(), static_cast<std::size_t>(std::max(count, PaletteSize)) * PaletteEntryBytes};
 }
 
+LoadedFile ReadGameFile(std::string_view gamePath) {
+    LoadedFile file;
+    std::uint32_t size = 0;
+    file.bytes = MemBlock(LoadGameFile(gamePath, &size, AnySlot, 0));
+    file.size = file.bytes ? size : 0;
+    return file;
+}
+
 PaletteTable LoadPaletteDat(std::string_view gamePath) {
+    LoadedFile file = ReadGameFile(gamePath);
+    if (!file) return {};
+    return PaletteTableFromDat(file.Bytes());
+}
+
+PaletteTable PaletteTableFromDat(std::span<const std::uint8_t> bytes) {
     PaletteTable table;
-    LoadedFile file = ReadWhole(gamePath);
-    if (!file) return table;
-    const std::uint32_t count = file.size / PalDatEntryBytes;
+    const auto count = static_cast<std::uint32_t>(bytes.size() / PalDatEntryBytes);
     const std::size_t held = std::max<std::size_t>(count, PaletteSize);
     table.entries = AllocBlock(held * PaletteEntryBytes);
     if (!table.entries) return table;
     std::uint8_t* out = table.entries.get();
     for (std::size_t i = 0; i < held; ++i, out += PaletteEntryBytes) {
         if (i < count)
-            std::memcpy(out, file.bytes.get() + i * PalDatEntryBytes, PalDatEntryBytes);
+            std::memcpy(out, bytes.data() + i * PalDatEntryBytes, PalDatEntryBytes);
         else
             out[0] = out[1] = out[2] = 0;
         out[3] = 255;
@@ -62,8 +66,9 @@ PaletteTable LoadPaletteDat(std::string_view gamePath) {
     return table;
 }
 
-LoadedFile LoadColorMaps(std::string_view gamePath) {
-    LoadedFile file = ReadWhole(gamePath);
+LoadedFile LoadColorMaps(std::string_view gamePath) { return AdoptColorMaps(ReadGameFile(gamePath)); }
+
+LoadedFile AdoptColorMaps(LoadedFile file) {
     if (!file) return file;
     ColorMapCount = static_cast<int>(file.size / ColorMapBytes);
     KeepBelow(IndexMapIndex, ColorMapCount);
@@ -71,8 +76,9 @@ LoadedFile LoadColorMaps(std::string_view gamePath) {
     return file;
 }
 
-LoadedFile LoadPl2(std::string_view gamePath) {
-    LoadedFile file = ReadWhole(gamePath);
+LoadedFile LoadPl2(std::string_view gamePath) { return AdoptPl2(ReadGameFile(gamePath), gamePath); }
+
+LoadedFile AdoptPl2(LoadedFile file, std::string_view gamePath) {
     if (!file) return file;
     if (file.size < Pl2PaletteBytes) {
         ShowMessage("Damaged palette file " + std::string(gamePath) + ": " + std::to_string(file.size) +

@@ -51,18 +51,28 @@ struct LoadedFile {
 };
 
 PaletteTable LoadPaletteDat(std::string_view gamePath);
+// The same from bytes already read (a local file named on a command line).
+PaletteTable PaletteTableFromDat(std::span<const std::uint8_t> bytes);
 
 // Sets ColorMapCount to the whole maps held and lowers IndexMapIndex and
 // ShiftMapIndex to the last map where they lie beyond it; with no map at all
 // they become 0. The file comes back even then: whether a file without maps
 // is of use is the caller's decision.
 LoadedFile LoadColorMaps(std::string_view gamePath);
+// The same for a file already read: counts its maps and hands it back.
+LoadedFile AdoptColorMaps(LoadedFile file);
 
 // Converts the 256 base entries in place to palette entries (blue, green,
 // red, 0), sets Pl2MapCount and lowers Pl2MapIndex as LoadColorMaps does. A
 // file too short for its base palette is reported as damaged and gives no
 // buffer.
 LoadedFile LoadPl2(std::string_view gamePath);
+// The same for a file already read; `name` is what a report calls it.
+LoadedFile AdoptPl2(LoadedFile file, std::string_view name);
+
+// A whole file from the game's archives (the local folder first when
+// enabled), or none.
+LoadedFile ReadGameFile(std::string_view gamePath);
 
 // Map `index` of a colour-map file, or of a .pl2 (after its base palette);
 // empty when the file does not hold that map whole.

@@ -20,6 +20,7 @@
 #include "sprites/color_maps.h"
 #include "sprites/dc6_writer.h"
 #include "sprites/palette.h"
+#include "sprites/palette_choice.h"
 #include "sprites/palette_files.h"
 #include "sprites/stretch_mode.h"
 #include "tests/support/scoped_cwd.h"
@@ -87,7 +88,11 @@ protected:
         ASSERT_EQ(OpenGameData(), 1);
         actOne_ = LoadPaletteDat("data\\global\\palette\\act1\\pal.dat");
         ASSERT_TRUE(actOne_);
-        CurrentPalette = new Palette(actOne_.Entries(), PaletteSize);
+        // What start-up does: act 1 is the default and the current palette,
+        // the act 1 PL2 (when the test has one) the default PL2.
+        DefaultPl2 = ReadGameFile("data\\global\\palette\\ACT1\\pal.pl2");
+        DefaultPaletteTable = PaletteEntries(actOne_.Entries().first<PaletteSize * PaletteEntryBytes>());
+        ResetDrawingColors();
 
         RegisterMainWindowResources();
         window = new MainWindow(ApplicationName);
@@ -110,6 +115,10 @@ protected:
         UseLocalFiles = 0;
         delete CurrentPalette;
         CurrentPalette = nullptr;
+        ReleaseChosenFiles();
+        DefaultPaletteTable = GreyPaletteEntries();
+        CurrentPaletteTable = DefaultPaletteTable;
+        DefaultPl2 = {};
     }
 
     // d2char.mpq as named above, d2data.mpq with the palette, the other MPQ;
@@ -117,6 +126,8 @@ protected:
     // descriptor 0, so every archive is made before ours are opened: one of
     // ours may hold that descriptor.
     virtual bool WithExpansion() const { return false; }
+    // More files for d2data.mpq, listed in its list file.
+    virtual std::vector<StormEntry> MoreDataFiles() const { return {}; }
 
     void MakeGame() {
         const std::vector<StormEntry> chars = {
@@ -127,8 +138,9 @@ protected:
             {PanelImage, Dc6Bytes(1, 1, PanelWidth, PanelHeight, 0, 0, &PanelIndex)},
         };
         ASSERT_TRUE(MakeStormArchive(game_.path("d2char.mpq"), chars));
-        ASSERT_TRUE(MakeStormArchive(game_.path("d2data.mpq"),
-                                     {{"data\\global\\palette\\act1\\pal.dat", ActOnePalDat()}}));
+        std::vector<StormEntry> data = {{"data\\global\\palette\\act1\\pal.dat", ActOnePalDat()}};
+        for (StormEntry& entry : MoreDataFiles()) data.push_back(std::move(entry));
+        ASSERT_TRUE(MakeStormArchive(game_.path("d2data.mpq"), data));
         ASSERT_TRUE(
             MakeStormArchive(game_.path(OtherArchiveName), {{OtherSprite, Dc6Bytes(1, 3, 2, 2, 1, 1, &SolidIndex)}}));
         if (WithExpansion()) {

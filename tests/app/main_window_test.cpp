@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, OptionTogglesFollowTheirCheckMarks) {
 }
 
 TEST_F(MainWindowTest, FeaturesStillToComeSayNotAvailableYet) {
-    for (int id : {CmdBackgroundColor, CmdHelpContents, CmdViewReadme, CmdEditRunIni, CmdExternalProgram, CmdRunGame,
+    for (int id : {CmdHelpContents, CmdViewReadme, CmdEditRunIni, CmdExternalProgram, CmdRunGame,
                    CmdExplore}) {
         hw.Boxes().Clear();
         Command(id);
