@@ -15,6 +15,8 @@
 #include "sprites/palette.h"
 #include "ui/dialog_control.h"
 #include "ui/paint_text.h"
+#include "level/ds1_viewer.h"
+#include "level/dt1_viewer.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
 #include "viewers/view_state.h"
@@ -33,6 +35,14 @@ Viewer* NewDccViewer(MainWindow* window, std::string_view path, const std::uint8
     return new DccViewer(window, path, bytes, size);
 }
 
+Viewer* NewDs1Viewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+    return new Ds1Viewer(window, path, bytes, size);
+}
+
+Viewer* NewDt1Viewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+    return new Dt1Viewer(window, path, bytes, size);
+}
+
 struct ViewerChoice {
     const char* ending;
     ViewerFactory make;  // null: the viewer of that format lands later
@@ -40,8 +50,8 @@ struct ViewerChoice {
 
 // Tried in this order.
 constexpr ViewerChoice ViewerTable[] = {
-    {".dcc", &NewDccViewer}, {".cof", nullptr}, {".dc6", &NewDc6Viewer}, {".ds1", nullptr},
-    {".dt1", nullptr},        {".pl2", nullptr}, {".pcx", nullptr},       {".bmp", nullptr},
+    {".dcc", &NewDccViewer}, {".cof", nullptr}, {".dc6", &NewDc6Viewer}, {".ds1", &NewDs1Viewer},
+    {".dt1", &NewDt1Viewer},        {".pl2", nullptr}, {".pcx", nullptr},       {".bmp", nullptr},
 };
 
 constexpr const char* StepHints[] = {"Click Zoom for frames", "Click Frame for dir +/-", "Click Dir for zoom"};

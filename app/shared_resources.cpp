@@ -12,8 +12,6 @@
 namespace kq {
 
 std::array<PaletteTable, ActCount> ActPaletteTables;
-std::unique_ptr<TextTable> LevelPresetTable;
-std::unique_ptr<TextTable> LevelTypeTable;
 SplashWindow* SplashWindowObject = nullptr;
 InstanceHandle ApplicationInstance = nullptr;
 int ApplicationShowState = 0;

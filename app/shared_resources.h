@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "archive/text_table.h"
+#include "level/level_state.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette.h"
 #include "sprites/palette_choice.h"
@@ -34,8 +35,7 @@ inline constexpr int DefaultLevelMapIndex = 31;
 // DefaultPl2 and LevelColorMap (sprites/palette_choice.h) are set from
 // them; CurrentPalette (sprites/color_maps.h) is built from act 1's table.
 extern std::array<PaletteTable, ActCount> ActPaletteTables;
-extern std::unique_ptr<TextTable> LevelPresetTable;
-extern std::unique_ptr<TextTable> LevelTypeTable;
+// LevelPresetTable and LevelTypeTable: level/level_state.h.
 
 // The splash window, from start-up until the main window's initialisation
 // deletes it; null otherwise.

@@ -1,0 +1,113 @@
+#pragma once
+// A DS1 level map: the parsed layers, the up to 32 tile files its level type
+// and preset name, each cell's tiles in drawing order, and drawing the whole
+// map. A cell entry that no loaded tile file holds is left out and counted.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "level/dt1_file.h"
+#include "level/ds1_layout.h"
+#include "level/tile_drawing.h"
+
+namespace kq {
+
+inline constexpr int Ds1TileSlots = 32;
+
+struct CellDrawEntry {
+    int key = 0;
+    const Dt1Tile* tile = nullptr;
+};
+// Ascending keys; an entry goes after those with the same key.
+using CellDrawList = std::vector<CellDrawEntry>;
+void AddToCell(CellDrawList& list, int key, const Dt1Tile* tile);
+
+class Ds1File : public Counted {
+public:
+    // Reads the file through LoadGameFile, then LoadLevelTiles.
+    Ds1File(std::string_view gamePath, int levelType, int dt1Mask);
+    // Only parses: the tiles come from SetTileFiles or LoadLevelTiles.
+    Ds1File(std::string_view path, std::span<const std::uint8_t> bytes);
+    Ds1File(const Ds1File&) = delete;
+    Ds1File& operator=(const Ds1File&) = delete;
+
+    // The level type's files named by the mask, from LevelTypeTable, then
+    // the cell draw lists.
+    void LoadLevelTiles(int levelType, int dt1Mask);
+    // Slot i gets files[i] (those beyond 32 are dropped), then the cell draw
+    // lists are built.
+    void SetTileFiles(std::vector<std::unique_ptr<Dt1File>> files);
+
+    // Every cell's tiles; (x, y) is the map's anchor.
+    void DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip) const;
+
+    // Where cell (r, c)'s anchor lies relative to the map's anchor.
+    std::int64_t CellX(int row, int column) const;
+    std::int64_t CellY(int row, int column) const;
+
+    int Version() const { return version_; }
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    int WallLayerCount() const { return wallLayerCount_; }
+    int FloorLayerCount() const { return floorLayerCount_; }
+    int LevelType() const { return levelType_; }
+    int Dt1Mask() const { return dt1Mask_; }
+    const Dt1File* TileFile(int slot) const { return dt1Files_[static_cast<std::size_t>(slot)].get(); }
+    const CellDrawList& Cell(int row, int column) const {
+        return cellDrawLists_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                              static_cast<std::size_t>(column)];
+    }
+    // Floor, wall and shadow entries of the map that no loaded file holds.
+    int MissingTiles() const { return missingTiles_; }
+    // Tile files the mask asks for that could not be read.
+    int MissingFiles() const { return missingFiles_; }
+    // What was wrong with the map's own bytes; empty when sound.
+    const std::string& Damage() const { return damage_; }
+
+    // Layer cells (4 bytes each) or empty spans for layers the file lacks.
+    std::span<const std::uint8_t> WallLayer(int i) const { return walls_[static_cast<std::size_t>(i)]; }
+    std::span<const std::uint8_t> OrientationLayer(int i) const { return orientations_[static_cast<std::size_t>(i)]; }
+    std::span<const std::uint8_t> FloorLayer(int i) const { return floors_[static_cast<std::size_t>(i)]; }
+    std::span<const std::uint8_t> ShadowLayer() const { return shadow_; }
+
+    std::string path;
+
+private:
+    void Parse();
+    void Refuse(std::string reason);
+    void ShowDamage() const;
+    void BuildCellDrawLists();
+    void IndexTiles();
+    const Dt1Tile* FindTile(int orientation, int mainIndex, int subIndex) const;
+    void AddWall(CellDrawList& list, const Dt1Tile* tile, int prop1) const;
+
+    CountedVector<std::uint8_t> bytes_;
+    int version_ = 0;
+    int columns_ = 0;
+    int rows_ = 0;
+    int wallLayerCount_ = 0;
+    int floorLayerCount_ = 0;
+    std::array<std::span<const std::uint8_t>, Ds1MaxWallLayers> walls_{};
+    std::array<std::span<const std::uint8_t>, Ds1MaxWallLayers> orientations_{};
+    std::array<std::span<const std::uint8_t>, Ds1MaxFloorLayers> floors_{};
+    std::span<const std::uint8_t> shadow_{};
+    std::array<std::unique_ptr<Dt1File>, Ds1TileSlots> dt1Files_{};
+    int levelType_ = 0;
+    int dt1Mask_ = 0;
+    FloorTileIndex floorIndex_;
+    // The first tile, in slot and file order, per orientation, main and sub.
+    std::unordered_map<std::uint64_t, const Dt1Tile*> tileIndex_;
+    // A tile's file and position, for the tile after a corner.
+    std::unordered_map<const Dt1Tile*, std::pair<int, int>> tilePlace_;
+    std::vector<CellDrawList> cellDrawLists_;
+    int missingTiles_ = 0;
+    int missingFiles_ = 0;
+    std::string damage_;
+};
+
+}  // namespace kq

@@ -1,0 +1,173 @@
+#include "level/ds1_viewer.h"
+
+#include <cmath>
+#include <span>
+
+#include "archive/locator.h"
+#include "level/level_progress.h"
+#include "level/level_state.h"
+#include "level/level_tables.h"
+#include "platform/message_box.h"
+#include "platform/stopwatch.h"
+#include "platform/window_manager.h"
+#include "sprites/dib_bitmap.h"
+#include "ui/dialog_window.h"
+#include "viewers/format_text.h"
+#include "viewers/game_font.h"
+#include "viewers/pixel_rounding.h"
+#include "viewers/view_state.h"
+#include "viewers/zoomed_preview.h"
+
+namespace kq {
+
+namespace {
+
+constexpr std::uint32_t ListStyle =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS;
+constexpr int SelectionChange = 1;
+
+std::string RowText(const char* first, const char* second) {
+    return FormatText("%s\t%s", first ? first : "", second ? second : "");
+}
+
+}  // namespace
+
+Ds1Viewer::Ds1Viewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
+                     int fileSize_)
+    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
+    busy = 1;
+    dt1Mask = -1;
+    LevelProgress progress(mainWindow, "Loading . . .");
+    const Hwnd owner = mainWindow ? mainWindow->hwnd : 0;
+    CreateWindowEx(0, ListBoxClass, "LevelDef", ListStyle, 350, 20, 250, 100, owner, 0, LevelPresetListId);
+    CreateWindowEx(0, ListBoxClass, "LevelPrest", ListStyle, 350, 140, 250, 90, owner, 0, LevelTypeListId);
+    const Hwnd presets = MainControl(LevelPresetListId);
+    const Hwnd types = MainControl(LevelTypeListId);
+
+    PresetChoice choice;
+    if (LevelPresetTable)
+        choice = FindPreset(*LevelPresetTable, filePath, [&](const char* def, const char* name) {
+            ListAddString(presets, RowText(def, name));
+        });
+    dt1Mask = choice.dt1Mask;
+    ListResetContent(types);
+    if (LevelTypeTable && LevelTypeTable->SelectRow(1))
+        for (; !LevelTypeTable->AtEnd(); LevelTypeTable->NextRow())
+            ListAddString(types, RowText(LevelTypeTable->GetText("id"), LevelTypeTable->GetText("Name")));
+
+    const std::size_t size = fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0;
+    resource = std::make_unique<Ds1File>(filePath, std::span<const std::uint8_t>(fileBytes, size));
+    resource->LoadLevelTiles(CurrentLevelType, dt1Mask);
+    ListSetCurSel(presets, choice.preset - 1);
+    ListSetCurSel(types, resource->LevelType() - 1);
+    EnableWindow(MainControl(PreviewButtonId), true);
+    busy = 0;
+}
+
+Ds1Viewer::~Ds1Viewer() {
+    busy = 1;
+    DestroyWindow(MainControl(LevelTypeListId));
+    DestroyWindow(MainControl(LevelPresetListId));
+    ListResetContent(MainControl(DetailListId));
+    resource.reset();
+    EnableWindow(MainControl(PreviewButtonId), false);
+    busy = 0;
+}
+
+void Ds1Viewer::FillDirectionList() {
+    const Hwnd directions = MainControl(DirectionListId);
+    ListResetContent(directions);
+    ListAddString(directions, "0");
+    ListSetCurSel(directions, 0);
+    const Hwnd details = MainControl(DetailListId);
+    ListResetContent(details);
+    if (resource)
+        for (int i = 0; i < Ds1TileSlots; ++i)
+            if (const Dt1File* file = resource->TileFile(i);
+                file && (static_cast<std::uint32_t>(dt1Mask) & (1u << i)))
+                ListAddString(details, file->path);
+    FillFrameList();
+}
+
+void Ds1Viewer::SaveRelatedFiles(int archiveSlot) {
+    if (ShowMessage("Do you want to save the related.DT1 files to disk also ?", "Notice", MessageIcon::Question,
+                    MessageButtons::YesNo) != MessageResult::Yes)
+        return;
+    const Hwnd details = MainControl(DetailListId);
+    for (int i = 0; i < ListGetCount(details); ++i) {
+        if (const auto path = ListGetText(details, i)) ExtractGameFile(*path, archiveSlot);
+    }
+}
+
+void Ds1Viewer::ReloadTiles() {
+    LevelProgress progress(mainWindow, "Loading Tiles");
+    resource->LoadLevelTiles(CurrentLevelType, dt1Mask);
+}
+
+void Ds1Viewer::OnCommand(WParam wParam, LParam) {
+    if (HiWord(wParam) != SelectionChange || !resource) return;
+    const int id = LoWord(wParam);
+    if (id == LevelTypeListId) {
+        CurrentLevelType = ListGetCurSel(MainControl(LevelTypeListId)) + 1;
+        ReloadTiles();
+    } else if (id == LevelPresetListId) {
+        if (LevelPresetTable && LevelPresetTable->SelectRow(ListGetCurSel(MainControl(LevelPresetListId)) + 1))
+            dt1Mask = LevelPresetTable->GetInt("dt1mask");
+        ReloadTiles();
+    } else {
+        return;
+    }
+    FillDirectionList();
+    if (!mainWindow) return;
+    const Rect notes{320, 100, 900, 300};
+    InvalidateRect(mainWindow->hwnd, &notes, true);
+    Rect preview;
+    GetPreviewRect(preview);
+    InvalidateRect(mainWindow->hwnd, &preview, false);
+}
+
+void Ds1Viewer::DrawLevelView(DibBitmap& target, int x, int y) {
+    if (!resource) return;
+    resource->DrawMap(target, std::int64_t{x} + RoundToInt(PanX), std::int64_t{target.Height()} + RoundToInt(PanY) - y,
+                      TileClip{0, 0, target.Width(), target.Height()});
+}
+
+void Ds1Viewer::DrawNotes(DeviceContext& dc) {
+    DrawTextLine(dc, 350, 4, "Level Prest");
+    DrawTextLine(dc, 350, 124, "Level Type");
+    if (!resource) return;
+    int y = 20;
+    if (resource->MissingTiles() > 0) {
+        DrawTextLine(dc, 20, y, FormatText("Tiles not found : %d", resource->MissingTiles()));
+        y += 16;
+    }
+    if (resource->MissingFiles() > 0) {
+        DrawTextLine(dc, 20, y, FormatText("Tile files missing : %d", resource->MissingFiles()));
+        y += 16;
+    }
+    if (!resource->Damage().empty()) DrawTextLine(dc, 20, y, "Damaged file: " + resource->Damage());
+}
+
+void Ds1Viewer::Paint(DeviceContext& dc, bool, const Rect&) {
+    DrawNotes(dc);
+    const double elapsed = Stopwatch(StopwatchElapsed);
+    const int framesPerSecond = elapsed > 0 ? RoundToInt(1.0 / elapsed) : 0;
+    DrawZoomedPreview(*this, dc, [&](DibBitmap& bitmap) {
+        if (!resource) return;
+        resource->DrawMap(bitmap, bitmap.Width() / 2 + RoundToInt(PanX),
+                          bitmap.Height() - bitmap.Height() / 2 + RoundToInt(PanY),
+                          TileClip{0, 0, bitmap.Width(), bitmap.Height()});
+    });
+    Rect r;
+    GetPreviewRect(r);
+    if (RectWidth(r) <= 0 || RectHeight(r) <= 0 || !SmallGameFont) return;
+    DibBitmap label(dc, 100, 20, 8);
+    if (!label.Valid()) return;
+    label.Fill(0);
+    SmallGameFont->DrawText(label, FormatText("FPS : %d", framesPerSecond), 0, 0);
+    label.StretchTo(dc, Rect{r.left, r.top, r.left + 99, r.top + 19});
+}
+
+void Ds1Viewer::BuildLevelSurfaces(void*) {}
+
+}  // namespace kq

@@ -1,0 +1,46 @@
+#pragma once
+// The viewer of DS1 level maps: the level preset and level type lists, the
+// whole map drawn from its tile files at the zoom and pan, a note of what
+// could not be drawn, and the "Preview" button for the level preview window.
+#include <memory>
+
+#include "level/ds1_file.h"
+#include "viewers/viewer.h"
+
+namespace kq {
+
+inline constexpr int LevelTypeListId = 40901;
+inline constexpr int LevelPresetListId = 40902;
+
+class Ds1Viewer : public Viewer {
+public:
+    Ds1Viewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize);
+    ~Ds1Viewer() override;
+
+    void SaveRelatedFiles(int archiveSlot) override;
+    void FillDirectionList() override;
+    void BuildLevelSurfaces(void* levelPreviewWindow) override;
+    void DrawLevelView(DibBitmap& target, int x, int y) override;
+    void OnCommand(WParam wParam, LParam lParam) override;
+    void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
+
+    void ComputeBounds(int) override {}
+    void DrawFrame(DeviceContext&, DibBitmap&, int, int, int, int) override {}
+    int GetBoundsLeft() override { return 0; }
+    int GetBoundsTop() override { return 0; }
+    int GetBoundsRight() override { return 0; }
+    int GetBoundsBottom() override { return 0; }
+    int GetFrameLeft(int) override { return 0; }
+    int GetFrameTop(int) override { return 0; }
+    int GetFrameRight(int) override { return 0; }
+    int GetFrameBottom(int) override { return 0; }
+
+    std::unique_ptr<Ds1File> resource;
+    int dt1Mask = -1;
+
+private:
+    void ReloadTiles();
+    void DrawNotes(DeviceContext& dc);
+};
+
+}  // namespace kq

@@ -1,0 +1,40 @@
+#pragma once
+// The viewer of DT1 tile sets: the file header and the chosen tile's header
+// as text, the tile drawn around the preview's centre at the zoom and pan.
+// The frame list numbers the tiles; there is nothing to export.
+#include <memory>
+
+#include "level/dt1_file.h"
+#include "viewers/viewer.h"
+
+namespace kq {
+
+class Dt1Viewer : public Viewer {
+public:
+    // Reads the tiles from the given bytes (the file the main window loaded).
+    Dt1Viewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize);
+    ~Dt1Viewer() override;
+
+    int GetFrameCount() override;
+    void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
+
+    // Nothing to draw or export: no frames of a sprite.
+    void ComputeBounds(int) override {}
+    void DrawFrame(DeviceContext&, DibBitmap&, int, int, int, int) override {}
+    int GetBoundsLeft() override { return 0; }
+    int GetBoundsTop() override { return 0; }
+    int GetBoundsRight() override { return 0; }
+    int GetBoundsBottom() override { return 0; }
+    int GetFrameLeft(int) override { return 0; }
+    int GetFrameTop(int) override { return 0; }
+    int GetFrameRight(int) override { return 0; }
+    int GetFrameBottom(int) override { return 0; }
+
+    // Where the preview puts the anchor of a tile in a bw x bh bitmap.
+    static int AnchorX(int bitmapWidth);
+    static int AnchorY(int bitmapHeight);
+
+    std::unique_ptr<Dt1File> resource;
+};
+
+}  // namespace kq

@@ -1,0 +1,26 @@
+#pragma once
+// The process-wide state the level views read: the colour map every level
+// tile is drawn through, the two level tables, the level type chosen last and
+// the progress bar that a long tile load steps. The application loads the
+// tables and the map at start-up; the palette chooser replaces the map.
+#include <memory>
+
+#include "archive/text_table.h"
+#include "platform/window_types.h"
+#include "sprites/color_maps.h"
+#include "sprites/palette_choice.h"
+
+namespace kq {
+
+// LevelColorMap, applied to every pixel of every level tile:
+// sprites/palette_choice.h.
+// "data\global\excel\lvlprest.txt" and "data\global\excel\lvltypes.txt";
+// null when not loaded.
+extern std::unique_ptr<TextTable> LevelPresetTable;
+extern std::unique_ptr<TextTable> LevelTypeTable;
+// The level type chosen last in the DS1 viewer's list; 1 at start.
+extern int CurrentLevelType;
+// The bar (control 1090) of the progress dialog open during a tile load, or 0.
+extern Hwnd ActiveProgressBar;
+
+}  // namespace kq
