@@ -35,7 +35,7 @@ namespace kq::test {
 inline const std::string HeroSprite = "data\\global\\chars\\hero.dc6";         // 8 directions x 2, offsets
 inline const std::string NotesTable = "data\\global\\excel\\notes.dat";       // no viewer
 inline const std::string WalkerSprite = "data\\global\\monsters\\walker.dc6";  // 1 direction x 10
-inline const std::string FloorTiles = "data\\global\\tiles\\floor.dt1";       // its viewer lands later
+inline const std::string FloorTiles = "data\\global\\tiles\\floor.dt1";
 inline const std::string PanelImage = "data\\global\\ui\\INVCHAR.DC6";        // interface image, offsets 0
 inline const std::vector<std::string> ListedNames = {HeroSprite, NotesTable, WalkerSprite, FloorTiles, PanelImage};
 

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dcc_builder.h"
+#include "level/dt1_viewer.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
 
@@ -404,7 +405,7 @@ TEST_F(MainWindowTest, TheViewerIsChosenByTheNamesEndingWithoutRegardToCase) {
     SelectFile(PanelImage);
     EXPECT_NE(dynamic_cast<Dc6Viewer*>(window->viewer), nullptr);
 
-    for (const std::string& name : {NotesTable, FloorTiles}) {
+    for (const std::string& name : {NotesTable}) {
         hw.Boxes().Clear();
         SelectFile(name);
         EXPECT_EQ(window->viewer, nullptr) << name;
@@ -417,6 +418,11 @@ TEST_F(MainWindowTest, TheViewerIsChosenByTheNamesEndingWithoutRegardToCase) {
         EXPECT_TRUE(MenuGreyed(SaveAsCommand));
         EXPECT_NE(Control(PreviewButtonId), 0u);
     }
+    // A tile set has its viewer; these 64 bytes are too few for its header.
+    hw.Boxes().Clear();
+    SelectFile(FloorTiles);
+    EXPECT_NE(dynamic_cast<Dt1Viewer*>(window->viewer), nullptr);
+    EXPECT_EQ(hw.Boxes().Shown().size(), 1u);
     EXPECT_EQ(Text(FileSizeLabelId), " Size : 64");
 
     EXPECT_EQ(CreateViewerFor(window, "x.dc", nullptr, 0), nullptr);
