@@ -17,6 +17,7 @@
 #include "ui/paint_text.h"
 #include "level/ds1_viewer.h"
 #include "level/dt1_viewer.h"
+#include "viewers/cof_viewer.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
 #include "viewers/view_state.h"
@@ -43,6 +44,10 @@ Viewer* NewDt1Viewer(MainWindow* window, std::string_view path, const std::uint8
     return new Dt1Viewer(window, path, bytes, size);
 }
 
+Viewer* NewCofViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+    return new CofViewer(window, path, bytes, size);
+}
+
 struct ViewerChoice {
     const char* ending;
     ViewerFactory make;  // null: the viewer of that format lands later
@@ -50,7 +55,7 @@ struct ViewerChoice {
 
 // Tried in this order.
 constexpr ViewerChoice ViewerTable[] = {
-    {".dcc", &NewDccViewer}, {".cof", nullptr}, {".dc6", &NewDc6Viewer}, {".ds1", &NewDs1Viewer},
+    {".dcc", &NewDccViewer}, {".cof", &NewCofViewer}, {".dc6", &NewDc6Viewer}, {".ds1", &NewDs1Viewer},
     {".dt1", &NewDt1Viewer},        {".pl2", nullptr}, {".pcx", nullptr},       {".bmp", nullptr},
 };
 

@@ -24,6 +24,8 @@ inline constexpr int DirectionListId = 1055;
 inline constexpr int FrameListId = 1057;
 inline constexpr int DetailListId = 1058;
 inline constexpr int PreviewFrameId = 1071;
+// Every name the file list knows, sorted without regard to case (hidden).
+inline constexpr int HiddenFileListId = 1109;
 inline constexpr int InformationFrameId = 1088;
 inline constexpr int PreviewButtonId = 1089;
 inline constexpr int Dc6PreviewButtonId = 2089;

@@ -8,8 +8,10 @@
 
 #include "app/main_window.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
 #include "level/dt1_viewer.h"
+#include "viewers/cof_viewer.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
 
@@ -431,6 +433,10 @@ TEST_F(MainWindowTest, TheViewerIsChosenByTheNamesEndingWithoutRegardToCase) {
     const std::unique_ptr<Viewer> dccViewer(
         CreateViewerFor(window, "data\\global\\monsters\\x.DCC", dcc.data(), static_cast<int>(dcc.size())));
     EXPECT_NE(dynamic_cast<DccViewer*>(dccViewer.get()), nullptr);
+    const std::vector<std::uint8_t> cof = test::BuildCof({});
+    const std::unique_ptr<Viewer> cofViewer(CreateViewerFor(window, "data\\global\\monsters\\ZZ\\COF\\ZZNUHTH.COF",
+                                                            cof.data(), static_cast<int>(cof.size())));
+    EXPECT_NE(dynamic_cast<CofViewer*>(cofViewer.get()), nullptr);
 }
 
 TEST_F(MainWindowTest, ANameTheArchiveDoesNotHoldIsReportedAndShowsNoViewer) {

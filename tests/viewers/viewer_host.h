@@ -50,6 +50,8 @@ inline void RegisterHostResources() {
     add(PreviewButtonId, ButtonClass, 170, 80, 40, 11, BS_PUSHBUTTON | WS_DISABLED);
     add(DetailListId, ListBoxClass, 215, 218, 195, 57, LBS_NOTIFY | LBS_USETABSTOPS);
     add(PreviewFrameId, StaticClass, 6, 93, 204, 159, SS_BLACKFRAME);
+    // The file list's names, hidden.
+    d.controls.push_back({HiddenFileListId, ListBoxClass, "", 268, 17, 99, 56, WS_CHILD | LBS_SORT, 0});
     RegisterDialogTemplate(d);
 
     MenuTemplate m;

@@ -1,0 +1,207 @@
+#include "viewers/cof_viewer.h"
+
+#include <algorithm>
+
+#include "archive/locator.h"
+#include "platform/ascii_case.h"
+#include "platform/message_box.h"
+#include "platform/resources.h"
+#include "platform/window_manager.h"
+#include "ui/dialog_window.h"
+#include "viewers/format_text.h"
+#include "viewers/view_state.h"
+
+namespace kq {
+
+std::array<std::uint8_t, CofComponentCount> ComponentVariantChoice{};
+
+namespace {
+
+constexpr std::uint32_t SelectorStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_SIMPLE;
+// The texts that change with the component and the variant.
+constexpr Rect ComponentTextArea{320, 100, 900, 300};
+constexpr Rect HeaderTextArea{20, 20, 300, 220};
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+int CofAnimationFrame(std::uint32_t t, int speed, int frames) {
+    if (frames <= 0) return 0;
+    const std::uint32_t step = t * static_cast<std::uint32_t>(speed) / 40;
+    return static_cast<int>((step % (static_cast<std::uint32_t>(frames) * 256)) / 256);
+}
+
+CofViewer::CofViewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
+                     int fileSize_)
+    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
+    busy = 1;
+    for (std::vector<std::string>& list : variantLists_) list.assign(1, std::string(NoVariant));
+    const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
+    resource.reset(new CofFile(filePath, fileBytes, size));
+    if (resource) SetUpSelectors();
+    if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
+    busy = 0;
+}
+
+CofViewer::~CofViewer() {
+    busy = 1;
+    if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_GRAYED);
+    if (componentSelector_) DestroyWindow(componentSelector_);
+    if (variantSelector_) DestroyWindow(variantSelector_);
+    ListResetContent(MainControl(DetailListId));
+    resource.reset();
+    busy = 0;
+}
+
+const std::vector<std::string>& CofViewer::VariantList(int component) const {
+    return variantLists_[static_cast<std::size_t>(std::clamp(component, 0, CofComponentCount - 1))];
+}
+
+void CofViewer::SetUpSelectors() {
+    ListResetContent(MainControl(DetailListId));
+    if (!resource->Composable()) return;
+    if (mainWindow) {
+        componentSelector_ = CreateWindowEx(0, ComboBoxClass, "LAYER", SelectorStyle, 350, 40, 125, 150,
+                                            mainWindow->hwnd, 0, ComponentSelectorId);
+        variantSelector_ = CreateWindowEx(0, ComboBoxClass, "LAYER", SelectorStyle, 480, 40, 120, 150,
+                                          mainWindow->hwnd, 0, VariantSelectorId);
+        for (int k = 0; k < CofComponentCount; ++k) ListAddString(componentSelector_, ComponentCode(k));
+    }
+    FindComponentFiles();
+    for (int k = 0; k < CofComponentCount; ++k) {
+        std::uint8_t& choice = ComponentVariantChoice[k];
+        if (choice == 0) choice = 1;
+        const std::vector<std::string>& list = variantLists_[k];
+        if (choice >= list.size()) choice = static_cast<std::uint8_t>(list.size() - 1);
+        ComponentVariants[k] = list[choice];
+    }
+    ShowVariantsOf(0);
+    ListSetCurSel(componentSelector_, 0);
+    resource->LoadComponents();
+    unusedComponents_ = false;
+    for (int k = 0; k < CofComponentCount; ++k)
+        if (!resource->ComponentUsed(k) && variantLists_[k].size() > 1) unusedComponents_ = true;
+}
+
+// The component files of the COF's token, mode and weapon classes among the
+// names of the file list: root\TT\CC\TTCCVVVMMKKK.ext, VVV the variant.
+void CofViewer::FindComponentFiles() {
+    const Hwnd names = MainControl(HiddenFileListId);
+    const std::string prefix = resource->Root() + "\\" + resource->Token() + "\\";
+    const int count = ListGetCount(names);
+    // The list is sorted without regard to case, so the token's files lie
+    // together from the first of them.
+    int i = ListFindString(names, -1, prefix);
+    if (i < 0) return;
+    for (; i < count; ++i) {
+        const std::optional<std::string> name = ListGetText(names, i);
+        if (!name || !StartsWithNoCase(*name, prefix)) break;
+        const std::string_view p = std::string_view(*name).substr(prefix.size());
+        if (StartsWithNoCase(p, "CO") || p.size() < 15) continue;
+        const int k = ComponentOfCode(p.substr(0, 2));
+        if (k < 0) continue;
+        if (!EqualNoCase(p.substr(10, 2), resource->Mode()) || !EqualNoCase(p.substr(12, 3), ComponentClasses[k]))
+            continue;
+        variantLists_[k].emplace_back(p.substr(7, 3));
+        AddDetailLine(*name);
+    }
+}
+
+int CofViewer::SelectedComponent() const {
+    const int k = ListGetCurSel(componentSelector_);
+    return k >= 0 && k < CofComponentCount ? k : 0;
+}
+
+void CofViewer::ShowVariantsOf(int component) {
+    ListResetContent(variantSelector_);
+    for (const std::string& variant : VariantList(component)) ListAddString(variantSelector_, variant);
+    ListSetCurSel(variantSelector_, ComponentVariantChoice[component]);
+}
+
+void CofViewer::ChooseVariant() {
+    const int k = SelectedComponent();
+    const int choice = ListGetCurSel(variantSelector_);
+    const std::vector<std::string>& list = variantLists_[k];
+    if (choice < 0 || static_cast<std::size_t>(choice) >= list.size()) return;
+    ComponentVariantChoice[k] = static_cast<std::uint8_t>(choice);
+    // "None" names no file: the component is left out.
+    ComponentVariants[k] = list[choice];
+    resource->LoadComponents();
+    SetDirection(ListGetCurSel(MainControl(DirectionListId)), 1);
+    if (!mainWindow) return;
+    Rect preview;
+    GetPreviewRect(preview);
+    InvalidateRect(mainWindow->hwnd, &preview, false);
+    InvalidateRect(mainWindow->hwnd, &ComponentTextArea, true);
+    InvalidateRect(mainWindow->hwnd, &HeaderTextArea, true);
+    UpdateWindow(mainWindow->hwnd);
+}
+
+void CofViewer::OnCommand(WParam wParam, LParam lParam) {
+    busy = 1;
+    const int id = LoWord(wParam);
+    const bool changed = HiWord(wParam) == CBN_SELCHANGE;
+    if (resource && componentSelector_ && changed) {
+        if (id == ComponentSelectorId) {
+            ShowVariantsOf(SelectedComponent());
+            if (mainWindow) InvalidateRect(mainWindow->hwnd, &ComponentTextArea, true);
+        } else if (id == VariantSelectorId) {
+            ChooseVariant();
+        }
+    }
+    busy = 0;
+    Viewer::OnCommand(wParam, lParam);
+}
+
+void CofViewer::SaveRelatedFiles(int archiveSlot) {
+    const Hwnd details = MainControl(DetailListId);
+    if (ShowMessage("Do you want to save the related.DCC files to disk also ?", "Notice", MessageIcon::Question,
+                    MessageButtons::YesNo) != MessageResult::Yes)
+        return;
+    for (int i = 0; i < ListGetCount(details); ++i)
+        if (const std::optional<std::string> path = ListGetText(details, i)) ExtractGameFile(*path, archiveSlot);
+}
+
+int CofViewer::GetDirectionCount() { return resource ? resource->GetDirectionCount() : 0; }
+
+int CofViewer::GetFrameCount() { return resource ? resource->GetFrameCount() : 0; }
+
+void CofViewer::SetDirection(int displayDirection, int reload) {
+    busy = 1;
+    if (resource) resource->SetCofDirection(displayDirection, reload);
+    busy = 0;
+    direction = displayDirection;
+}
+
+void CofViewer::FillFrameList() {
+    const Hwnd list = MainControl(FrameListId);
+    const int previous = ListGetCurSel(list);
+    ListResetContent(list);
+    const int count = GetFrameCount();
+    for (int f = 0; f < count; ++f) ListAddString(list, FormatText("%i", f));
+    ListSetCurSel(list, previous >= 0 && previous < count ? previous : 0);
+}
+
+void CofViewer::ComputeBounds(int displayDirection) {
+    if (!resource) return;
+    resource->SetCofDirection(displayDirection, 0);
+    resource->ComputeCofBounds(displayDirection);
+}
+
+void CofViewer::DrawFrame(DeviceContext&, DibBitmap& target, int displayDirection, int frame, int x, int y) {
+    if (resource) resource->DrawCofFrame(target, displayDirection, frame, x, y);
+}
+
+int CofViewer::GetBoundsLeft() { return resource ? resource->Bounds().left : CofBoxStart; }
+int CofViewer::GetBoundsTop() { return resource ? resource->Bounds().top : CofBoxStart; }
+int CofViewer::GetBoundsRight() { return resource ? resource->Bounds().right : -CofBoxStart; }
+int CofViewer::GetBoundsBottom() { return resource ? resource->Bounds().bottom : -CofBoxStart; }
+int CofViewer::GetFrameLeft(int frame) { return resource ? resource->FrameBox(frame).left : CofBoxStart; }
+int CofViewer::GetFrameTop(int frame) { return resource ? resource->FrameBox(frame).top : CofBoxStart; }
+int CofViewer::GetFrameRight(int frame) { return resource ? resource->FrameBox(frame).right : -CofBoxStart; }
+int CofViewer::GetFrameBottom(int frame) { return resource ? resource->FrameBox(frame).bottom : -CofBoxStart; }
+
+}  // namespace kq
