@@ -291,6 +291,11 @@ struct FileDialogRequest {
     std::string initialDirectory;
     std::string fileName;  // proposed name
     std::string defaultExtension;
+    // 1-based position of the filter shown first (0: the first).
+    int filterIndex = 0;
+    // When set, receives the 1-based position of the filter the user chose
+    // (0 when the backend cannot tell).
+    int* chosenFilterIndex = nullptr;
 };
 // The chosen path, or nothing when cancelled.
 std::optional<std::string> GetOpenFileName(const FileDialogRequest& request);

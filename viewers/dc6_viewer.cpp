@@ -27,6 +27,10 @@ Dc6Viewer::Dc6Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new Dc6File(CopyBytes(fileBytes, size), size, filePath));
     directionOrder = DirectionOrderFor(GetDirectionCount());
+    for (int n = 0; n < resource->GetFrameCount(); ++n) {
+        const Dc6FrameHeader h = resource->GetFrameHeader(n);
+        if (h.left != 0 || h.top != 0) offsetsAllZero_ = false;
+    }
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
     const Hwnd button = MainControl(PreviewButtonId);
     SetDlgCtrlID(button, Dc6PreviewButtonId);
@@ -50,6 +54,8 @@ int Dc6Viewer::GetFrameCount() {
     if (!resource) return 0;
     return pageMode ? resource->GetPageCount() : resource->GetFramesPerDirection();
 }
+
+void Dc6Viewer::SetDirection(int displayDirection, int) { direction = displayDirection; }
 
 int Dc6Viewer::FileDirectionOf(int displayDirection) const {
     return FileDirection(directionOrder, resource ? resource->GetDirectionCount() : 0, displayDirection);

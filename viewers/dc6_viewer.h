@@ -18,6 +18,9 @@ public:
     ~Dc6Viewer() override;
 
     int GetDirectionCount() override;
+    // Keeps the display direction in `direction`, so that an export writes
+    // the direction shown.
+    void SetDirection(int displayDirection, int reload) override;
     // Pages in page mode, else frames per direction.
     int GetFrameCount() override;
     // 2089: the page preview; then the base commands.
@@ -34,8 +37,10 @@ public:
     int GetBoundsTop() override { return boundsTop; }
     int GetBoundsRight() override { return boundsRight; }
     int GetBoundsBottom() override { return boundsBottom; }
-    // Absolute frame numbers (file direction x nBlocks + frame). Page mode:
-    // every frame has the first page's box.
+    // Frames of the current direction, boxed where the preview draws them
+    // around the origin: (Left, Top - height) to (Left + width - 1, Top - 1);
+    // from (0, 0) when every frame's Left and Top are 0. Page mode: every
+    // frame has the first page's box.
     int GetFrameLeft(int frame) override;
     int GetFrameTop(int frame) override;
     int GetFrameRight(int frame) override;
@@ -49,10 +54,17 @@ public:
     const DirectionOrderTable* directionOrder = nullptr;
 
 private:
+    // Every frame at Left 0 and Top 0: a picture, not a sprite around an origin.
+    bool offsetsAllZero_ = true;
+    struct Dc6FrameBox {
+        int left, top, right, bottom;
+    };
+    // The inclusive box of absolute frame n (all zero-sized for none).
+    Dc6FrameBox FrameBox(int n) const;
     // Frame `frame` of file direction fd as an absolute number, or -1 when the
     // file has no such frame.
     int AbsoluteFrame(int fileDirection, int frame) const;
-    // The frame whose header operations 24..27 read, or -1 for none.
+    // The absolute frame operations 24..27 read, or -1 for none.
     int FrameHeaderOf(int frame) const;
     void DrawInformation(DeviceContext& dc, int fileDirection, int frame);
     void DrawPreview(DeviceContext& dc, int fileDirection, int frame);

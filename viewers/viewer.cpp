@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/export_driver.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"
@@ -47,10 +48,7 @@ void Viewer::OnCommand(WParam wParam, LParam) {
     if (LoWord(wParam) == SaveAsCommand) SaveAs();
 }
 
-void Viewer::SaveAs() {
-    // The export driver lands later.
-    ShowMessage("Not available yet", "Notice");
-}
+void Viewer::SaveAs() { RunSaveAs(*this, filePath, direction, BackgroundIndex); }
 
 void Viewer::ComputeBoundsFromFrames() {
     boundsLeft = boundsTop = 32000;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/exporter.h"
 #include "platform/device_context.h"
 #include "platform/memory.h"
 #include "platform/rect.h"
@@ -20,10 +21,10 @@
 namespace kq {
 
 class DialogWindow;
-class DibBitmap;
-class Palette;
 
-class Viewer : public Counted {
+// Every viewer is an export source: "Save As" draws its frames through the
+// operations 18..28.
+class Viewer : public Counted, public ExportSource {
 public:
     // The bytes stay the main window's; the path is copied.
     Viewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize);

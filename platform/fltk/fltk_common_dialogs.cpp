@@ -54,6 +54,8 @@ std::optional<std::string> RunChooser(const FileDialogRequest& request, bool sav
     chooser.title(request.title.c_str());
     std::string filters = FltkFilterText(request.filters);
     if (!filters.empty()) chooser.filter(filters.c_str());
+    if (request.filterIndex > 0 && request.filterIndex <= static_cast<int>(request.filters.size()))
+        chooser.filter_value(request.filterIndex - 1);
     if (save) chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM | Fl_Native_File_Chooser::NEW_FOLDER);
 
     std::error_code error;
@@ -65,6 +67,7 @@ std::optional<std::string> RunChooser(const FileDialogRequest& request, bool sav
 
     if (chooser.show() != 0 || !chooser.filename() || !*chooser.filename()) return std::nullopt;
     std::string chosen = chooser.filename();
+    if (request.chosenFilterIndex) *request.chosenFilterIndex = chooser.filter_value() + 1;
     if (save && !request.defaultExtension.empty() && !HasExtension(chosen)) chosen += "." + request.defaultExtension;
     return chosen;
 }

@@ -58,6 +58,8 @@ std::optional<std::string> HeadlessBackend::OpenFileName(const FileDialogRequest
 
 std::optional<std::string> HeadlessBackend::SaveFileName(const FileDialogRequest& request) {
     saveRequests_.push_back(request);
+    const int filter = TakeOr<int>(saveFilterAnswers_, request.filterIndex);
+    if (request.chosenFilterIndex) *request.chosenFilterIndex = filter;
     return TakeOr<std::optional<std::string>>(saveAnswers_, std::nullopt);
 }
 

@@ -41,6 +41,9 @@ public:
 
     void QueueOpenFileAnswer(std::optional<std::string> path) { openAnswers_.push_back(std::move(path)); }
     void QueueSaveFileAnswer(std::optional<std::string> path) { saveAnswers_.push_back(std::move(path)); }
+    // The filter the next save dialog reports as chosen (default: the one it
+    // showed first).
+    void QueueSaveFilterAnswer(int filterIndex) { saveFilterAnswers_.push_back(filterIndex); }
     void QueueColorAnswer(std::optional<ColorRef> color) { colorAnswers_.push_back(color); }
     const std::vector<FileDialogRequest>& OpenFileRequests() const { return openRequests_; }
     const std::vector<FileDialogRequest>& SaveFileRequests() const { return saveRequests_; }
@@ -59,6 +62,7 @@ private:
     std::deque<std::optional<std::string>> openAnswers_, saveAnswers_;
     std::deque<std::optional<ColorRef>> colorAnswers_;
     std::vector<FileDialogRequest> openRequests_, saveRequests_;
+    std::deque<int> saveFilterAnswers_;
     int colorRequests_ = 0;
     struct ChangeCount {
         Hwnd hwnd;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_cwd.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewers/viewer_host.h"
 
@@ -75,17 +76,19 @@ TEST_F(Dc6ViewerTest, CountsDirectionsAndFramesPerDirection) {
     EXPECT_EQ(ListGetCount(host.Control(FrameListId)), 3);
 }
 
-TEST_F(Dc6ViewerTest, PreviewButtonAndSaveAsSayNotAvailableYet) {
+TEST_F(Dc6ViewerTest, PreviewButtonSaysNotAvailableYetAndSaveAsAsksForATarget) {
+    // Save As makes the file's folders in the current directory.
+    test::TempDir dir;
+    test::ScopedWorkingDirectory cwd(dir.path());
     auto viewer = Open(Dc6Bytes(1, 1, {Solid(1, 1, 'a')}));
     hw.Boxes().Clear();
     viewer->OnCommand(Dc6PreviewButtonId, 0);
     viewer->OnCommand(MakeWParam(SaveAsCommand, 1), 0);
     viewer->OnCommand(PreviewButtonId, 0);  // not this viewer's button while it lives
-    ASSERT_EQ(hw.Boxes().Shown().size(), 2u);
-    for (const MessageBoxRequest& box : hw.Boxes().Shown()) {
-        EXPECT_EQ(box.text, "Not available yet");
-        EXPECT_EQ(box.caption, "Notice");
-    }
+    ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
+    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Not available yet");
+    EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Notice");
+    EXPECT_EQ(hw.Backend().SaveFileRequests().size(), 1u);
     EXPECT_EQ(viewer->IsBusy(), 0);
 }
 
@@ -103,30 +106,47 @@ TEST_F(Dc6ViewerTest, SavesTheLoadedBytesUnchangedForDc6InAnyCase) {
     EXPECT_FALSE(std::filesystem::exists(dir.path("other.x")));
 }
 
-TEST_F(Dc6ViewerTest, FrameBoxesAreLeftTopAndSizeOfTheAbsoluteFrame) {
+TEST_F(Dc6ViewerTest, FrameBoxesStandOnTheRowAboveTop) {
     auto viewer = Open(Dc6Bytes(1, 2, {Solid(2, 1, 'a', -1, 2), Solid(1, 2, 'b', 3, 0)}));
     EXPECT_EQ(viewer->GetFrameLeft(0), -1);
-    EXPECT_EQ(viewer->GetFrameTop(0), 2);
+    EXPECT_EQ(viewer->GetFrameTop(0), 1);
     EXPECT_EQ(viewer->GetFrameRight(0), 0);
-    EXPECT_EQ(viewer->GetFrameBottom(0), 2);
+    EXPECT_EQ(viewer->GetFrameBottom(0), 1);
     EXPECT_EQ(viewer->GetFrameLeft(1), 3);
+    EXPECT_EQ(viewer->GetFrameTop(1), -2);
     EXPECT_EQ(viewer->GetFrameRight(1), 3);
-    EXPECT_EQ(viewer->GetFrameBottom(1), 1);
+    EXPECT_EQ(viewer->GetFrameBottom(1), -1);
 
     viewer->ComputeBounds(0);
     EXPECT_EQ(viewer->GetBoundsLeft(), -1);
-    EXPECT_EQ(viewer->GetBoundsTop(), 0);
+    EXPECT_EQ(viewer->GetBoundsTop(), -2);
     EXPECT_EQ(viewer->GetBoundsRight(), 3);
-    EXPECT_EQ(viewer->GetBoundsBottom(), 2);
+    EXPECT_EQ(viewer->GetBoundsBottom(), 1);
 
     // The export draws each frame at (-boundsLeft, -boundsTop) plus its own
-    // Left and Top.
-    DibBitmap picture(5, 3, 8);
+    // box's corner.
+    DibBitmap picture(5, 4, 8);
     picture.Fill(test::TestBackground);
     DeviceContext dc;
     for (int f = 0; f < viewer->GetFrameCount(); ++f)
         viewer->DrawFrame(dc, picture, 0, f, -viewer->GetBoundsLeft(), -viewer->GetBoundsTop());
-    EXPECT_EQ(test::BitmapPicture(picture), (Picture{"----b", "----b", "aa---"}));
+    EXPECT_EQ(test::BitmapPicture(picture), (Picture{"----b", "----b", "-----", "aa---"}));
+}
+
+TEST_F(Dc6ViewerTest, FrameBoxesFollowTheDirectionSetLast) {
+    // 4 directions (display order is file order) of 2 frames: file direction
+    // k's frames are k + 1 wide at Left 10 k.
+    std::vector<TestFrame> frames;
+    for (int k = 0; k < 4; ++k)
+        for (int f = 0; f < 2; ++f) frames.push_back(Solid(k + 1, 1, static_cast<char>('a' + k), 10 * k, 1));
+    auto viewer = Open(Dc6Bytes(4, 2, frames));
+    EXPECT_EQ(viewer->GetFrameLeft(1), 0);
+    viewer->SetDirection(2, 0);
+    EXPECT_EQ(viewer->direction, 2);
+    EXPECT_EQ(viewer->GetFrameLeft(1), 20);
+    EXPECT_EQ(viewer->GetFrameRight(1), 22);
+    viewer->ComputeBounds(2);
+    EXPECT_EQ(viewer->GetBoundsLeft(), 20);
 }
 
 TEST_F(Dc6ViewerTest, BoundsAndDrawingFollowTheDisplayDirection) {
@@ -145,10 +165,11 @@ TEST_F(Dc6ViewerTest, BoundsAndDrawingFollowTheDisplayDirection) {
     DibBitmap picture(3, 1, 8);
     picture.Fill(test::TestBackground);
     DeviceContext dc;
-    viewer->DrawFrame(dc, picture, 3, 0, -10, 0);
+    // One row high at Top 0: the row above the origin.
+    viewer->DrawFrame(dc, picture, 3, 0, -10, 1);
     EXPECT_EQ(test::BitmapPicture(picture), (Picture{"bb-"}));
     // A frame the direction does not have draws nothing.
-    viewer->DrawFrame(dc, picture, 0, 1, -50, 0);  // (file direction 5's frame would land here)
+    viewer->DrawFrame(dc, picture, 0, 1, -50, 1);  // (file direction 5's frame would land here)
     EXPECT_EQ(test::BitmapPicture(picture), (Picture{"bb-"}));
 }
 

@@ -143,7 +143,7 @@ TEST_F(ViewerTest, OnlyTheLowWordOfACommandCounts) {
     EXPECT_EQ(viewer.saveAsCalls, 2);
 }
 
-TEST_F(ViewerTest, SaveAsSaysTheExportIsNotThereYet) {
+TEST_F(ViewerTest, SaveAsRunsTheExportDriver) {
     class PlainViewer final : public Viewer {
     public:
         using Viewer::Viewer;
@@ -160,9 +160,9 @@ TEST_F(ViewerTest, SaveAsSaysTheExportIsNotThereYet) {
     } viewer(&host, "x.dc6", nullptr, 0);
     hw.Boxes().Clear();
     viewer.OnCommand(MakeWParam(SaveAsCommand, 1), 0);
-    ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
-    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Not available yet");
-    EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Notice");
+    // The export driver asks for a target (here cancelled).
+    EXPECT_EQ(hw.Backend().SaveFileRequests().size(), 1u);
+    EXPECT_TRUE(hw.Boxes().Shown().empty());
     EXPECT_EQ(viewer.SaveNative("x", "dc6"), 0);
 }
 

@@ -1,0 +1,101 @@
+#include "export/export_driver.h"
+
+#include <string>
+
+#include "export/export_frames.h"
+#include "export/export_options_dialog.h"
+#include "export/gif_exporter.h"
+#include "export/png_exporters.h"
+#include "export/save_path_dialog.h"
+#include "export/sequence_exporters.h"
+#include "platform/files.h"
+#include "platform/game_paths.h"
+#include "platform/message_box.h"
+
+namespace kq {
+
+namespace {
+
+// Writing DCC or DC6 is only done by the sources that hold such files.
+class NotImplementedExporter : public Exporter {
+public:
+    explicit NotImplementedExporter(const char* caption) : caption_(caption) {}
+    int Begin(const std::string&, int, int, int, int, int, int, int) override {
+        ShowMessage("Export Not Implemented", caption_);
+        return 0;
+    }
+
+private:
+    const char* caption_;
+};
+
+// The viewed file's folders below the current directory, and the name the
+// save dialog proposes: the file's path with ".gif" for its extension. A
+// path that would leave the folder makes no folders and proposes its name.
+std::string PrepareDefaultName(std::string_view filePath) {
+    std::string name(filePath);
+    if (name.size() >= 4) name.resize(name.size() - 4);
+    name += ".gif";
+    if (CheckGamePath(filePath) != GamePathProblem::None) {
+        const std::size_t cut = name.find_last_of("\\/");
+        return cut == std::string::npos ? name : name.substr(cut + 1);
+    }
+    const std::string local = ResolveForWriting("", GamePathToRelative(name));
+    if (const std::size_t slash = local.rfind('/'); slash != std::string::npos) MakeDirectories(local.substr(0, slash));
+    return local;
+}
+
+}  // namespace
+
+std::string UpperExtension(std::string_view extension) {
+    std::string upper(extension);
+    for (std::size_t i = 0; i < upper.size() && i < 3; ++i)
+        if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+    return upper;
+}
+
+std::unique_ptr<Exporter> MakeExporter(std::string_view extension, bool sheet) {
+    if (extension == "GIF") return std::unique_ptr<Exporter>(new GifExporter);
+    if (extension == "PCX") return std::unique_ptr<Exporter>(new PcxExporter);
+    if (extension == "BMP") return std::unique_ptr<Exporter>(new BmpExporter);
+    if (extension == "PNG")
+        return sheet ? std::unique_ptr<Exporter>(new SheetExporter) : std::unique_ptr<Exporter>(new PngExporter);
+    if (extension == "DCC") return std::unique_ptr<Exporter>(new NotImplementedExporter("Export to DCC"));
+    if (extension == "DC6") return std::unique_ptr<Exporter>(new NotImplementedExporter("Export to DC6"));
+    return nullptr;
+}
+
+void RunSaveAs(ExportSource& source, std::string_view filePath, int direction, int background) {
+    struct PageModeOff {
+        ExportSource& source;
+        ~PageModeOff() { source.SetPageMode(0); }
+    } pageModeOff{source};
+
+    const std::optional<SaveChoice> choice = ChooseSavePath("Save As", PrepareDefaultName(filePath));
+    if (!choice) return;
+    const std::string& path = choice->path;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos) {
+        ShowMessage("No Extention", "Export");
+        return;
+    }
+    // The name stays as chosen (letter case matters here); only the
+    // extension that picks the format is compared in upper case.
+    const std::string extension = UpperExtension(path.substr(dot + 1));
+    if (source.SaveNative(path.c_str(), extension.c_str())) return;
+
+    const std::unique_ptr<Exporter> exporter = MakeExporter(extension, choice->filter == SheetFilter);
+    if (!exporter) {
+        ShowMessage("Unknown Format", "Error");
+        return;
+    }
+    const ExportBounds bounds = SourceBounds(source, direction);
+    ExportOptions options;
+    options.width = bounds.Width();
+    options.height = bounds.Height();
+    if (ShowExportOptions("Export Options", options) != 1) return;
+    if (ExportFrames(source, *exporter, path, options, direction, background) == ExportOutcome::Written)
+        ShowMessage("Conversion Complete", "Notice");
+}
+
+}  // namespace kq

@@ -1,0 +1,90 @@
+#pragma once
+// The writer side of an export: the options the user sets, the picture
+// source the driver draws from, and the writer interface every output
+// format implements. Viewers are export sources; the driver
+// (export/export_driver.h) draws their frames and feeds a writer.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/device_context.h"
+#include "platform/memory.h"
+
+namespace kq {
+
+class DibBitmap;
+class Palette;
+
+// The values of the "Export Options" dialog (1640); check boxes hold 1 when
+// checked. The three the dialog shows disabled (optimizePalette, enabled,
+// allDirections) are kept but not used.
+struct ExportOptions {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t transparent = 1;
+    std::int32_t optimizePalette = 0;
+    std::int32_t enabled = 1;
+    std::int32_t scale = 0;
+    std::int32_t showBoundingBox = 0;
+    std::int32_t fullSizeFrames = 0;
+    std::int32_t allDirections = 0;
+    std::int32_t asPages = 0;
+    std::int32_t delay = 1;
+};
+
+// What the driver draws from: the frames of one direction with their boxes,
+// or, in page mode, pages. Every viewer is one (the operations keep the
+// viewer's names and meanings).
+class ExportSource {
+public:
+    virtual ~ExportSource() = default;
+    virtual int GetFrameCount() = 0;
+    // 1 when the source wrote the file itself in that format.
+    virtual int SaveNative(const char* path, const char* extension) = 0;
+    virtual void SetPageMode(int flag) = 0;
+    virtual void ComputeBounds(int direction) = 0;
+    // One frame with its own offsets plus (x, y).
+    virtual void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) = 0;
+    virtual int GetBoundsLeft() = 0;
+    virtual int GetBoundsTop() = 0;
+    virtual int GetBoundsRight() = 0;
+    virtual int GetBoundsBottom() = 0;
+    virtual int GetFrameLeft(int frame) = 0;
+    virtual int GetFrameTop(int frame) = 0;
+    virtual int GetFrameRight(int frame) = 0;
+    virtual int GetFrameBottom(int frame) = 0;
+    // Null: the driver writes a grey ramp.
+    virtual const Palette* GetPalette() = 0;
+};
+
+// A writer of one export. The driver calls Begin; SetColor for the 256
+// palette entries; AddFrame once per frame; End; and then releases it.
+// The base refuses Begin and does nothing in the others.
+class Exporter : public Counted {
+public:
+    virtual ~Exporter() = default;
+    // Nonzero when ready to take frames.
+    virtual int Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
+                      int frameCount, int direction);
+    virtual void SetColor(int index, int red, int green, int blue);
+    // The rectangle (x, y, width, height) is the part of `picture` (the
+    // whole picture size, 8 bits) to write.
+    virtual void AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int background,
+                          int transparent, int delay);
+    virtual void End();
+    // Beyond the four: where the sprite's origin lies in the picture, told
+    // after Begin (sprite sheets record it as their anchor).
+    virtual void SetOrigin(int /*x*/, int /*y*/) {}
+
+    // Set by a writer when a file could not be written whole (it has reported
+    // why already); the driver then does not announce success.
+    bool Failed() const { return failed_; }
+
+protected:
+    void MarkFailed() { failed_ = true; }
+
+private:
+    bool failed_ = false;
+};
+
+}  // namespace kq

@@ -1,0 +1,48 @@
+#include "export/gif_exporter.h"
+
+#include <cerrno>
+
+#include "export/export_files.h"
+#include "platform/message_box.h"
+#include "platform/notices.h"
+#include "sprites/dib_bitmap.h"
+
+namespace kq {
+
+std::string GifFileName(const std::string& path, int direction) { return ExportFolder(path, "_gif", direction) + ".gif"; }
+
+int GifExporter::Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
+                       int, int direction) {
+    fileName_ = GifFileName(path, direction);
+    MakeDirectories(fileName_.substr(0, fileName_.rfind('/')));
+    if (!file_.Open(fileName_)) {
+        ShowMessage(SystemErrorText(errno), "Error", MessageIcon::Information);
+        return 0;
+    }
+    encoder_.emplace(width, height, colors, bitsPerColor, background);
+    return 1;
+}
+
+void GifExporter::SetColor(int index, int red, int green, int blue) {
+    if (encoder_) encoder_->SetColor(index, red, green, blue);
+}
+
+void GifExporter::AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int, int transparent,
+                           int delay) {
+    if (!encoder_) return;
+    const GifPixels pixels{picture.Bits(), picture.Valid() ? picture.Width() : 0, picture.Valid() ? picture.Height() : 0,
+                           picture.Stride()};
+    encoder_->WriteImage(x, y, width, height, pixels, transparent, delay);
+}
+
+void GifExporter::End() {
+    if (!encoder_) return;
+    encoder_->Close();
+    if (!file_.Write(encoder_->Bytes()) || !file_.Commit()) {
+        ReportLastError(errno);
+        MarkFailed();
+    }
+    encoder_.reset();
+}
+
+}  // namespace kq

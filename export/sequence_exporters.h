@@ -1,0 +1,73 @@
+#pragma once
+// Numbered picture files, one per exported frame, in a folder per
+// direction: "<stem>_pcx/03/000.pcx", "<stem>_bmp/03/000.bmp",
+// "<stem>_png/03/000.png". PCX and PNG files hold the frame's box, BMP files
+// the whole picture. A file that cannot be written is reported once and
+// the export goes on with the next frame.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "export/exporter.h"
+
+namespace kq {
+
+// A rectangle of an 8-bit picture; positions outside the picture read as 0.
+struct PictureBox {
+    const DibBitmap* picture = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+
+    std::uint8_t At(int column, int row) const;  // relative to the box
+};
+
+// 8-bit PCX: header with the box and the picture size, every pixel of 0xC0
+// or more as 0xC1 and its value, then 0x0C and the colours red, green, blue.
+std::vector<std::uint8_t> EncodePcx(const PictureBox& box, int pictureWidth, int pictureHeight,
+                                    std::span<const std::uint8_t, 768> rgb);
+// 8-bit BMP of the whole picture, rows bottom-up, colours blue, green, red, 0.
+std::vector<std::uint8_t> EncodeBmp(const DibBitmap& picture, std::span<const std::uint8_t, 1024> bgrx);
+
+class SequenceExporter : public Exporter {
+public:
+    int Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
+              int frameCount, int direction) override;
+    void SetColor(int index, int red, int green, int blue) override;
+    void AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int background, int transparent,
+                  int delay) override;
+    void End() override;
+
+    const std::string& Folder() const { return folder_; }
+
+protected:
+    // "_pcx" and ".pcx" and the like.
+    virtual const char* FolderSuffix() const = 0;
+    virtual const char* Extension() const = 0;
+    virtual std::vector<std::uint8_t> Encode(const PictureBox& box, int transparent) = 0;
+
+    std::string folder_;
+    int counter_ = 0;
+    int pictureHeight_ = 0;
+    int pictureWidth_ = 0;
+    std::array<std::uint8_t, 768> rgb_{};  // red, green, blue per entry
+
+private:
+    bool reported_ = false;
+};
+
+class PcxExporter : public SequenceExporter {
+protected:
+    const char* FolderSuffix() const override { return "_pcx"; }
+    const char* Extension() const override { return ".pcx"; }
+    std::vector<std::uint8_t> Encode(const PictureBox& box, int transparent) override;
+};
+
+class BmpExporter : public SequenceExporter {
+protected:
+    const char* FolderSuffix() const override { return "_bmp"; }
+    const char* Extension() const override { return ".bmp"; }
+    std::vector<std::uint8_t> Encode(const PictureBox& box, int transparent) override;
+};
+
+}  // namespace kq
