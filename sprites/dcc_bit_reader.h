@@ -4,8 +4,11 @@
 // first. The reader covers a range of bit positions of its bytes: a read that
 // would go past the range's end reads nothing, returns 0 and fails, and the
 // failure sticks.
+#include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "platform/byte_reader.h"
 
 namespace kq {
 
@@ -26,21 +29,24 @@ public:
     void Restart() { pos_ = start_; }
 
     // An unsigned field of 0..32 bits; width 0 reads 0 and consumes nothing.
+    // One load of the (up to) 8 bytes that hold the field: 7 bits of offset
+    // and 32 of field fit in 64.
     std::uint32_t Bits(int width) {
         if (width < 0 || width > 32) return Fail();
         if (width == 0) return 0;
         if (!ok_ || static_cast<std::uint64_t>(width) > end_ - pos_) return Fail();
-        std::uint64_t value = 0;
-        int got = 0;
-        while (got < width) {
-            const std::uint64_t byte = bytes_[static_cast<std::size_t>(pos_ >> 3)];
-            const int offset = static_cast<int>(pos_ & 7);
-            const int take = width - got < 8 - offset ? width - got : 8 - offset;
-            value |= ((byte >> offset) & ((1u << take) - 1)) << got;
-            got += take;
-            pos_ += static_cast<std::uint64_t>(take);
+        const std::size_t at = static_cast<std::size_t>(pos_ >> 3);
+        std::uint64_t word;
+        if (bytes_.size() - at >= 8) {
+            word = LoadLe64(bytes_.data() + at);
+        } else {
+            word = 0;
+            for (std::size_t i = 0; at + i < bytes_.size(); ++i) word |= std::uint64_t{bytes_[at + i]} << (8 * i);
         }
-        return static_cast<std::uint32_t>(value);
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        const auto value = static_cast<std::uint32_t>((word >> (pos_ & 7)) & mask);
+        pos_ += static_cast<std::uint64_t>(width);
+        return value;
     }
     // A signed field, sign-extended from its top bit; 32 bits are taken as read.
     std::int32_t Signed(int width) {

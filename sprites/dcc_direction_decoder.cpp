@@ -3,6 +3,7 @@
 // frame cut out of it, and the frames coded as an in-memory DC6 file.
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -48,42 +49,98 @@ struct FrameLayout {
     std::uint64_t Cells() const { return static_cast<std::uint64_t>(across.count) * down.count; }
 };
 
-// The last cell entry drawn at each slot of the cell grid.
-class CellGrid {
+// The working plane of pixel codes the size of the direction box, and the
+// cell grid (one slot per 4 x 4 pixels: the last cell entry drawn there), in
+// tiles of 64 x 64 pixels made when first touched. Memory and clearing follow
+// the area the frames' cells cover, not the box, which may be mostly empty.
+// Codes outside the plane read 0 and writes there are dropped.
+class TiledPlane {
 public:
-    CellGrid(int boxWidth, int boxHeight)
-        : columns_(std::max(boxWidth, 0) / 4 + 10), rows_(std::max(boxHeight, 0) / 4 + 10),
-          slots_(static_cast<std::size_t>(columns_) * rows_, -1) {}
-    void Clear() { std::fill(slots_.begin(), slots_.end(), -1); }
-    // Null for a slot outside the grid (the box holds every frame, so none is).
+    static constexpr int Shift = 6;
+    static constexpr int Side = 1 << Shift;
+    static constexpr int SlotSide = Side / 4;
+
+    TiledPlane(int width, int height)
+        : width_(std::max(width, 0)), height_(std::max(height, 0)), across_((width_ + Side - 1) >> Shift),
+          down_((height_ + Side - 1) >> Shift),
+          index_(static_cast<std::size_t>(across_) * static_cast<std::size_t>(down_), -1) {}
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The slot of grid column and row; null outside the plane's grid.
     std::int32_t* Slot(int column, int row) {
-        if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return nullptr;
-        return &slots_[static_cast<std::size_t>(row) * columns_ + column];
+        if (column < 0 || row < 0 || column >= (across_ << (Shift - 2)) || row >= (down_ << (Shift - 2)))
+            return nullptr;
+        Tile& tile = Touch(column >> (Shift - 2), row >> (Shift - 2));
+        return &tile.slots[(row & (SlotSide - 1)) * SlotSide + (column & (SlotSide - 1))];
+    }
+    // Every slot empty again; the codes stay.
+    void ClearSlots() {
+        for (Tile& tile : tiles_) tile.slots.fill(-1);
     }
 
-private:
-    int columns_;
-    int rows_;
-    CountedVector<std::int32_t> slots_;
-};
+    // The codes of a rectangle inside the plane as rows of `stride`, or null
+    // when it does not lie in one tile.
+    std::uint8_t* Rows(int x, int y, int width, int height) {
+        if ((x & (Side - 1)) + width > Side || (y & (Side - 1)) + height > Side) return nullptr;
+        return &Touch(x >> Shift, y >> Shift).codes[(y & (Side - 1)) * Side + (x & (Side - 1))];
+    }
+    static constexpr std::size_t RowStride = Side;
 
-// The working plane of pixel codes; reads and writes outside it are dropped.
-class CodePlane {
-public:
-    CodePlane(int width, int height)
-        : width_(std::max(width, 0)), height_(std::max(height, 0)),
-          codes_(static_cast<std::size_t>(width_) * height_, 0) {}
+    bool Inside(int x, int y, int width, int height) const {
+        return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x <= width_ - width && y <= height_ - height;
+    }
+
     void Put(int x, int y, std::uint8_t code) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_) codes_[static_cast<std::size_t>(y) * width_ + x] = code;
+        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+            Touch(x >> Shift, y >> Shift).codes[(y & (Side - 1)) * Side + (x & (Side - 1))] = code;
     }
     std::uint8_t Get(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width_ && y < height_ ? codes_[static_cast<std::size_t>(y) * width_ + x] : 0;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        const std::int32_t t = index_[static_cast<std::size_t>(y >> Shift) * across_ + (x >> Shift)];
+        return t < 0 ? 0 : tiles_[static_cast<std::size_t>(t)].codes[(y & (Side - 1)) * Side + (x & (Side - 1))];
+    }
+
+    // Copies `width` codes of row y from column x on (all inside the plane).
+    void CopyRow(int x, int y, int width, std::uint8_t* out) const {
+        const std::size_t rowBase = static_cast<std::size_t>(y >> Shift) * across_;
+        const int inTile = (y & (Side - 1)) * Side;
+        while (width > 0) {
+            const int column = x & (Side - 1);
+            const int take = std::min(width, Side - column);
+            const std::int32_t t = index_[rowBase + (x >> Shift)];
+            if (t < 0) std::memset(out, 0, static_cast<std::size_t>(take));
+            else std::memcpy(out, &tiles_[static_cast<std::size_t>(t)].codes[inTile + column], static_cast<std::size_t>(take));
+            out += take;
+            x += take;
+            width -= take;
+        }
     }
 
 private:
+    struct Tile {
+        std::array<std::uint8_t, Side * Side> codes{};
+        std::array<std::int32_t, SlotSide * SlotSide> slots;
+        Tile() { slots.fill(-1); }
+    };
+
+    Tile& Touch(int tileX, int tileY) {
+        std::int32_t& t = index_[static_cast<std::size_t>(tileY) * across_ + tileX];
+        if (t < 0) {
+            t = static_cast<std::int32_t>(tiles_.size());
+            tiles_.emplace_back();
+        }
+        return tiles_[static_cast<std::size_t>(t)];
+    }
+
     int width_;
     int height_;
-    CountedVector<std::uint8_t> codes_;
+    int across_;
+    int down_;
+    CountedVector<std::int32_t> index_;
+    // A deque keeps tiles where they are as more are made.
+    std::deque<Tile, CountingAllocator<Tile>> tiles_;
 };
 
 }  // namespace
@@ -198,7 +255,7 @@ std::string DccFile::DecodeCells(int d) {
 
     const int boxWidth = dir.box.right - dir.box.left + 1;
     const int boxHeight = dir.box.bottom - dir.box.top + 1;
-    CellGrid grid(boxWidth, boxHeight);
+    TiledPlane plane(boxWidth, boxHeight);
     CountedVector<CellEntry> entries(static_cast<std::size_t>(cellCount));
 
     // First pass: the codes of every cell.
@@ -208,7 +265,7 @@ std::string DccFile::DecodeCells(int d) {
         const FrameLayout layout(frames_[d * frameCount + f], dir.box);
         for (int cy = 0; cy < layout.down.count; ++cy) {
             for (int cx = 0; cx < layout.across.count; ++cx, ++k) {
-                std::int32_t* slot = grid.Slot(layout.x0 / 4 + cx, layout.y0 / 4 + cy);
+                std::int32_t* slot = plane.Slot(layout.x0 / 4 + cx, layout.y0 / 4 + cy);
                 if (!slot) return Format("a cell of frame %u of direction %d lies outside its box", f, d);
                 CellEntry& entry = entries[k];
                 const CellEntry* prev = *slot >= 0 ? &entries[static_cast<std::size_t>(*slot)] : nullptr;
@@ -262,8 +319,7 @@ std::string DccFile::DecodeCells(int d) {
     }
 
     // Second pass: the pixels, into the working plane shared by all frames.
-    CodePlane plane(boxWidth, boxHeight);
-    grid.Clear();
+    plane.ClearSlots();
     equalCells.Restart();
     frameCodes_.assign(static_cast<std::size_t>(pixelCount), 0);
     frameCodeOffsets_.assign(frameCount + 1, 0);
@@ -284,7 +340,7 @@ std::string DccFile::DecodeCells(int d) {
                 entry.width = cellWidth;
                 entry.height = cellHeight;
                 cellX += cellWidth;
-                std::int32_t* slot = grid.Slot(layout.x0 / 4 + cx, layout.y0 / 4 + cy);
+                std::int32_t* slot = plane.Slot(layout.x0 / 4 + cx, layout.y0 / 4 + cy);
                 const CellEntry* prev = *slot >= 0 ? &entries[static_cast<std::size_t>(*slot)] : nullptr;
                 if (prev && hasEqualCells && equalCells.Bit()) {
                     if (prev->width == entry.width && prev->height == entry.height) {
@@ -316,18 +372,36 @@ std::string DccFile::DecodeCells(int d) {
                 }
                 static constexpr int BitsPerPixel[4] = {0, 1, 2, 2};
                 const int bits = BitsPerPixel[n];
-                for (int y = 0; y < entry.height; ++y)
-                    for (int x = 0; x < entry.width; ++x)
-                        plane.Put(entry.x + x, entry.y + y, n == 0 ? 0 : entry.codes[displacement.Bits(bits)]);
+                // The cell is checked against the plane once, not every pixel.
+                std::uint8_t* rows = plane.Inside(entry.x, entry.y, entry.width, entry.height)
+                                         ? plane.Rows(entry.x, entry.y, entry.width, entry.height)
+                                         : nullptr;
+                if (rows && n == 0) {
+                    for (int y = 0; y < entry.height; ++y)
+                        std::memset(rows + y * TiledPlane::RowStride, 0, static_cast<std::size_t>(entry.width));
+                } else if (rows) {
+                    for (int y = 0; y < entry.height; ++y, rows += TiledPlane::RowStride)
+                        for (int x = 0; x < entry.width; ++x) rows[x] = entry.codes[displacement.Bits(bits)];
+                } else {
+                    for (int y = 0; y < entry.height; ++y)
+                        for (int x = 0; x < entry.width; ++x)
+                            plane.Put(entry.x + x, entry.y + y, n == 0 ? 0 : entry.codes[displacement.Bits(bits)]);
+                }
                 *slot = static_cast<std::int32_t>(k);
                 if (!displacement.Ok()) return streamDamage();
             }
             cellY += cellHeight;
         }
         frameCodeOffsets_[f] = codesAt;
-        for (std::uint32_t y = 0; y < frame.height; ++y)
-            for (std::uint32_t x = 0; x < frame.width; ++x)
-                frameCodes_[codesAt++] = plane.Get(layout.x0 + static_cast<int>(x), layout.y0 + static_cast<int>(y));
+        if (plane.Inside(layout.x0, layout.y0, static_cast<int>(frame.width), static_cast<int>(frame.height))) {
+            for (std::uint32_t y = 0; y < frame.height; ++y, codesAt += frame.width)
+                plane.CopyRow(layout.x0, layout.y0 + static_cast<int>(y), static_cast<int>(frame.width),
+                              frameCodes_.data() + codesAt);
+        } else {
+            for (std::uint32_t y = 0; y < frame.height; ++y)
+                for (std::uint32_t x = 0; x < frame.width; ++x)
+                    frameCodes_[codesAt++] = plane.Get(layout.x0 + static_cast<int>(x), layout.y0 + static_cast<int>(y));
+        }
     }
     frameCodeOffsets_[frameCount] = codesAt;
     return {};

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/headless/recording_message_box.h"
@@ -69,13 +70,18 @@ public:
         const std::size_t rowBytes = bytesPerPixel * static_cast<std::size_t>(bitmap_.Width());
         const std::size_t leftBytes =
             bytesPerPixel * static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, bitmap_.Width()));
-        for (std::int64_t row = 0; row < bitmap_.Height(); ++row) {
-            const std::size_t base = static_cast<std::size_t>(row) * stride;
-            const std::uint8_t* now = bitmap_.Bits() + base;
-            const std::uint8_t* was = pristine_.data() + base;
-            const bool reached = row >= top && row < bottom;
-            const std::size_t kept = reached ? leftBytes : rowBytes;
-            if (std::memcmp(now, was, kept) != 0 || std::memcmp(now + rowBytes, was + rowBytes, stride - rowBytes) != 0)
+        // Rows the frame cannot reach are compared whole, in two blocks.
+        const auto first = static_cast<std::size_t>(std::clamp<std::int64_t>(top, 0, bitmap_.Height()));
+        const auto last = static_cast<std::size_t>(std::clamp<std::int64_t>(bottom, first, bitmap_.Height()));
+        const std::uint8_t* now = bitmap_.Bits();
+        const std::uint8_t* was = pristine_.data();
+        if (std::memcmp(now, was, first * stride) != 0 ||
+            std::memcmp(now + last * stride, was + last * stride, pristine_.size() - last * stride) != 0)
+            Fault("a target byte outside the frame's rows changed", frame);
+        for (std::size_t row = first; row < last; ++row) {
+            const std::size_t base = row * stride;
+            if (std::memcmp(now + base, was + base, leftBytes) != 0 ||
+                std::memcmp(now + base + rowBytes, was + base + rowBytes, stride - rowBytes) != 0)
                 Fault("a target byte outside the frame's reach changed", frame);
         }
     }
@@ -171,7 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Target eight(13, 7, 8, 0x5A);
     Target thirtyTwo(11, 9, 32, 0x00C08040);
+    // Frames that share a header draw alike: each header is drawn once
+    // (files of a few bytes can name thousands of frames).
+    std::unordered_set<std::uint32_t> drawn;
     for (int n = 0; n < file.GetFrameCount(); ++n) {
+        if (!drawn.insert(file.GetFrameOffset(n)).second) continue;
         DrawFrame(file, eight, n);
         DrawFrame(file, thirtyTwo, n);
     }
