@@ -21,6 +21,7 @@
 #include "sprites/palette_choice.h"
 #include "ui/dialog_window.h"
 #include "ui/string_list.h"
+#include "viewers/view_state.h"
 #include "viewers/viewer.h"
 
 namespace kq {
@@ -50,8 +51,6 @@ inline constexpr int PaletteRadioId = 1076;
 inline constexpr int IndexRadioId = 1077;
 inline constexpr int ShiftRadioId = 1078;
 inline constexpr int Pl2RadioId = 1079;
-inline constexpr int DrawingFrameTopId = 1087;
-inline constexpr int DrawingFrameBottomId = 1086;
 inline constexpr int LoadingProgressId = 1090;
 inline constexpr int FilterEditId = 1108;
 inline constexpr int FilterLabelId = 1107;

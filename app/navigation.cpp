@@ -20,6 +20,7 @@
 #include "viewers/cof_viewer.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
+#include "viewers/palette_viewer.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -30,6 +31,10 @@ using ViewerFactory = Viewer* (*)(MainWindow*, std::string_view, const std::uint
 
 Viewer* NewDc6Viewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
     return new Dc6Viewer(window, path, bytes, size);
+}
+
+Viewer* NewPaletteViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+    return new PaletteViewer(window, path, bytes, size);
 }
 
 Viewer* NewDccViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
@@ -55,8 +60,15 @@ struct ViewerChoice {
 
 // Tried in this order.
 constexpr ViewerChoice ViewerTable[] = {
-    {".dcc", &NewDccViewer}, {".cof", &NewCofViewer}, {".dc6", &NewDc6Viewer}, {".ds1", &NewDs1Viewer},
-    {".dt1", &NewDt1Viewer},        {".pl2", nullptr}, {".pcx", nullptr},       {".bmp", nullptr},
+    // One entry a line, so that each format's viewer lands on its own line.
+    {".dcc", &NewDccViewer},
+    {".cof", &NewCofViewer},
+    {".dc6", &NewDc6Viewer},
+    {".ds1", &NewDs1Viewer},
+    {".dt1", &NewDt1Viewer},
+    {".pl2", &NewPaletteViewer},
+    {".pcx", nullptr},
+    {".bmp", nullptr},
 };
 
 constexpr const char* StepHints[] = {"Click Zoom for frames", "Click Frame for dir +/-", "Click Dir for zoom"};

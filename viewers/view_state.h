@@ -27,6 +27,8 @@ inline constexpr int PreviewFrameId = 1071;
 // Every name the file list knows, sorted without regard to case (hidden).
 inline constexpr int HiddenFileListId = 1109;
 inline constexpr int InformationFrameId = 1088;
+inline constexpr int DrawingFrameTopId = 1087;
+inline constexpr int DrawingFrameBottomId = 1086;
 inline constexpr int PreviewButtonId = 1089;
 inline constexpr int Dc6PreviewButtonId = 2089;
 inline constexpr int SaveAsCommand = 40062;

@@ -73,6 +73,9 @@ void FillExpansion(ArchiveWriter& mpq) {
         "This file is stored as is, but encrypted.",
     };
     mpq.Add("data\\local\\demo\\expansion.txt", TextFile(text), Storage::StoredEncrypted);
+    // A second "Index" file for the palette chooser, listed by this archive.
+    mpq.Add("data\\global\\items\\palette\\invgreybrown.dat", MakeColorMapFile(MakeActPalette(1), 8),
+            Storage::Imploded);
 }
 
 void FillData(ArchiveWriter& mpq, const ActPalettes& palettes) {
