@@ -4,7 +4,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
-#include "platform/saved_file.h"
+#include "sprites/dcc_to_dc6.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_window.h"
 #include "viewers/format_text.h"
@@ -67,15 +67,17 @@ void DccViewer::FillFrameList() {
 
 int DccViewer::SaveNative(const char* path, const char* extension) {
     if (!path || !extension || !resource) return 0;
+    // The success messages follow only a written file; a failure has been
+    // reported by the writer.
     if (EqualNoCase(extension, "dcc")) {
-        SaveFileReplacing(path, resource->Data());
-        // Shown whatever the write did; a failure was reported before it.
-        ShowMessage("File saved", "Export to dcc");
+        if (SaveDcc(*resource, path)) ShowMessage("File saved", "Export to dcc");
         return 1;
     }
     if (EqualNoCase(extension, "dc6")) {
-        // The conversion lands later.
-        ShowMessage("Not available yet", "Notice");
+        busy = 1;
+        const bool saved = SaveAsDc6(*resource, path);
+        busy = 0;
+        if (saved) ShowMessage("Conversion Complete", "Export to dc6");
         return 1;
     }
     return 0;

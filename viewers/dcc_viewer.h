@@ -28,7 +28,8 @@ public:
     void FillFrameList() override;
     // Stream sizes and contents of the selected direction.
     void UpdateDetailList() override;
-    // "dcc" in any case: the bytes unchanged. "dc6": not yet.
+    // "dcc" in any case: the bytes unchanged; "dc6": every direction
+    // converted. The success message only when the file was written.
     int SaveNative(const char* path, const char* extension) override;
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
 

@@ -361,7 +361,7 @@ TEST_F(DccViewerTest, ExportBoxesAndDrawingAgree) {
     EXPECT_EQ(test::BitmapPicture(picture), (Picture{"--e", "ab-", "cd-"}));
 }
 
-TEST_F(DccViewerTest, SavesDccUnchangedAndDc6NotYet) {
+TEST_F(DccViewerTest, SavesDccUnchangedAndDc6Converted) {
     test::TempDir dir;
     const Bytes original = BuildDcc({{Frame({"12", "34"}, -1, 1)}, {Frame({"5"})}});
     DccViewer& viewer = Open(original);
@@ -369,16 +369,32 @@ TEST_F(DccViewerTest, SavesDccUnchangedAndDc6NotYet) {
     EXPECT_EQ(viewer.SaveNative(dir.path("a/b/upper.dcc").c_str(), "DCC"), 1);
     EXPECT_EQ(test::ReadFileBytes(dir.path("a/b/upper.dcc")), original);
     EXPECT_EQ(viewer.SaveNative(dir.path("x.dc6").c_str(), "Dc6"), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.path("x.dc6")));
+    const Dc6File converted(test::ReadFileBytes(dir.path("x.dc6")));
+    EXPECT_EQ(converted.GetDirectionCount(), 2);
+    EXPECT_EQ(converted.GetFramesPerDirection(), 1);
     ASSERT_EQ(hw.Boxes().Shown().size(), 2u);
     EXPECT_EQ(hw.Boxes().Shown()[0].text, "File saved");
     EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Export to dcc");
-    EXPECT_EQ(hw.Boxes().Shown()[1].text, "Not available yet");
-    EXPECT_EQ(hw.Boxes().Shown()[1].caption, "Notice");
+    EXPECT_EQ(hw.Boxes().Shown()[1].text, "Conversion Complete");
+    EXPECT_EQ(hw.Boxes().Shown()[1].caption, "Export to dc6");
     for (const char* other : {"gif", "pcx", "dc", "dccx", ""})
         EXPECT_EQ(viewer.SaveNative(dir.path("other.x").c_str(), other), 0) << other;
     EXPECT_FALSE(std::filesystem::exists(dir.path("other.x")));
     EXPECT_EQ(hw.Boxes().Shown().size(), 2u);
+}
+
+TEST_F(DccViewerTest, AFailedSaveSaysSoAndNotThatItWorked) {
+    test::TempDir dir;
+    test::WriteFile(dir.path("blocker"), std::string_view("x"));
+    DccViewer& viewer = Open(BuildDcc({{Frame({"12"})}}));
+    hw.Boxes().Clear();
+    EXPECT_EQ(viewer.SaveNative(dir.path("blocker/x.dcc").c_str(), "dcc"), 1);
+    EXPECT_EQ(viewer.SaveNative(dir.path("blocker/x.dc6").c_str(), "dc6"), 1);
+    ASSERT_EQ(hw.Boxes().Shown().size(), 2u);
+    for (const MessageBoxRequest& box : hw.Boxes().Shown()) {
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_NE(box.text, "File saved");
+    }
 }
 
 TEST_F(DccViewerTest, StreamsClaimingMoreThanTheFileHoldsAreReadToItsEnd) {
