@@ -87,6 +87,7 @@ bool MainWindow::PreTranslateMessage(const Msg& msg) {
 }
 
 void MainWindow::OnInitDialog() {
+    RememberTemplateLayout();
     ZoomFactor = 1.0;
     accelerators = LoadAccelerators(MainAccelerators);
     menuBar = GetMenu(hwnd);
@@ -103,12 +104,20 @@ void MainWindow::OnInitDialog() {
         SplashWindowObject = nullptr;
     }
     LoadFileList();
+    RestoreWindowSize();
     Invalidate(true);
 }
 
 LResult MainWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
-        case WM_DESTROY: PostQuitMessage(0); break;
+        case WM_DESTROY:
+            SaveWindowSize();
+            PostQuitMessage(0);
+            break;
+        case WM_SIZE: LayOutControls(LoWord(static_cast<WParam>(lParam)), HiWord(static_cast<WParam>(lParam))); break;
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MinMaxInfo*>(lParam)->minTrackSize = templateSize;
+            break;
         case WM_COMMAND: OnCommand(wParam, lParam); break;
         case WM_TIMER: AnimationTick(); break;
         default: DispatchMouse(message, wParam, lParam); break;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/memory.h"
 #include "sprites/palette_choice.h"
@@ -149,6 +150,14 @@ public:
     void ChooseBackgroundColor();
     PaletteKind CheckedPaletteKind() const;
 
+    // The window's size (main_window_size.cpp): the template's layout is
+    // kept at initialisation; every size after it is laid out from there.
+    void RememberTemplateLayout();
+    void LayOutControls(int width, int height);
+    // The size of the last run, when it is larger than the template's.
+    void RestoreWindowSize();
+    void SaveWindowSize() const;
+
     // A placeholder for commands whose feature lands later.
     void NotAvailableYet();
 
@@ -172,6 +181,13 @@ public:
     // slot-0 lists start with " Default" or " None".
     std::array<std::array<StringList, 4>, PaletteKindCount> paletteFileLists;
     Point lastDragPoint;
+    struct PlacedControl {
+        Hwnd hwnd;
+        int id;
+        Rect placed;
+    };
+    std::vector<PlacedControl> templateLayout;
+    Point templateSize;
 };
 
 // The "Filter Extentions" dialog: edits the main window's extension filter.

@@ -29,7 +29,10 @@ DialogTemplate MainWindowDialog() {
     t.caption = "Korvane Quillet";
     t.width = 415;
     t.height = 342;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE | DS_CENTER | DS_SETFOREGROUND;
+    // The sizing border and the maximise box let the window grow beyond the
+    // template's size (its smallest).
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE |
+              DS_CENTER | DS_SETFOREGROUND;
     t.menuId = MainMenu;
     t.controls = {
         {FileListId, ComboBoxClass, "", 5, 273, 205, 54, Child | CBS_SIMPLE | CBS_SORT | WS_VSCROLL},

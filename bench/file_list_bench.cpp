@@ -45,6 +45,7 @@ public:
             Fail("cannot write d2data.mpq");
         setenv("QUILLET_GAME_DIR", gameDir.c_str(), 1);
         setenv("WINEPREFIX", (gameDir + "/no-wine").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", gameDir.c_str(), 1);
         if (chdir(gameDir.c_str()) != 0) Fail("cannot enter the game folder");
         if (kq::OpenGameData() != 1) Fail("the game data does not open");
         kq::RegisterMainWindowResources();

@@ -40,6 +40,10 @@ public:
     // what has been drawn so far.
     virtual void Sleep(std::int64_t ms) = 0;
 
+    // The screen and the part of it free of panels and docks (inclusive).
+    virtual Rect ScreenArea() { return {0, 0, 1279, 1023}; }
+    virtual Rect WorkArea() { return ScreenArea(); }
+
     virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<ColorRef> PickColor(Hwnd owner, ColorRef initial) = 0;

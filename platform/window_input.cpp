@@ -198,4 +198,22 @@ void InputClose(Hwnd hwnd) {
     PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
+void InputPlaceWindow(Hwnd hwnd, int x, int y, int width, int height) {
+    WindowManager* wm = CurrentWindowManager();
+    WindowEntry* e = wm ? wm->Find(hwnd) : nullptr;
+    if (!e || e->record.parent) return;
+    const WindowRecord& r = e->record;
+    if (!(r.style & WS_THICKFRAME)) {
+        width = r.width;
+        height = r.height;
+    } else {
+        const Point minimum = GetMinTrackSize(hwnd);
+        width = std::max(width, minimum.x);
+        height = std::max(height, minimum.y);
+    }
+    if (x == r.x && y == r.y && width == r.width && height == r.height) return;
+    const bool resized = width != r.width || height != r.height;
+    MoveWindow(hwnd, x, y, width, height, resized);
+}
+
 }  // namespace kq

@@ -727,6 +727,23 @@ Rect GetClientRect(Hwnd hwnd) {
     return r ? ClientArea(*r) : Rect{0, 0, -1, -1};
 }
 
+Point GetMinTrackSize(Hwnd hwnd) {
+    if (!IsWindow(hwnd)) return {};
+    MinMaxInfo info;
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
+    return info.minTrackSize;
+}
+
+int GetSystemMetrics(int index) {
+    if (!current) return 0;
+    const Rect screen = current->Backend().ScreenArea();
+    if (index == SM_CXSCREEN) return RectWidth(screen);
+    if (index == SM_CYSCREEN) return RectHeight(screen);
+    return 0;
+}
+
+Rect GetWorkArea() { return current ? current->Backend().WorkArea() : Rect{0, 0, -1, -1}; }
+
 Hwnd GetParent(Hwnd hwnd) {
     const WindowRecord* r = FindWindowRecord(hwnd);
     if (!r) return 0;

@@ -163,6 +163,13 @@ bool IsWindowEnabled(Hwnd hwnd);
 bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint);
 Rect GetWindowRect(Hwnd hwnd);  // inclusive
 Rect GetClientRect(Hwnd hwnd);  // inclusive, from (0, 0)
+// The smallest size the user may give the window, as its WM_GETMINMAXINFO
+// answers ((0, 0): no limit).
+Point GetMinTrackSize(Hwnd hwnd);
+// The screen as the backend shows it: SM_CXSCREEN, SM_CYSCREEN; the work
+// area is the screen without panels and docks (inclusive).
+int GetSystemMetrics(int index);
+Rect GetWorkArea();
 Hwnd GetParent(Hwnd hwnd);
 Hwnd GetDlgItem(Hwnd dialog, int id);
 int GetDlgCtrlID(Hwnd hwnd);
@@ -280,6 +287,10 @@ void InputChar(Hwnd hwnd, int character);
 void InputMenuCommand(Hwnd hwnd, int id);
 // The close box: WM_CLOSE.
 void InputClose(Hwnd hwnd);
+// The user moved or sized a top-level window (client size). Only a window
+// with WS_THICKFRAME changes size, never below its minimum track size; the
+// window hears WM_SIZE and is painted afresh.
+void InputPlaceWindow(Hwnd hwnd, int x, int y, int width, int height);
 
 // --- common dialogs -------------------------------------------------------------
 

@@ -27,6 +27,16 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 
+// What WM_GETMINMAXINFO asks: the smallest size the user may give the
+// window (0: no limit).
+struct MinMaxInfo {
+    Point minTrackSize;
+};
+
+// GetSystemMetrics indexes.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+
 struct Size {
     int width = 0;
     int height = 0;
@@ -51,6 +61,8 @@ inline constexpr std::uint32_t WM_CREATE = 0x0001;
 inline constexpr std::uint32_t WM_DESTROY = 0x0002;
 inline constexpr std::uint32_t WM_MOVE = 0x0003;
 inline constexpr std::uint32_t WM_SIZE = 0x0005;
+// lParam: a MinMaxInfo the window may change.
+inline constexpr std::uint32_t WM_GETMINMAXINFO = 0x0024;
 inline constexpr std::uint32_t WM_SETFOCUS = 0x0007;
 inline constexpr std::uint32_t WM_KILLFOCUS = 0x0008;
 inline constexpr std::uint32_t WM_ENABLE = 0x000A;
@@ -142,6 +154,7 @@ inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
 inline constexpr std::uint32_t WS_GROUP = 0x00020000;
 inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;
 inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
+inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr std::uint32_t WS_EX_CONTROLPARENT = 0x00010000;
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 

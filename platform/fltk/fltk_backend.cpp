@@ -307,6 +307,18 @@ void FltkBackend::Sleep(std::int64_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+Rect FltkBackend::ScreenArea() {
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_xywh(x, y, w, h);
+    return {x, y, x + w - 1, y + h - 1};
+}
+
+Rect FltkBackend::WorkArea() {
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h);
+    return {x, y, x + w - 1, y + h - 1};
+}
+
 std::optional<std::string> FltkBackend::OpenFileName(const FileDialogRequest& request) {
     return ChooseFileToOpen(request);
 }

@@ -39,6 +39,8 @@ public:
     std::int64_t NowMs() override;
     void Wait(std::int64_t timeoutMs) override;
     void Sleep(std::int64_t ms) override;
+    Rect ScreenArea() override;
+    Rect WorkArea() override;
     std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
     std::optional<ColorRef> PickColor(Hwnd owner, ColorRef initial) override;

@@ -42,6 +42,14 @@ public:
     // The view is gone; the window waits for FLTK to delete it.
     void Forget() { view_ = nullptr; }
 
+    // Without a resizable widget FLTK leaves the children where they are:
+    // the model lays them out when it hears of the new size.
+    void resize(int x, int y, int width, int height) override {
+        const bool changed = x != this->x() || y != this->y() || width != w() || height != h();
+        Fl_Double_Window::resize(x, y, width, height);
+        if (view_ && changed) view_->Placed(x, y, width, height);
+    }
+
     int handle(int event) override {
         if (!view_) return Fl_Double_Window::handle(event);
         switch (event) {
@@ -97,6 +105,7 @@ TopLevelView::TopLevelView(ViewHost& host, const WindowRecord& r) : FltkView(hos
     window_->resizable(nullptr);
     UseFaceLook(*window_);
     window_->callback(OnWindowCallback, this);
+    sizable_ = (r.style & WS_THICKFRAME) != 0;
     // An owned window stays above its owner.
     if (r.owner) window_->set_non_modal();
     // A pop-up without a caption (the splash) has no title bar either.
@@ -131,21 +140,40 @@ void TopLevelView::ShowText(const WindowRecord& r) {
 }
 
 void TopLevelView::ShowState(const WindowRecord& r) {
-    if (r.visible && !window_->shown()) window_->show();
+    if (r.visible && !window_->shown()) {
+        ShowSizeRange();
+        window_->show();
+    }
     else if (!r.visible && window_->shown()) window_->hide();
 }
 
 void TopLevelView::ShowGeometry(const WindowRecord& r) {
+    placing_ = true;
     window_->position(r.x, r.y);
+    placing_ = false;
     ShowSize(r);
 }
 
 void TopLevelView::ShowSize(const WindowRecord& r) {
     int width = std::max(1, r.width);
     int height = std::max(1, r.height + clientTop_);
+    placing_ = true;
     if (window_->w() != width || window_->h() != height) window_->size(width, height);
+    placing_ = false;
     canvas_->resize(0, clientTop_, r.width, r.height);
     if (bar_) bar_->resize(0, 0, width, clientTop_);
+    ShowSizeRange();
+}
+
+void TopLevelView::ShowSizeRange() {
+    if (!sizable_) return;
+    const Point minimum = GetMinTrackSize(Handle());
+    window_->size_range(std::max(1, minimum.x), std::max(1, minimum.y + clientTop_));
+}
+
+void TopLevelView::Placed(int x, int y, int width, int height) {
+    if (placing_ || !sizable_) return;
+    Deliver([&] { InputPlaceWindow(Handle(), x, y, width, height - clientTop_); });
 }
 
 void TopLevelView::ShowMenu(const WindowRecord& r) {

@@ -49,10 +49,15 @@ public:
     void KeyReleased();
     void CloseAsked();
     void MenuPicked();
+    // FLTK placed the window (the user or the window manager moved or sized it).
+    void Placed(int x, int y, int width, int height);
 
 private:
     void ShowMenuItems(const std::vector<MenuItem>& items);
     void ShowSize(const WindowRecord& record);
+    // A window with a sizing border may be made larger, never below the
+    // model's minimum track size.
+    void ShowSizeRange();
     // Tells the model of a modifier key unless it was told already.
     void TellModifier(int virtualKey, bool down, bool& told);
 
@@ -62,6 +67,8 @@ private:
     FltkMenuItems menuItems_;
     std::set<int> checkable_;  // commands checked at least once: shown as toggles
     int clientTop_ = 0;
+    bool sizable_ = false;
+    bool placing_ = false;  // the model is moving the window
     bool controlDown_ = false;  // as the model was told
     bool shiftDown_ = false;
 };

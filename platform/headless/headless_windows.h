@@ -32,6 +32,13 @@ public:
     std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
     std::optional<ColorRef> PickColor(Hwnd owner, ColorRef initial) override;
 
+    Rect ScreenArea() override { return screen_; }
+    Rect WorkArea() override { return workArea_; }
+    void SetScreen(const Rect& screen, const Rect& workArea) {
+        screen_ = screen;
+        workArea_ = workArea;
+    }
+
     void AdvanceClock(std::int64_t ms) { now_ += ms; }
     // Run, one per wait, when the loop would otherwise block.
     void WhenIdle(std::function<void()> action) { idleActions_.push_back(std::move(action)); }
@@ -54,6 +61,8 @@ public:
 
 private:
     std::int64_t now_ = 1000;
+    Rect screen_{0, 0, 1279, 1023};
+    Rect workArea_{0, 0, 1279, 1023};
     int waits_ = 0;
     int unlimitedWaits_ = 0;
     int timedWaitsInRow_ = 0;

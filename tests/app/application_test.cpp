@@ -298,6 +298,7 @@ protected:
     test::TempDir emptyPrefix_;
     test::ScopedEnv folder_{"QUILLET_GAME_DIR", game_.path()};
     test::ScopedEnv prefix_{"WINEPREFIX", emptyPrefix_.path()};
+    test::ScopedEnv configHome_{"XDG_CONFIG_HOME", emptyPrefix_.path()};
     HeadlessWindows hw;
 };
 

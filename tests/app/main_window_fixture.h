@@ -210,7 +210,10 @@ protected:
     TempDir game_;
     TempDir localFolder_;
     TempDir emptyPrefix_;
+    TempDir config_;
     ScopedEnv folder_{"QUILLET_GAME_DIR", game_.path()};
+    // The window's remembered size goes here, not into the user's folder.
+    ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.path()};
     ScopedEnv prefix_{"WINEPREFIX", emptyPrefix_.path()};
     ScopedWorkingDirectory local_{localFolder_.path()};
     HeadlessWindows hw;

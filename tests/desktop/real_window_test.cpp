@@ -75,6 +75,8 @@ public:
         if (pid_ == 0) {
             if (chdir(workingDirectory.c_str()) != 0) _exit(127);
             setenv("QUILLET_GAME_DIR", gameDir.c_str(), 1);
+            // The remembered window size stays beside the demo.
+            setenv("XDG_CONFIG_HOME", (gameDir + "/../config").c_str(), 1);
             execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -228,6 +230,89 @@ TEST(RealWindow, PicksASpriteZoomsAndCloses) {
 
     // File, Exit: the program ends normally.
     Xdotool({"mousemove", std::to_string(inner.left + 10), std::to_string(inner.top + 10)});
+    Xdotool({"key", "alt+f"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "x"});
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+}
+
+// Bands of rows holding anything but the list's white: one per shown entry
+// (the edit line above the list counts once, before and after alike).
+int TextBands(const Screenshot& shot, Area a) {
+    const Screenshot::Color white{255, 255, 255};
+    int bands = 0;
+    bool inBand = false;
+    for (int y = a.top; y < a.top + a.height; ++y) {
+        bool ink = false;
+        for (int x = a.left; x < a.left + a.width && !ink; ++x) ink = !(shot.At(x, y) == white);
+        if (ink && !inBand) ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+
+int PixelsOf(const Screenshot& shot, Area a, Screenshot::Color color) {
+    int count = 0;
+    for (int y = a.top; y < a.top + a.height; ++y)
+        for (int x = a.left; x < a.left + a.width; ++x) count += shot.At(x, y) == color;
+    return count;
+}
+
+TEST(RealWindow, GrowsWithTheWindowAndStillClosesNormally) {
+    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
+        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
+    test::TempDir demo;
+    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
+    ASSERT_TRUE(program.Started());
+    auto window = FindMainWindow(30s);
+    ASSERT_TRUE(window) << "no main window appeared";
+    std::this_thread::sleep_for(1s);
+
+    const int templateWidth = DialogUnitsToPixelsX(415);
+    const int templateHeight = DialogUnitsToPixelsY(342);
+    // The preview and the list of the file list (below its edit line), in
+    // client coordinates, for a client area grown by (dw, dh).
+    auto preview = [](int dw, int dh) {
+        Area a = FromDialogUnits(6, 93, 204, 159);
+        return Area{a.left + 2, a.top + 2, a.width - 4 + dw / 2, a.height - 4 + dh / 2};
+    };
+    auto fileList = [](int dw, int dh) {
+        Area a = FromDialogUnits(5, 273, 205, 54);
+        return Area{a.left + 2, a.top + 2 + dh / 2, a.width - 24 + dw / 2, a.height - 4 + (dh - dh / 2)};
+    };
+    auto onScreen = [](const WindowGeometry& g, int clientHeight, Area a) {
+        return Area{g.x + a.left, g.y + g.height - clientHeight + a.top, a.width, a.height};
+    };
+
+    const std::string shotPath = demo.path("shot.ppm");
+    auto small = TakeScreenshot(shotPath);
+    ASSERT_TRUE(small);
+    const Area smallPreview = onScreen(*window, templateHeight, preview(0, 0));
+    const auto black = small->At(smallPreview.left, smallPreview.top);
+    const int smallPreviewPixels = PixelsOf(*small, smallPreview, black);
+    const int smallRows = TextBands(*small, onScreen(*window, templateHeight, fileList(0, 0)));
+
+    std::string id = Xdotool({"search", "--name", "^Korvane Quillet - "});
+    id.resize(id.find('\n'));
+    const int dw = 240, dh = 200;
+    Xdotool({"windowsize", id, std::to_string(window->width + dw), std::to_string(window->height + dh)});
+    std::this_thread::sleep_for(1500ms);
+    auto grown = FindMainWindow(5s);
+    ASSERT_TRUE(grown);
+    ASSERT_EQ(grown->width, window->width + dw) << "the window did not take its new size";
+    ASSERT_EQ(grown->height, window->height + dh);
+    auto large = TakeScreenshot(shotPath);
+    ASSERT_TRUE(large);
+    const int clientHeight = templateHeight + dh;
+    const Area largePreview = onScreen(*grown, clientHeight, preview(dw, dh));
+    EXPECT_GT(PixelsOf(*large, largePreview, black), smallPreviewPixels * 3 / 2) << "the preview did not grow";
+    const int largeRows = TextBands(*large, onScreen(*grown, clientHeight, fileList(dw, dh)));
+    EXPECT_GT(largeRows, smallRows + 3) << "the file list shows no more rows";
+    EXPECT_EQ(grown->width, templateWidth + dw);
+
     Xdotool({"key", "alt+f"});
     std::this_thread::sleep_for(300ms);
     Xdotool({"key", "x"});
