@@ -18,16 +18,17 @@ constexpr int Panes[] = {InformationFrameId, 1087, 1086};
 
 }  // namespace
 
-Point Viewer::PaneShift(int x, int y) const {
+Point Viewer::PaneShift(int x, int y) {
     const DialogTemplate* main = FindDialogTemplate(MainWindowTemplateId);
-    if (!main || !mainWindow) return {};
+    const Hwnd window = FindDialogByTemplate(MainWindowTemplateId);
+    if (!main || !window) return {};
     for (const ControlTemplate& c : main->controls) {
         if (std::find(std::begin(Panes), std::end(Panes), c.id) == std::end(Panes)) continue;
         const int left = DialogUnitsToPixelsX(c.x);
         const int top = DialogUnitsToPixelsY(c.y);
         if (x < left || y < top || x >= left + DialogUnitsToPixelsX(c.width) || y >= top + DialogUnitsToPixelsY(c.height))
             continue;
-        const Hwnd pane = MainControl(c.id);
+        const Hwnd pane = GetDlgItem(window, c.id);
         if (!pane) return {};
         const Rect now = GetWindowRect(pane);
         return {now.left - left, now.top - top};
@@ -35,7 +36,7 @@ Point Viewer::PaneShift(int x, int y) const {
     return {};
 }
 
-void Viewer::DrawTabbedLine(DeviceContext& dc, int x, int y, std::string_view text) const {
+void Viewer::DrawTabbedLine(DeviceContext& dc, int x, int y, std::string_view text) {
     // The places are those of the window at its template's size; a pane the
     // larger window moved takes its lines along.
     const Point shift = PaneShift(x, y);
@@ -46,7 +47,7 @@ void Viewer::DrawTabbedLine(DeviceContext& dc, int x, int y, std::string_view te
     dc.TabbedTextOut(x, y, text, {}, x);
 }
 
-void Viewer::DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text) const {
+void Viewer::DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text) {
     const Point shift = PaneShift(x, y);
     dc.TextOut(x + shift.x, y + shift.y, text);
 }

@@ -85,10 +85,10 @@ public:
     // Information-pane routines.
     // Lines of the information panes, at their places in the main window as
     // its template lays it out.
-    void DrawTabbedLine(DeviceContext& dc, int x, int y, std::string_view text) const;
-    void DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text) const;
-    // How far the pane holding the template's point has moved since.
-    Point PaneShift(int x, int y) const;
+    static void DrawTabbedLine(DeviceContext& dc, int x, int y, std::string_view text);
+    static void DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text);
+    // How far the main window's pane holding the template's point has moved since.
+    static Point PaneShift(int x, int y);
     void AddDetailLine(std::string_view text);
     // n bits from fileBytes at bitCursor, least significant first; the
     // cursor advances by n. Bits past the file read as 0.

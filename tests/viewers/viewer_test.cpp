@@ -233,9 +233,8 @@ TEST_F(ViewerTest, TextLinesAreDrawnWhereAsked) {
         std::vector<DrawnText> texts;
     } sink;
     dc.SetTextSink(&sink);
-    TestViewer viewer(&host);
-    viewer.DrawTabbedLine(dc, 20, 26, "Flags:\t\t00000001");
-    viewer.DrawTextLine(dc, 5, 7, "plain");
+    Viewer::DrawTabbedLine(dc, 20, 26, "Flags:\t\t00000001");
+    Viewer::DrawTextLine(dc, 5, 7, "plain");
     ASSERT_EQ(sink.texts.size(), 2u);
     EXPECT_EQ(sink.texts[0].text, "Flags:\t\t00000001");
     EXPECT_EQ(sink.texts[0].x, 20);
