@@ -10,10 +10,12 @@
 //
 // The codes read are those of the frame (Dc6File::GetFrameCodes): drawing
 // stops where they end, after `height` end-of-row codes, or at a 0x00 code,
-// wherever the frame is placed.
+// wherever the frame is placed. They are decoded once into the frame's spans
+// (Dc6File::GetFrameSpans), which each draw clips and copies.
 #include "sprites/color_maps.h"
 #include "sprites/dc6_file.h"
 #include "sprites/dib_bitmap.h"
+#include "sprites/span_copy.h"
 
 namespace kq {
 
@@ -24,6 +26,12 @@ void BlitDc6FrameMapped(const Dc6File& source, DibBitmap& target, int frame, int
 // byte of the old pixel is scaled by the blue byte of s's palette entry / 256;
 // the table is not used.
 void BlitDc6FrameBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table);
+
+// The same with the given instruction set for 8-bit targets (at most the
+// processor's; the forms above use DetectedBlitIsa).
+void BlitDc6FrameWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y);
+void BlitDc6FrameMappedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
+                            ColorMap map);
 
 // Assembles page `page` with its top-left corner at (0, 0): frames left to
 // right, a frame narrower than 256 closing its row. Nothing for a page the

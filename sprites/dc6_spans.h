@@ -1,0 +1,39 @@
+#pragma once
+// A DC6 frame's coded rows decoded once into the runs of pixels they draw,
+// so that drawing is clipping and copying, without reading codes again.
+//
+// Each literal run becomes a span: the frame row it lies in (0 the top row),
+// its first column (skips and runs may go past the frame's width: the spans
+// keep the columns the codes give), where its indexes start in the frame's
+// codes, and its length. A run that starts 2^32 - 1 or more columns right of
+// the frame's left column is left out: no frame position and target width an
+// int can give reach it. Spans come in the order of the codes: bottom row
+// first, each row left to right. Decoding follows the codes exactly as
+// drawing does: it stops after `height` end-of-row codes, at a 0x00 code or
+// where the codes end (a run cut by the end keeps the bytes that are there).
+#include <cstdint>
+#include <span>
+
+#include "platform/memory.h"
+
+namespace kq {
+
+struct Dc6Span {
+    std::int32_t row = 0;
+    std::uint32_t column = 0;  // from the frame's left column; may exceed its width
+    std::uint32_t source = 0;  // offset in the frame's codes
+    std::uint32_t length = 0;  // 1 .. 127
+};
+
+struct Dc6FrameSpans {
+    CountedVector<Dc6Span> spans;
+    // Smallest column and largest column + length over the spans (0 and 0
+    // without spans): a frame placed so that both lie inside the target, and
+    // all its rows too, needs no clipping.
+    std::int64_t minColumn = 0;
+    std::int64_t maxEnd = 0;
+};
+
+Dc6FrameSpans DecodeDc6Spans(std::span<const std::uint8_t> codes, std::int32_t height);
+
+}  // namespace kq

@@ -1,0 +1,144 @@
+// The span blitters against the blitters they replace (kept in
+// reference_blitter.h): random frames, encoded ones and raw code streams with
+// every kind of code, drawn at random places inside, across and far outside
+// small targets, in every mode, on both depths and with every instruction
+// set this processor runs; every byte of the target must agree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/byte_reader.h"
+#include "platform/headless/recording_message_box.h"
+#include "sprites/color_maps.h"
+#include "sprites/dc6_file.h"
+#include "sprites/dc6_writer.h"
+#include "sprites/frame_drawing.h"
+#include "tests/sprites/reference_blitter.h"
+
+namespace kq {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// One frame: either our encoder's rows of a random picture, or random codes
+// (runs cut by the end, skips, runs past the width, 0x00 anywhere).
+Bytes RandomFrameFile(std::mt19937& random) {
+    const int width = 1 + static_cast<int>(random() % 90);
+    const int height = 1 + static_cast<int>(random() % 30);
+    if (random() % 2 == 0) {
+        const unsigned transparency = random() % 5;
+        Bytes pixels(static_cast<std::size_t>(width) * height);
+        for (auto& p : pixels) p = random() % 5 < transparency ? 0 : static_cast<std::uint8_t>(1 + random() % 255);
+        const Dc6FrameImage image{{pixels, width, height}, 0, 0};
+        const CountedVector<std::uint8_t> built = BuildDc6File(1, 1, std::span(&image, 1));
+        return Bytes(built.begin(), built.end());
+    }
+    Bytes b;
+    for (std::uint32_t v : {6u, 1u, 0u, 0xEEEEEEEEu, 1u, 1u, 28u}) Put32(b, v);
+    for (std::int32_t v : {0, width, height, 0, 0, 0, 0, 0}) Put32(b, static_cast<std::uint32_t>(v));
+    const std::size_t codes = static_cast<std::size_t>(height) + random() % 400;
+    for (std::size_t i = 0; i < codes; ++i) {
+        const unsigned kind = random() % 16;
+        if (kind < 3) b.push_back(Dc6EndOfRow);
+        else if (kind < 6) b.push_back(static_cast<std::uint8_t>(0x81 + random() % 127));
+        else if (kind == 6 && random() % 8 == 0) b.push_back(Dc6EndOfFrame);
+        else b.push_back(static_cast<std::uint8_t>(1 + random() % 127));
+    }
+    return b;
+}
+
+TEST(SpanBlitters, DrawEveryByteAsTheReferenceDoes) {
+    ScopedRecordingMessageBoxes boxes;  // raw codes may leave a frame out
+    std::mt19937 random(11);
+    Bytes map(256), blend(65536);
+    for (auto& m : map) m = static_cast<std::uint8_t>(random());
+    for (auto& t : blend) t = static_cast<std::uint8_t>(random());
+    const ColorMap colorMap(map.data(), 256);
+    const BlendTable blendTable(blend.data(), 65536);
+    const PaletteEntries savedPalette = CurrentPaletteTable;
+    Bytes palette(1024);
+    for (auto& e : palette) e = static_cast<std::uint8_t>(random());
+    CurrentPaletteTable = PaletteEntries(palette.data(), 1024);
+
+    int drawn = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const Bytes bytes = RandomFrameFile(random);
+        const Dc6File file(bytes, "random.dc6");
+        const Dc6FrameHeader h = file.GetFrameHeader(0);
+        const int bits = random() % 3 == 0 ? 32 : 8;
+        const int targetWidth = 1 + static_cast<int>(random() % 70);
+        const int targetHeight = 1 + static_cast<int>(random() % 40);
+        // Mostly where the frame meets the target, sometimes far off.
+        int x = static_cast<int>(random() % (h.width + targetWidth + 20)) - h.width - 10;
+        int y = static_cast<int>(random() % (h.height + targetHeight + 20)) - h.height - 10;
+        if (random() % 16 == 0) x = static_cast<int>(random());
+        if (random() % 16 == 0) y = static_cast<int>(random());
+        const int mode = static_cast<int>(random() % 3);
+
+        DibBitmap fresh(targetWidth, targetHeight, bits);
+        for (std::uint32_t i = 0; i < fresh.ImageSize(); ++i) fresh.Bits()[i] = static_cast<std::uint8_t>(random());
+        const Bytes before(fresh.Bits(), fresh.Bits() + fresh.ImageSize());
+
+        DibBitmap expected(targetWidth, targetHeight, bits);
+        std::copy(before.begin(), before.end(), expected.Bits());
+        if (mode == 0) test::reference::Blit(file, expected, 0, x, y);
+        if (mode == 1) test::reference::BlitMapped(file, expected, 0, x, y, colorMap);
+        if (mode == 2) test::reference::BlitBlended(file, expected, 0, x, y, blendTable);
+        const Bytes want(expected.Bits(), expected.Bits() + expected.ImageSize());
+        drawn += want != before;
+
+        for (BlitIsa isa : UsableBlitIsas()) {
+            DibBitmap target(targetWidth, targetHeight, bits);
+            std::copy(before.begin(), before.end(), target.Bits());
+            if (mode == 0) BlitDc6FrameWith(isa, file, target, 0, x, y);
+            if (mode == 1) BlitDc6FrameMappedWith(isa, file, target, 0, x, y, colorMap);
+            if (mode == 2) BlitDc6FrameBlended(file, target, 0, x, y, blendTable);
+            ASSERT_EQ(Bytes(target.Bits(), target.Bits() + target.ImageSize()), want)
+                << "round " << round << ", instruction set " << static_cast<int>(isa) << ", mode " << mode << ", "
+                << bits << " bits, frame " << h.width << " x " << h.height << " at " << x << ", " << y;
+        }
+        // The forms that pick the instruction set themselves.
+        DibBitmap target(targetWidth, targetHeight, bits);
+        std::copy(before.begin(), before.end(), target.Bits());
+        if (mode == 0) BlitDc6Frame(file, target, 0, x, y);
+        if (mode == 1) BlitDc6FrameMapped(file, target, 0, x, y, colorMap);
+        if (mode == 2) BlitDc6FrameBlended(file, target, 0, x, y, blendTable);
+        ASSERT_EQ(Bytes(target.Bits(), target.Bits() + target.ImageSize()), want) << "round " << round;
+    }
+    CurrentPaletteTable = savedPalette;
+    // Most rounds must draw something, or the comparison proves little.
+    EXPECT_GT(drawn, 1500);
+}
+
+TEST(SpanBlitters, TheDetectedInstructionSetIsTheWidestUsable) {
+    const auto usable = UsableBlitIsas();
+    ASSERT_FALSE(usable.empty());
+    EXPECT_EQ(usable.front(), BlitIsa::Plain);
+    EXPECT_EQ(usable.back(), DetectedBlitIsa());
+}
+
+// Spans keep what the codes say, also past the frame's width and where the
+// codes end inside a run.
+TEST(Dc6Spans, DecodeRowsBottomFirstWithTheirColumns) {
+    const std::uint8_t codes[] = {0x82, 0x02, 7, 8, 0x80, 0x05, 1, 2, 3, 4, 5, 0x81, 0x03, 9, 9};
+    const Dc6FrameSpans spans = DecodeDc6Spans(codes, 2);
+    ASSERT_EQ(spans.spans.size(), 3u);
+    const auto same = [](const Dc6Span& a, Dc6Span b) {
+        return a.row == b.row && a.column == b.column && a.source == b.source && a.length == b.length;
+    };
+    EXPECT_TRUE(same(spans.spans[0], {1, 2, 2, 2}));
+    EXPECT_TRUE(same(spans.spans[1], {0, 0, 6, 5}));
+    EXPECT_TRUE(same(spans.spans[2], {0, 6, 13, 2}));  // cut by the end of the codes
+    EXPECT_EQ(spans.minColumn, 0);
+    EXPECT_EQ(spans.maxEnd, 8);
+    EXPECT_TRUE(DecodeDc6Spans(codes, 0).spans.empty());
+}
+
+}  // namespace
+}  // namespace kq
