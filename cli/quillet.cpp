@@ -88,6 +88,35 @@ constexpr std::array CommandTable = {
             "transparent pixels take the colour of index 0. A damaged direction is\n"
             "reported and draws nothing.\n",
             RunDcc},
+    Command{"export", "write sprites as GIF, PCX, BMP or PNG frames, sheets, DC6 or DCC",
+            "Usage: quillet export FILE (-o TARGET | -C DIR) [options]\n"
+            "       quillet export ARCHIVE NAME... (-o TARGET | -C DIR) [options]\n"
+            "\n"
+            "Writes what \"Save As\" writes for the sprite, with the same options.\n"
+            "TARGET's extension picks the format: .gif (one animated file per\n"
+            "direction, TARGET without its extension + \"_gif/DD.gif\"), .pcx, .bmp or\n"
+            ".png (numbered frames in \"_pcx/DD/\", \"_bmp/DD/\", \"_png/DD/\"), .dc6 (a\n"
+            "DCC converted, or a DC6 unchanged) or .dcc (a DCC unchanged). With -C DIR\n"
+            "each NAME is written at its game path below DIR with the extension of\n"
+            "--format (default gif). NAME may hold * and ?, matched without regard\n"
+            "to case against the archive's (listfile).\n"
+            "\n"
+            "  --direction D|all  the display direction to export (default 0)\n"
+            "  --width W --height H  picture size (default: the frames' bounding box)\n"
+            "  --scale        scale the box to fit the picture\n"
+            "  --opaque       no transparent index\n"
+            "  --box          outline each frame's box\n"
+            "  --full-size    every frame as the whole picture\n"
+            "  --pages        the pages of a DC6 instead of its frames\n"
+            "  --delay N      frame delay in 1/100 s (default 1)\n"
+            "  --sheet        with .png: one sprite sheet and a JSON file beside it\n"
+            "                 (\"_sheet/DD.png\", with all directions \"_sheet/all.png\")\n"
+            "  --palette PALDAT  a local pal.dat (default: act 1's in the archive)\n"
+            "  -j N           files exported at once (default: the processor count)\n"
+            "\n"
+            "A batch goes on after a file that fails, reports each failure and exits\n"
+            "with 1 when any failed.\n",
+            RunExport},
 };
 
 void PrintOverview(std::FILE* out) {

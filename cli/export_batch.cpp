@@ -1,0 +1,253 @@
+#include "cli/export_batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "cli/open_archive.h"
+#include "cli/quillet.h"
+#include "cli/sprite_command_line.h"
+#include "export/export_driver.h"
+#include "export/export_frames.h"
+#include "export/png_exporters.h"
+#include "platform/ascii_case.h"
+#include "platform/message_box.h"
+#include "sprites/color_maps.h"
+#include "sprites/palette.h"
+#include "viewers/dc6_viewer.h"
+#include "viewers/dcc_viewer.h"
+
+namespace kq::cli {
+
+namespace {
+
+// What one task reported, kept until its turn to be printed.
+struct TaskLog {
+    std::string text;
+    int errors = 0;
+};
+
+thread_local TaskLog* CurrentLog = nullptr;
+
+// Messages of a task go to its log; others print as the command-line
+// service does.
+class BatchMessages final : public MessageBoxService {
+public:
+    MessageResult Show(const MessageBoxRequest& request) override {
+        if (!CurrentLog) return fallback_.Show(request);
+        // Success notices ("Conversion Complete") are the exit status's job.
+        const bool error = request.caption == "Error" || request.icon == MessageIcon::Error;
+        if (!error && request.icon != MessageIcon::Warning) return FirstButton(request.buttons);
+        CurrentLog->text += request.caption + ": " + request.text + "\n";
+        if (error) ++CurrentLog->errors;
+        return FirstButton(request.buttons);
+    }
+
+private:
+    StderrMessageBoxService fallback_;
+};
+
+char Fold(char c) { return c == '/' ? '\\' : AsciiLower(c); }
+
+std::unique_ptr<Viewer> ViewerFor(const std::string& name, std::span<const std::uint8_t> bytes) {
+    const int size = static_cast<int>(bytes.size());
+    auto ends = [&](std::string_view ext) {
+        return name.size() >= 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ext);
+    };
+    if (ends(".dc6")) return std::make_unique<Dc6Viewer>(nullptr, name, bytes.data(), size);
+    if (ends(".dcc")) return std::make_unique<DccViewer>(nullptr, name, bytes.data(), size);
+    return nullptr;
+}
+
+ExportOptions OptionsFor(const ExportRequest& request, const ExportBounds& bounds) {
+    ExportOptions o = request.options;
+    if (!request.widthGiven) o.width = bounds.Width();
+    if (!request.heightGiven) o.height = bounds.Height();
+    return o;
+}
+
+}  // namespace
+
+bool HasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    // Iterative, with one remembered star: linear in practice.
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && Fold(pattern[p]) == Fold(name[n])))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request) {
+    const std::unique_ptr<Viewer> viewer = ViewerFor(task.name, bytes);
+    if (!viewer) {
+        ShowMessage(task.name + " is no DC6 or DCC sprite", "Error");
+        return false;
+    }
+    // A damaged sprite is reported and not written, even where the decoder
+    // could still show some of it.
+    if (CurrentLog && CurrentLog->errors > 0) return false;
+    const int count = viewer->GetDirectionCount();
+    std::vector<int> directions;
+    if (request.allDirections)
+        for (int d = 0; d < count; ++d) directions.push_back(d);
+    else if (request.direction < count)
+        directions.push_back(request.direction);
+    if (directions.empty()) {
+        ShowMessage(count == 0 ? task.name + " has no directions"
+                               : task.name + " has no direction " + std::to_string(request.direction) + " (it has " +
+                                     std::to_string(count) + ")",
+                    "Error");
+        return false;
+    }
+
+    viewer->SetDirection(directions.front(), 0);
+    if (viewer->SaveNative(task.target.c_str(), task.extension.c_str())) return true;
+    if (!MakeExporter(task.extension, request.sheet)) {
+        ShowMessage("Unknown Format: " + task.target, "Error");
+        return false;
+    }
+
+    bool written = true;
+    if (request.sheet && task.extension == "PNG" && directions.size() > 1) {
+        // One sheet: every direction in its rows, in one box around them all.
+        ExportBounds all{32000, 32000, -32000, -32000};
+        for (int d : directions) {
+            viewer->SetDirection(d, 0);
+            viewer->SetPageMode(request.options.asPages);
+            const ExportBounds b = SourceBounds(*viewer, viewer->direction);
+            viewer->SetPageMode(0);
+            all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                   std::max(all.bottom, b.bottom)};
+        }
+        SheetExporter sheet(static_cast<int>(directions.size()));
+        ExportOptions o = OptionsFor(request, all);
+        o.asPages = 0;  // the box covers the pages already
+        for (int d : directions) {
+            viewer->SetDirection(d, 0);
+            viewer->SetPageMode(request.options.asPages);
+            written = ExportFrames(*viewer, sheet, task.target, o, viewer->direction, BackgroundIndex, all) ==
+                          ExportOutcome::Written &&
+                      written;
+        }
+        return written;
+    }
+    for (int d : directions) {
+        viewer->SetDirection(d, 0);
+        const std::unique_ptr<Exporter> exporter = MakeExporter(task.extension, request.sheet);
+        const ExportOptions o = OptionsFor(request, SourceBounds(*viewer, viewer->direction));
+        written = ExportFrames(*viewer, *exporter, task.target, o, viewer->direction, BackgroundIndex) ==
+                      ExportOutcome::Written &&
+                  written;
+    }
+    return written;
+}
+
+int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request,
+                   const std::optional<std::vector<std::uint8_t>>& rgb, const OpenedArchive* archive, int jobs,
+                   bool progress) {
+    // The drawing colours, read by every thread and written by none.
+    std::uint8_t entries[1024] = {};
+    for (int i = 0; i < 256; ++i) {
+        const int grey = i;
+        entries[4 * i] = rgb ? (*rgb)[3 * i + 2] : static_cast<std::uint8_t>(grey);
+        entries[4 * i + 1] = rgb ? (*rgb)[3 * i + 1] : static_cast<std::uint8_t>(grey);
+        entries[4 * i + 2] = rgb ? (*rgb)[3 * i] : static_cast<std::uint8_t>(grey);
+    }
+    Palette palette(entries, 256);
+    Palette* previousPalette = CurrentPalette;
+    const PaletteEntries previousTable = CurrentPaletteTable;
+    CurrentPalette = &palette;
+    CurrentPaletteTable = PaletteEntries(entries);
+
+    BatchMessages messages;
+    MessageBoxService* previousService = &CurrentMessageBoxService();
+    SetMessageBoxService(&messages);
+
+    std::vector<TaskLog> logs(tasks.size());
+    std::vector<int> results(tasks.size(), -1);  // -1 running, 0 failed, 1 written
+    std::mutex lock;
+    std::mutex archiveLock;
+    std::condition_variable done;
+    std::atomic<std::size_t> next{0};
+
+    auto work = [&] {
+        for (std::size_t i = next++; i < tasks.size(); i = next++) {
+            CurrentLog = &logs[i];
+            CountedVector<std::uint8_t> bytes;
+            bool read = true;
+            {
+                const std::lock_guard<std::mutex> guard(archiveLock);
+                if (archive) {
+                    const OpenedArchive::ReadResult r = archive->Read(tasks[i].name, bytes);
+                    if (r == OpenedArchive::ReadResult::NotInArchive)
+                        logs[i].text += "Error: not in " + archive->Path() + "\n";
+                    read = r == OpenedArchive::ReadResult::Ok;
+                } else {
+                    std::string name;
+                    read = ReadSprite("export", {tasks[i].name}, bytes, name) == StatusOk;
+                }
+            }
+            const bool ok = read && ExportSprite(tasks[i], bytes, request) && logs[i].errors == 0;
+            CurrentLog = nullptr;
+            const std::lock_guard<std::mutex> guard(lock);
+            results[i] = ok ? 1 : 0;
+            done.notify_all();
+        }
+    };
+    const int threads = std::clamp(jobs, 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
+    std::vector<std::thread> pool;
+    if (threads > 1)
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    if (threads == 1) work();
+
+    int status = StatusOk;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            done.wait(guard, [&] { return results[i] >= 0 || threads == 1; });
+        }
+        if (progress) std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", i + 1, tasks.size(), tasks[i].name.c_str());
+        if (!logs[i].text.empty() || results[i] == 0) {
+            if (progress) std::fputs("\r\033[K", stderr);
+            std::size_t start = 0;
+            const std::string& text = logs[i].text;
+            while (start < text.size()) {
+                const std::size_t end = text.find('\n', start);
+                std::fprintf(stderr, "quillet export: %s: %s\n", tasks[i].name.c_str(),
+                             text.substr(start, end - start).c_str());
+                start = end + 1;
+            }
+        }
+        if (results[i] == 0) {
+            std::fprintf(stderr, "quillet export: %s was not exported\n", tasks[i].name.c_str());
+            status = StatusNotInArchive;
+        }
+    }
+    if (progress) std::fputs("\r\033[K", stderr);
+    for (std::thread& t : pool) t.join();
+
+    SetMessageBoxService(previousService);
+    CurrentPalette = previousPalette;
+    CurrentPaletteTable = previousTable;
+    return status;
+}
+
+}  // namespace kq::cli

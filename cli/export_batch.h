@@ -1,0 +1,51 @@
+#pragma once
+// The work of quillet export: one sprite exported as "Save As" would export
+// it, and a batch of them on several threads with their messages printed in
+// name order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/exporter.h"
+#include "platform/memory.h"
+
+namespace kq::cli {
+
+class OpenedArchive;
+
+struct ExportRequest {
+    ExportOptions options;
+    int direction = 0;  // display direction
+    bool allDirections = false;
+    bool sheet = false;
+    bool widthGiven = false;   // else the bounding box's width
+    bool heightGiven = false;  // else its height
+};
+
+struct ExportTask {
+    std::string name;       // game path in the archive, or the local file
+    std::string target;     // local path whose extension picks the format
+    std::string extension;  // of the target, upper case
+};
+
+bool HasWildcard(std::string_view pattern);
+// '*' any run of characters, '?' one; letters without regard to case, and
+// '\' and '/' alike.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// Exports one sprite's bytes (its kind from the name's extension). Messages
+// go to the current message service. A sprite reported damaged while it is
+// read (inside a batch) is not written. True when every file was written.
+bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request);
+
+// Every task on `jobs` threads (the archive read one file at a time); each
+// task's messages and failure on stderr in task order, progress on stderr
+// when asked. rgb: 256 red, green, blue triples, or none for a grey ramp.
+// 0 when every task was written, 1 when any failed.
+int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request,
+                   const std::optional<std::vector<std::uint8_t>>& rgb, const OpenedArchive* archive, int jobs,
+                   bool progress);
+
+}  // namespace kq::cli

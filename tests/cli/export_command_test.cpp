@@ -1,0 +1,244 @@
+// quillet export, run for real on the demo folder: one file into every
+// target kind, a wildcard batch into a folder (the same with one job and
+// with several), a batch with a damaged file, a folder that cannot be
+// written, and the same bytes as "Save As" writes.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/export_driver.h"
+#include "export/export_options_dialog.h"
+#include "sprites/dc6_file.h"
+#include "sprites/dcc_file.h"
+#include "sprites/frame_drawing.h"
+#include "tests/cli/demo_folder.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scoped_cwd.h"
+#include "tests/support/storm_archive.h"
+#include "tests/support/temp_dir.h"
+#include "tests/viewers/viewer_host.h"
+#include "viewers/dcc_viewer.h"
+
+namespace kq {
+namespace {
+
+using test::Demo;
+using test::RunProgram;
+
+const char* const Ghost = "data\\global\\monsters\\demo\\demoghost.dcc";
+const char* const Torch = "data\\global\\monsters\\demo\\demotorch.dcc";
+
+std::string Char() { return Demo().path("game/d2char.mpq"); }
+
+// Every regular file below a folder, by relative path, with its bytes.
+std::map<std::string, std::vector<std::uint8_t>> Tree(const std::string& root) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), root).string()] = test::ReadFileBytes(entry.path().string());
+    return files;
+}
+
+int GifImages(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) return -1;
+    const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
+    DGifCloseFile(gif, &error);
+    return images;
+}
+
+TEST(QuilletExport, OneFileIntoEveryTargetKind) {
+    test::TempDir out;
+    struct Case {
+        const char* target;
+        std::vector<std::string> extra;
+        const char* expected;
+    };
+    const Case cases[] = {{"g.gif", {}, "g_gif/00.gif"},        {"g.pcx", {}, "g_pcx/00/005.pcx"},
+                          {"g.bmp", {}, "g_bmp/00/005.bmp"},    {"g.png", {}, "g_png/00/005.png"},
+                          {"s.png", {"--sheet"}, "s_sheet/00.json"}, {"a.png", {"--sheet", "--direction", "all"}, "a_sheet/all.png"},
+                          {"g.dc6", {}, "g.dc6"},               {"g.dcc", {}, "g.dcc"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"export", Char(), Ghost, "-o", out.path(c.target)};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto r = RunProgram(QUILLET_PROGRAM, args);
+        EXPECT_EQ(r.status, 0) << c.target << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.target;
+        EXPECT_TRUE(std::filesystem::is_regular_file(out.path(c.expected))) << c.expected;
+    }
+    EXPECT_EQ(GifImages(out.path("g_gif/00.gif")), 6);
+    EXPECT_EQ(test::ReadFileBytes(out.path("g.dcc")), *test::StormReadFile(Char(), Ghost));
+    const auto all = RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-o", out.path("d.gif"), "--direction", "all"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    // A DCC's directions are named by their angle slots, 8 directions apart.
+    for (const char* name : {"d_gif/00.gif", "d_gif/04.gif", "d_gif/28.gif"})
+        EXPECT_EQ(GifImages(out.path(name)), 6) << name;
+}
+
+TEST(QuilletExport, TheDemoDccsConvertToDc6FramesThatDrawAsTheDccsFrames) {
+    test::TempDir out;
+    for (const char* name : {Ghost, Torch}) {
+        const auto r = RunProgram(QUILLET_PROGRAM, {"export", Char(), name, "-o", out.path("x.dc6")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::uint8_t> source = *test::StormReadFile(Char(), name);
+        DccFile dcc(name, source.data(), static_cast<std::uint32_t>(source.size()), 0);
+        const Dc6File dc6(test::ReadFileBytes(out.path("x.dc6")));
+        ASSERT_EQ(dc6.GetDirectionCount(), dcc.GetDirectionCount());
+        ASSERT_EQ(dc6.GetFramesPerDirection(), dcc.GetFramesPerDirection());
+        for (int j = 0; j < dcc.GetDirectionCount(); ++j) {
+            dcc.DecodeDirection(j, 0, 1);
+            const Dc6File* decoded = dcc.GetFileDirectionDc6(j);
+            ASSERT_NE(decoded, nullptr);
+            for (int k = 0; k < dcc.GetFramesPerDirection(); ++k) {
+                const int n = j * dcc.GetFramesPerDirection() + k;
+                const Dc6FrameHeader h = dc6.GetFrameHeader(n);
+                const DccFrameRecord& f = dcc.Frame(j, k);
+                EXPECT_EQ(std::vector<std::int64_t>({h.width, h.height, h.left, h.top, h.length}),
+                          std::vector<std::int64_t>({f.width, f.height, f.xoffset, f.yoffset, f.coded_bytes}));
+                DibBitmap a(h.width + 2, h.height + 2, 8), b(h.width + 2, h.height + 2, 8);
+                a.Fill(9);
+                b.Fill(9);
+                BlitDc6Frame(dc6, a, n, 1, 1);
+                BlitDc6Frame(*decoded, b, k, 1, 1);
+                EXPECT_EQ(std::vector<std::uint8_t>(a.Bits(), a.Bits() + a.ImageSize()),
+                          std::vector<std::uint8_t>(b.Bits(), b.Bits() + b.ImageSize()))
+                    << name << " " << j << "/" << k;
+            }
+        }
+        // The layout: offsets from the end of the table on, without gaps.
+        const std::vector<std::uint8_t> bytes = test::ReadFileBytes(out.path("x.dc6"));
+        std::uint32_t at = 24 + 4 * static_cast<std::uint32_t>(dc6.GetFrameCount());
+        for (int n = 0; n < dc6.GetFrameCount(); ++n) {
+            EXPECT_EQ(dc6.GetFrameOffset(n), at);
+            at += 32 + static_cast<std::uint32_t>(dc6.GetFrameCodes(n).size());
+        }
+        EXPECT_EQ(at, bytes.size());
+    }
+}
+
+TEST(QuilletExport, AWildcardBatchWritesEachFileAtItsGamePathTheSameWithOneOrManyJobs) {
+    test::TempDir one, many;
+    const std::vector<std::string> base{"export", Char(), "DATA/global/*/DEMO/*.dc?", "--format", "pcx"};
+    auto args = [&](const test::TempDir& dir, const char* jobs) {
+        std::vector<std::string> a = base;
+        for (const char* extra : {"-C", "", "-j", ""}) a.emplace_back(extra);
+        a[a.size() - 3] = dir.path();
+        a[a.size() - 1] = jobs;
+        return a;
+    };
+    const auto r1 = RunProgram(QUILLET_PROGRAM, args(one, "1"));
+    const auto r4 = RunProgram(QUILLET_PROGRAM, args(many, "4"));
+    EXPECT_EQ(r1.status, 0) << r1.err;
+    EXPECT_EQ(r4.status, 0) << r4.err;
+    EXPECT_EQ(r1.err, r4.err);
+    const auto tree = Tree(one.path());
+    EXPECT_EQ(tree, Tree(many.path()));
+    for (const char* file : {"data/global/chars/demo/demoorb_pcx/00/000.pcx",
+                             "data/global/chars/demo/demowisp_pcx/00/009.pcx",
+                             "data/global/monsters/demo/demoghost_pcx/00/005.pcx",
+                             "data/global/monsters/demo/demotorch_pcx/00/007.pcx"})
+        EXPECT_EQ(tree.count(file), 1u) << file;
+    // The ring and the arrows are in other folders.
+    for (const auto& [name, bytes] : tree) EXPECT_EQ(name.find("ring"), std::string::npos) << name;
+}
+
+TEST(QuilletExport, ABatchGoesOnAfterADamagedFileAndExitsOne) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> good = test::Dc6Bytes(1, 1, {test::Solid(2, 2, 'a', 1, 1)});
+    std::vector<std::uint8_t> damaged = good;
+    damaged.resize(30);
+    ASSERT_TRUE(test::MakeStormArchive(dir.path("a.mpq"), {{"data\\a.dc6", good},
+                                                           {"data\\b.dc6", damaged},
+                                                           {"data\\c.dc6", good}}));
+    for (const char* jobs : {"1", "3"}) {
+        const std::string target = dir.path(std::string("out") + jobs);
+        const auto r = RunProgram(QUILLET_PROGRAM, {"export", dir.path("a.mpq"), "data\\*.dc6", "-C", target, "-j", jobs});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("data\\b.dc6 was not exported"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("data\\a.dc6 was not"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("data\\b.dc6: Error: The DC6 file data\\b.dc6 is damaged"), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(target + "/data/a_gif/00.gif"));
+        EXPECT_TRUE(std::filesystem::exists(target + "/data/c_gif/00.gif"));
+        EXPECT_FALSE(std::filesystem::exists(target + "/data/b_gif/00.gif"));
+    }
+}
+
+TEST(QuilletExport, AFolderThatCannotBeWrittenLeavesNoFileUnderTheTargetName) {
+    test::TempDir dir;
+    test::WriteFile(dir.path("out/data/global/monsters/demo/demoghost_gif"), std::string_view("a file, not a folder"));
+    test::WriteFile(dir.path("out/data/global/monsters/demo/demoghost_png"), std::string_view("a file, not a folder"));
+    for (const char* format : {"gif", "png"}) {
+        const auto r =
+            RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-C", dir.path("out"), "--format", format});
+        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_NE(r.err.find("was not exported"), std::string::npos) << r.err;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path("out")))
+        EXPECT_TRUE(entry.is_directory() || entry.path().filename().string().starts_with("demoghost_"))
+            << entry.path();
+}
+
+TEST(QuilletExport, WritesWhatSaveAsWritesByteForByte) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> palDat = *test::StormReadFile(Demo().path("game/d2data.mpq"),
+                                                                 "data\\global\\palette\\ACT1\\pal.dat");
+    test::WriteFile(dir.path("pal.dat"), palDat);
+    const auto r = RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-o", dir.path("cli/ghost.gif"), "--direction",
+                                                "3", "--palette", dir.path("pal.dat"), "--delay", "7", "--box"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The same through the desktop program's command, headless.
+    HeadlessWindows hw;
+    test::ScopedViewState state;
+    std::uint8_t entries[1024] = {};
+    for (int i = 0; i < 256; ++i) {
+        entries[4 * i] = palDat[3 * i];
+        entries[4 * i + 1] = palDat[3 * i + 1];
+        entries[4 * i + 2] = palDat[3 * i + 2];
+    }
+    Palette palette(entries, 256);
+    Palette* previous = CurrentPalette;
+    CurrentPalette = &palette;
+    BackgroundIndex = 0;
+    const std::vector<std::uint8_t> bytes = *test::StormReadFile(Char(), Ghost);
+    {
+        test::ScopedWorkingDirectory cwd(dir.path());
+        DccViewer viewer(nullptr, Ghost, bytes.data(), static_cast<int>(bytes.size()));
+        viewer.SetDirection(3, 0);
+        hw.Backend().QueueSaveFileAnswer(dir.path("gui/ghost.gif"));
+        hw.Backend().WhenIdle([&] {
+            const Hwnd d = FindDialogByTemplate(ExportOptionsTemplate);
+            hw.Type(d, ExportDelayId, "7");
+            InputClick(GetDlgItem(d, ExportBoundingBoxId));
+            hw.Click(d, IDOK);
+        });
+        viewer.SaveAs();
+    }
+    CurrentPalette = previous;
+    ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
+    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Conversion Complete");
+    // Display direction 3 of 8 is angle slot 12.
+    const auto gui = test::ReadFileBytes(dir.path("gui/ghost_gif/12.gif"));
+    EXPECT_FALSE(gui.empty());
+    EXPECT_EQ(test::ReadFileBytes(dir.path("cli/ghost_gif/12.gif")), gui);
+}
+
+TEST(QuilletExport, BadCommandLinesAreUsageErrors) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", Char(), Ghost}, {"export", Char(), Ghost, "-o", "x.gif", "-C", "d"},
+          {"export", Char(), Ghost, "-o", "x.gif", "--width", "w"}, {"export", Char(), "data\\*", "-o", "x.gif"},
+          {"export", Char(), Ghost, "-o", "x.gif", "--bogus"}}) {
+        const auto r = RunProgram(QUILLET_PROGRAM, args);
+        EXPECT_EQ(r.status, 2) << args.back() << ": " << r.err;
+    }
+    const auto missing = RunProgram(QUILLET_PROGRAM, {"export", Char(), "data\\no.dc6", "-o", "/tmp/x.gif"});
+    EXPECT_EQ(missing.status, 1);
+}
+
+}  // namespace
+}  // namespace kq
