@@ -38,7 +38,7 @@ void PrintFrameHeader(const Dc6File& file, int direction, int frame) {
     std::printf("len (ignored):\t%d\n", static_cast<int>(h.length));
 }
 
-int RunInfo(const std::vector<std::string_view>& source) {
+int RunInfo(const SourceArgs& source) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
@@ -50,12 +50,15 @@ int RunInfo(const std::vector<std::string_view>& source) {
     return file.Damage().empty() ? StatusOk : StatusFailed;
 }
 
-int RunRender(const std::vector<std::string_view>& source, const RenderOptions& options) {
-    auto rgb = ReadPalette(CommandName, options.palette);
-    if (!rgb) return StatusFailed;
+int RunRender(const SpriteCommandLine& line) {
+    const RenderOptions& options = line.options;
+    int status = StatusOk;
+    auto source = OpenSpriteSource(CommandName, line.source, status);
+    if (!source) return status;
+    if (status = ChooseColors(CommandName, line.colors, *source); status != StatusOk) return status;
     CountedVector<std::uint8_t> bytes;
     std::string name;
-    if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
+    if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
     const Dc6File file(bytes, name);
     // Damage is reported on stderr; the frames it leaves usable still render.
     if (!file.Damage().empty() && file.GetFrameCount() == 0) return StatusFailed;
@@ -63,7 +66,7 @@ int RunRender(const std::vector<std::string_view>& source, const RenderOptions& 
         return StatusFailed;
     const int n = options.direction * file.GetFramesPerDirection() + options.frame;
     if (!file.FrameDamage(n).empty()) return StatusFailed;
-    return RenderFrame(CommandName, file, n, name, options.output, *rgb);
+    return RenderFrame(CommandName, file, n, name, options.output);
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ int RunDc6(const Arguments& args) {
     int status = StatusOk;
     auto line = ParseSpriteCommandLine(CommandName, args, status);
     if (!line) return status;
-    return line->render ? RunRender(line->source, line->options) : RunInfo(line->source);
+    return line->render ? RunRender(*line) : RunInfo(line->source);
 }
 
 }  // namespace kq::cli

@@ -68,7 +68,7 @@ void PrintFrameHeader(const DccFile& file, int d, int frame) {
                 Signed(f.box.bottom));
 }
 
-int RunInfo(const std::vector<std::string_view>& source) {
+int RunInfo(const SourceArgs& source) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
@@ -83,12 +83,15 @@ int RunInfo(const std::vector<std::string_view>& source) {
     return file.Damage().empty() ? StatusOk : StatusFailed;
 }
 
-int RunRender(const std::vector<std::string_view>& source, const RenderOptions& options) {
-    auto rgb = ReadPalette(CommandName, options.palette);
-    if (!rgb) return StatusFailed;
+int RunRender(const SpriteCommandLine& line) {
+    const RenderOptions& options = line.options;
+    int status = StatusOk;
+    auto source = OpenSpriteSource(CommandName, line.source, status);
+    if (!source) return status;
+    if (status = ChooseColors(CommandName, line.colors, *source); status != StatusOk) return status;
     CountedVector<std::uint8_t> bytes;
     std::string name;
-    if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
+    if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
     DccFile file(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
     if (!file.Damage().empty()) return StatusFailed;  // reported on stderr
     if (!HasFrame(CommandName, name, file.GetDirectionCount(), file.GetFramesPerDirection(), options))
@@ -98,7 +101,7 @@ int RunRender(const std::vector<std::string_view>& source, const RenderOptions& 
     // A damaged direction is reported on stderr and builds a DC6 without frames.
     if (!dc6 || !file.DirectionDamage(options.direction).empty() || options.frame >= dc6->GetFrameCount())
         return StatusFailed;
-    return RenderFrame(CommandName, *dc6, options.frame, name, options.output, *rgb);
+    return RenderFrame(CommandName, *dc6, options.frame, name, options.output);
 }
 
 }  // namespace
@@ -107,7 +110,7 @@ int RunDcc(const Arguments& args) {
     int status = StatusOk;
     auto line = ParseSpriteCommandLine(CommandName, args, status);
     if (!line) return status;
-    return line->render ? RunRender(line->source, line->options) : RunInfo(line->source);
+    return line->render ? RunRender(*line) : RunInfo(line->source);
 }
 
 }  // namespace kq::cli

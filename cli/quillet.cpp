@@ -21,6 +21,23 @@ constexpr std::string_view StatusText =
     "archive, 2 when the archive cannot be opened, a file is damaged or the\n"
     "command line is wrong. Messages go to standard error.\n";
 
+// After the help of every sprite command.
+constexpr std::string_view SpriteOptionsText =
+    "\n"
+    "FILE is a local file, ARCHIVE NAME a file in one MPQ archive, --game [DIR]\n"
+    "NAME a file of the game folder's archives in the game's order (patch_d2,\n"
+    "d2exp, d2data, d2char; DIR as --game=DIR or the next argument when it is a\n"
+    "folder; default QUILLET_GAME_DIR or Wine's registry); --local reads the mod\n"
+    "folder (the working directory) first. Names take \\ or /.\n"
+    "\n"
+    "Colours, chosen as the palette chooser does:\n"
+    "  --palette actN|PALDAT   act N's pal.dat, a game path or a local file\n"
+    "  --index PATH [--map N]  a colour-map file and its map N (from 1)\n"
+    "  --shift PATH [--map N]  a palshift.dat and its map N\n"
+    "  --pl2 PATH [--map N]    a PL2's colours and its map N (default 32)\n"
+    "Without --palette or --pl2 the colours are act 1's from the archives; a\n"
+    "local FILE needs --palette. Transparent pixels take index 0's colour.\n";
+
 constexpr std::array CommandTable = {
     Command{"list", "print the names of an archive's files",
             "Usage: quillet list ARCHIVE [--listfile FILE] [--all]\n"
@@ -59,24 +76,21 @@ constexpr std::array CommandTable = {
             "With both, the one cell is printed.\n",
             RunTable},
     Command{"dc6", "show a DC6 sprite's headers or draw a frame",
-            "Usage: quillet dc6 info FILE\n"
-            "       quillet dc6 info ARCHIVE NAME\n"
-            "       quillet dc6 render FILE|ARCHIVE NAME [--direction D] [--frame F]\n"
-            "                          --palette PALDAT -o OUT.ppm\n"
+            "Usage: quillet dc6 info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "       quillet dc6 render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "                          [--direction D] [--frame F] [COLOURS] -o OUT.ppm\n"
             "\n"
             "info prints the file header, then the header of every frame, with the\n"
             "field names of the program's information pane. A damaged file is\n"
             "reported and shows no frames.\n"
             "\n"
             "render draws frame F (default 0) of direction D (default 0) as a binary\n"
-            "PPM picture of the frame's size. PALDAT is a local pal.dat file (entries\n"
-            "of blue, green, red); transparent pixels take the colour of index 0.\n",
-            RunDc6},
+            "PPM picture of the frame's size.\n",
+            RunDc6, true},
     Command{"dcc", "show a DCC animation's headers or draw a frame",
-            "Usage: quillet dcc info FILE\n"
-            "       quillet dcc info ARCHIVE NAME\n"
-            "       quillet dcc render FILE|ARCHIVE NAME [--direction D] [--frame F]\n"
-            "                          --palette PALDAT -o OUT.ppm\n"
+            "Usage: quillet dcc info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "       quillet dcc render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "                          [--direction D] [--frame F] [COLOURS] -o OUT.ppm\n"
             "\n"
             "info prints the file header, then for every direction its header and\n"
             "the header of each of its frames, with the field names of the program's\n"
@@ -84,10 +98,8 @@ constexpr std::array CommandTable = {
             "\n"
             "render decodes direction D (default 0, as numbered in the file) and\n"
             "draws its frame F (default 0) as a binary PPM picture of the frame's\n"
-            "size. PALDAT is a local pal.dat file (entries of blue, green, red);\n"
-            "transparent pixels take the colour of index 0. A damaged direction is\n"
-            "reported and draws nothing.\n",
-            RunDcc},
+            "size. A damaged direction is reported and draws nothing.\n",
+            RunDcc, true},
     Command{"export", "write sprites as GIF, PCX, BMP or PNG frames, sheets, DC6 or DCC",
             "Usage: quillet export FILE (-o TARGET | -C DIR) [options]\n"
             "       quillet export ARCHIVE NAME... (-o TARGET | -C DIR) [options]\n"
@@ -141,6 +153,7 @@ int PrintCommandHelp(std::string_view command) {
     for (const auto& c : CommandTable)
         if (c.name == command) {
             std::fwrite(c.help.data(), 1, c.help.size(), stdout);
+            if (c.spriteOptions) std::fwrite(SpriteOptionsText.data(), 1, SpriteOptionsText.size(), stdout);
             std::fputs(StatusText.data(), stdout);
             return StatusOk;
         }

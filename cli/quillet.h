@@ -22,6 +22,9 @@ struct Command {
     std::string_view summary;
     std::string_view help;
     int (*run)(const Arguments& args);
+    // Its help ends with the source and colour options the sprite commands
+    // share (cli/sprite_command_line.h).
+    bool spriteOptions = false;
 };
 
 std::span<const Command> Commands();

@@ -3,14 +3,31 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
-#include "cli/open_archive.h"
+#include "archive/archive_set.h"
+#include "archive/locator.h"
 #include "platform/files.h"
-#include "sprites/frame_drawing.h"
+#include "platform/game_folder.h"
+#include "platform/game_paths.h"
+#include "sprites/current_map_blit.h"
+#include "sprites/palette.h"
+#include "sprites/palette_choice.h"
 
 namespace kq::cli {
 
 namespace {
+
+constexpr const char* GameArchiveNames[] = {"patch_d2.mpq", "d2exp.mpq", "d2data.mpq", "d2char.mpq"};
+constexpr const char* ActOnePalette = "data\\global\\palette\\act1\\pal.dat";
+constexpr const char* ActOnePl2 = "data\\global\\palette\\ACT1\\pal.pl2";
+
+// Act 1's entries while a command runs; DefaultPaletteTable points into them.
+PaletteTable ActOneTable;
+
+void Report(std::string_view command, const std::string& text) {
+    std::fprintf(stderr, "quillet %.*s: %s\n", static_cast<int>(command.size()), command.data(), text.c_str());
+}
 
 // The bytes of a local file, or nothing (reported).
 std::optional<CountedVector<std::uint8_t>> ReadLocal(std::string_view command, const std::string& path,
@@ -22,26 +39,102 @@ std::optional<CountedVector<std::uint8_t>> ReadLocal(std::string_view command, c
         bytes.resize(static_cast<std::size_t>(*size));
         if (file->Read(bytes) == bytes.size()) return bytes;
     }
-    std::fprintf(stderr, "quillet %.*s: cannot read %s %s\n", static_cast<int>(command.size()), command.data(), what,
-                 path.c_str());
+    Report(command, std::string("cannot read ") + what + " " + path);
     return std::nullopt;
 }
 
-std::optional<int> ParseCount(std::string_view text) {
+std::optional<int> ParseNumber(std::string_view text, int minimum) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || value < minimum) return std::nullopt;
     return value;
 }
 
-bool WritePpm(const std::string& path, const DibBitmap& picture, const std::vector<std::uint8_t>& rgb) {
+// Names take \ or /; game paths keep backslashes.
+std::string GamePathOf(std::string_view name) {
+    std::string path(name);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+bool IsFolder(std::string_view path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(std::string(path)), error);
+}
+
+bool IsLocalFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
+// A colour file: the local file when one exists at the path, else the game
+// path in the open archives. Sets the status when there is none.
+std::optional<LoadedFile> ReadColorFile(std::string_view command, const std::string& path, const SpriteSource& source,
+                                        int& status) {
+    if (IsLocalFile(path)) {
+        auto bytes = ReadLocal(command, path, "colour file");
+        if (!bytes) {
+            status = StatusFailed;
+            return std::nullopt;
+        }
+        LoadedFile file;
+        file.bytes = AllocBlock(bytes->size());
+        if (!file.bytes) {
+            status = StatusFailed;
+            return std::nullopt;
+        }
+        std::copy(bytes->begin(), bytes->end(), file.bytes.get());
+        file.size = static_cast<std::uint32_t>(bytes->size());
+        return file;
+    }
+    const std::string gamePath = GamePathOf(path);
+    if (!source.HasArchives() || GameFileExists(gamePath, AnySlot, 0) != 1) {
+        Report(command, path + (source.HasArchives() ? ": no such local file, and not in the archives"
+                                                     : ": no such local file (game paths need an archive or --game)"));
+        status = StatusNotInArchive;
+        return std::nullopt;
+    }
+    LoadedFile file = ReadGameFile(gamePath);
+    if (!file) {
+        status = StatusFailed;  // the reader has reported why
+        return std::nullopt;
+    }
+    return file;
+}
+
+// Map number n (from 1) for the kind's file just chosen.
+bool ChooseMapNumber(std::string_view command, PaletteKind kind, int n, const std::string& path) {
+    if (n == 0) return true;
+    const int count = MapCountOf(kind);
+    if (n > count) {
+        Report(command, "--map " + std::to_string(n) + ": " + path + " has " + std::to_string(count) +
+                            " maps (numbered from 1)");
+        return false;
+    }
+    ChooseMap(kind, n - 1);
+    return true;
+}
+
+int ChooseKind(std::string_view command, PaletteKind kind, const std::string& path, int map,
+               const SpriteSource& source) {
+    int status = StatusOk;
+    auto file = ReadColorFile(command, path, source, status);
+    if (!file) return status;
+    // A damaged file is reported by the choice.
+    if (!ChoosePaletteBytes(kind, std::move(*file), path)) return StatusFailed;
+    return ChooseMapNumber(command, kind, map, path) ? StatusOk : StatusFailed;
+}
+
+bool WritePpm(const std::string& path, const DibBitmap& picture) {
     const std::string header = "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) +
                                "\n255\n";
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    const PaletteEntries entries = CurrentPaletteTable;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             const std::uint8_t index = picture.Bits()[static_cast<std::size_t>(y) * picture.Stride() + x];
-            bytes.insert(bytes.end(), rgb.begin() + 3 * index, rgb.begin() + 3 * index + 3);
+            const std::uint8_t* entry = entries.data() + 4 * index;
+            bytes.insert(bytes.end(), {entry[2], entry[1], entry[0]});
         }
     ReplacingFileWriter writer;
     return writer.Open(path) && writer.Write(bytes) && writer.Commit();
@@ -49,7 +142,8 @@ bool WritePpm(const std::string& path, const DibBitmap& picture, const std::vect
 
 }  // namespace
 
-std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command, const Arguments& args, int& status) {
+std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command, const Arguments& args, int& status,
+                                                        std::initializer_list<std::string_view> extraOptions) {
     auto fail = [&](std::string_view problem) {
         status = UsageError(command, problem);
         return std::nullopt;
@@ -57,46 +151,194 @@ std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command
     if (args.empty() || (args[0] != "info" && args[0] != "render")) return fail("expected info or render");
     SpriteCommandLine line;
     line.render = args[0] == "render";
+    int* lastMap = nullptr;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        const bool takesValue = arg == "--direction" || arg == "--frame" || arg == "--palette" || arg == "-o";
-        if (!takesValue) {
-            if (arg.starts_with("-")) return fail("unknown option " + std::string(arg));
-            line.source.push_back(arg);
+        if (arg == "--game" || arg.starts_with("--game=")) {
+            line.source.game = true;
+            if (arg.starts_with("--game=")) line.source.gameDir = std::string(arg.substr(7));
+            else if (i + 1 < args.size() && !args[i + 1].starts_with("-") && IsFolder(args[i + 1]))
+                line.source.gameDir = std::string(args[++i]);
             continue;
         }
-        if (!line.render) return fail(std::string(arg) + " belongs to render");
+        if (arg == "--local") {
+            line.source.local = true;
+            continue;
+        }
+        const bool named = std::find(extraOptions.begin(), extraOptions.end(), arg) != extraOptions.end();
+        const bool known = arg == "--direction" || arg == "--frame";
+        const bool extra = named && !known;
+        const bool takesValue = extra || arg == "--direction" || arg == "--frame" || arg == "--palette" ||
+                                arg == "--index" || arg == "--shift" || arg == "--pl2" || arg == "--map" ||
+                                arg == "-o";
+        if (!takesValue) {
+            if (arg.starts_with("-")) return fail("unknown option " + std::string(arg));
+            line.source.names.push_back(arg);
+            continue;
+        }
+        if (!line.render && (arg == "-o" || (known && !named))) return fail(std::string(arg) + " belongs to render");
         if (i + 1 == args.size()) return fail(std::string(arg) + " needs a value");
         const std::string_view value = args[++i];
-        if (arg == "--palette") {
-            line.options.palette = std::string(value);
+        if (extra) {
+            line.extra.emplace_back(arg, value);
         } else if (arg == "-o") {
             line.options.output = std::string(value);
+        } else if (arg == "--palette") {
+            line.colors.palette = std::string(value);
+        } else if (arg == "--index") {
+            line.colors.index = std::string(value);
+            lastMap = &line.colors.indexMap;
+        } else if (arg == "--shift") {
+            line.colors.shift = std::string(value);
+            lastMap = &line.colors.shiftMap;
+        } else if (arg == "--pl2") {
+            line.colors.pl2 = std::string(value);
+            lastMap = &line.colors.pl2Map;
+        } else if (arg == "--map") {
+            if (!lastMap) return fail("--map follows --index, --shift or --pl2");
+            auto number = ParseNumber(value, 1);
+            if (!number) return fail("--map needs a map number from 1");
+            *lastMap = *number;
         } else {
-            auto number = ParseCount(value);
+            auto number = ParseNumber(value, 0);
             if (!number) return fail(std::string(arg) + " needs a number from 0");
             (arg == "--direction" ? line.options.direction : line.options.frame) = *number;
         }
     }
-    if (line.source.empty() || line.source.size() > 2) return fail("expected FILE or ARCHIVE NAME");
-    if (line.render && line.options.palette.empty()) return fail("render needs --palette PALDAT");
+    if (!line.colors.index.empty() && !line.colors.shift.empty())
+        return fail("--index and --shift exclude each other, as in the palette chooser");
+    if (line.source.local && !line.source.game) return fail("--local goes with --game");
+    if (line.source.game && line.source.names.size() != 1) return fail("expected --game [DIR] NAME");
+    if (line.source.names.empty() || line.source.names.size() > 2)
+        return fail("expected FILE, ARCHIVE NAME or --game [DIR] NAME");
     if (line.render && line.options.output.empty()) return fail("render needs -o OUT.ppm");
     return line;
 }
 
-int ReadSprite(std::string_view command, const std::vector<std::string_view>& source,
-               CountedVector<std::uint8_t>& bytes, std::string& name) {
-    if (source.size() == 1) {
-        name = std::string(source[0]);
+SpriteSource::SpriteSource(SpriteSource&& other) noexcept
+    : args_(std::move(other.args_)), archives_(std::move(other.archives_)), ownsLocalSwitch_(other.ownsLocalSwitch_) {
+    other.archives_.clear();
+    other.ownsLocalSwitch_ = false;
+}
+
+SpriteSource::~SpriteSource() {
+    if (args_.game && !archives_.empty())
+        for (ArchiveSlot slot = PatchSlot; slot <= CharSlot; ++slot) ArchiveSet[slot] = NoHandle;
+    if (ownsLocalSwitch_) UseLocalFiles = 0;
+}
+
+std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const SourceArgs& args, int& status) {
+    SpriteSource source;
+    source.args_ = args;
+    if (!args.game) {
+        if (args.names.size() == 2) {
+            auto archive = OpenedArchive::Open(std::string(args.names[0]));
+            if (!archive) {
+                status = StatusFailed;
+                return std::nullopt;
+            }
+            source.archives_.push_back(std::move(*archive));
+        }
+        return source;
+    }
+    std::string folder = args.gameDir;
+    if (folder.empty()) {
+        auto found = FindGameFolder();
+        if (!found) {
+            Report(command, "no game folder: give --game DIR, or set QUILLET_GAME_DIR");
+            status = StatusFailed;
+            return std::nullopt;
+        }
+        folder = *found;
+    }
+    for (ArchiveSlot slot = PatchSlot; slot <= CharSlot; ++slot) {
+        const char* name = GameArchiveNames[slot];
+        auto path = ResolveExisting(folder, name);
+        // The patch and the expansion may be missing, as in the desktop program.
+        if (!path && (slot == PatchSlot || slot == ExpansionSlot)) continue;
+        auto archive = OpenedArchive::Open(path.value_or(folder + "/" + name));
+        if (!archive) {
+            status = StatusFailed;
+            return std::nullopt;
+        }
+        ArchiveSet[slot] = archive->Handle();
+        source.archives_.push_back(std::move(*archive));
+    }
+    if (args.local) {
+        UseLocalFiles = 1;
+        source.ownsLocalSwitch_ = true;
+    }
+    return source;
+}
+
+int SpriteSource::Read(std::string_view command, CountedVector<std::uint8_t>& bytes, std::string& name) const {
+    if (!args_.game && args_.names.size() == 1) {
+        name = std::string(args_.names[0]);
         auto read = ReadLocal(command, name, "file");
         if (!read) return StatusFailed;
         bytes = std::move(*read);
         return StatusOk;
     }
-    auto archive = OpenedArchive::Open(std::string(source[0]));
-    if (!archive) return StatusFailed;
-    name = std::string(source[1]);
-    return archive->ReadFor(command, source[1], bytes);
+    if (!args_.game) {
+        name = std::string(args_.names[1]);
+        return archives_.front().ReadFor(command, GamePathOf(name), bytes);
+    }
+    name = GamePathOf(args_.names[0]);
+    if (GameFileExists(name, AnySlot, 0) != 1) {
+        Report(command, name + (args_.local ? " is neither in the mod folder nor in the game's archives"
+                                            : " is not in the game's archives"));
+        return StatusNotInArchive;
+    }
+    LoadedFile file = ReadGameFile(name);
+    if (!file) return StatusFailed;  // the reader has reported why
+    bytes.assign(file.Bytes().begin(), file.Bytes().end());
+    return StatusOk;
+}
+
+int ChooseColors(std::string_view command, const ColorArgs& colors, const SpriteSource& source) {
+    // What start-up loads: act 1's palette and PL2, when the archives have them.
+    ActOneTable = {};
+    DefaultPl2 = {};
+    if (source.HasArchives()) {
+        if (GameFileExists(ActOnePalette, AnySlot, 0) == 1) ActOneTable = LoadPaletteDat(ActOnePalette);
+        if (GameFileExists(ActOnePl2, AnySlot, 0) == 1) DefaultPl2 = ReadGameFile(ActOnePl2);
+    }
+    DefaultPaletteTable = ActOneTable ? PaletteEntries(ActOneTable.Entries().first<PaletteSize * PaletteEntryBytes>())
+                                      : GreyPaletteEntries();
+    ResetDrawingColors();
+    if (!ActOneTable && colors.palette.empty() && colors.pl2.empty()) {
+        Report(command, source.HasArchives() ? "no act 1 palette in the archives: give --palette PALDAT"
+                                             : "a local file needs --palette PALDAT (or --pl2 PL2)");
+        return StatusFailed;
+    }
+
+    // In the order in which the chooser keeps each choice: a PL2 choice drops the others.
+    if (!colors.pl2.empty())
+        if (int s = ChooseKind(command, PaletteKind::Pl2, colors.pl2, colors.pl2Map, source); s != StatusOk) return s;
+    if (!colors.palette.empty()) {
+        std::string path = colors.palette;
+        if (path.size() == 4 && path.starts_with("act") && path[3] >= '1' && path[3] <= '5')
+            path = "data\\global\\palette\\act" + path.substr(3) + "\\pal.dat";
+        if (int s = ChooseKind(command, PaletteKind::Palette, path, 0, source); s != StatusOk) return s;
+    }
+    if (!colors.index.empty())
+        if (int s = ChooseKind(command, PaletteKind::Index, colors.index, colors.indexMap, source); s != StatusOk)
+            return s;
+    if (!colors.shift.empty())
+        if (int s = ChooseKind(command, PaletteKind::Shift, colors.shift, colors.shiftMap, source); s != StatusOk)
+            return s;
+    // The chooser keeps the background's colour from one palette to the
+    // next; a command starts afresh, with the start value, index 0.
+    BackgroundIndex = 0;
+    return StatusOk;
+}
+
+int ReadSprite(std::string_view command, const SourceArgs& args, CountedVector<std::uint8_t>& bytes,
+               std::string& name) {
+    int status = StatusOk;
+    auto source = OpenSpriteSource(command, args, status);
+    if (!source) return status;
+    return source->Read(command, bytes, name);
 }
 
 // pal.dat: entries of 3 bytes blue, green, red; entries it does not hold are
@@ -114,24 +356,25 @@ std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view command, c
     return rgb;
 }
 
+bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture) {
+    if (WritePpm(output, picture)) return true;
+    Report(command, "cannot write " + output);
+    return false;
+}
+
 int RenderFrame(std::string_view command, const Dc6File& file, int n, const std::string& name,
-                const std::string& output, const std::vector<std::uint8_t>& rgb) {
+                const std::string& output) {
     const Dc6FrameHeader h = file.GetFrameHeader(n);
     if (h.width == 0 || h.height == 0) {
-        std::fprintf(stderr, "quillet %.*s: frame %d of %s has no pixels (%d x %d)\n", static_cast<int>(command.size()),
-                     command.data(), n, name.c_str(), h.width, h.height);
+        Report(command, "frame " + std::to_string(n) + " of " + name + " has no pixels (" + std::to_string(h.width) +
+                            " x " + std::to_string(h.height) + ")");
         return StatusFailed;
     }
     DibBitmap picture(h.width, h.height, 8);
     if (!picture.Valid()) return StatusFailed;  // reported on stderr
-    picture.Fill(0);
-    BlitDc6Frame(file, picture, n, 0, 0);
-    if (!WritePpm(output, picture, rgb)) {
-        std::fprintf(stderr, "quillet %.*s: cannot write %s\n", static_cast<int>(command.size()), command.data(),
-                     output.c_str());
-        return StatusFailed;
-    }
-    return StatusOk;
+    picture.Fill(static_cast<std::uint32_t>(BackgroundIndex));
+    BlitThroughCurrentMap(file, picture, n, 0, 0);
+    return WritePicture(command, output, picture) ? StatusOk : StatusFailed;
 }
 
 bool HasFrame(std::string_view command, const std::string& name, int directions, int frames,

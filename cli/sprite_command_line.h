@@ -1,12 +1,45 @@
 #pragma once
-// What the sprite commands (dc6, dcc) share: their command line, reading the
-// sprite and the palette, and writing the frame as a PPM picture.
+// What the sprite commands (dc6, dcc, cof, pl2, ...) share: their command
+// line, where the file comes from, the colours it is drawn with, and writing
+// a picture as PPM.
+//
+// Command line, in any order after "info" or "render":
+//   FILE                     a local file
+//   ARCHIVE NAME             a file in one MPQ archive
+//   --game [DIR] NAME        the game folder's archives patch_d2.mpq, d2exp.mpq,
+//                            d2data.mpq, d2char.mpq searched in that order (DIR
+//                            as --game=DIR, or the next argument when it is a
+//                            folder; default: the folder the desktop program
+//                            finds, QUILLET_GAME_DIR or Wine's registry)
+//   --local                  with --game: the mod folder (the working
+//                            directory) first, as "Use Local Files"
+//   --palette actN|PATH      a pal.dat: act N's, a game path, or a local file
+//   --index PATH [--map N]   a colour-map file, map N (from 1, as the palette
+//   --shift PATH [--map N]   chooser's number box shows it; default 1)
+//   --pl2 PATH [--map N]     a PL2: its colours and map N (default 32)
+//   --direction D --frame F -o OUT   (render)
+// Colour PATHs name a local file when one exists there, else a game path in
+// the open archives. --map belongs to the --index, --shift or --pl2 before
+// it. The colours are chosen exactly as the palette chooser would
+// (sprites/palette_choice.h): a PL2 first, then the pal.dat, then the Index
+// or Shift file (not both); without --palette or --pl2 the palette is act 1's
+// from the archives.
+//
+// A command does, in order:
+//   auto line = ParseSpriteCommandLine(name, args, status);   // usage: exit 2
+//   auto source = OpenSpriteSource(name, line->source, status);
+//   if (int s = ChooseColors(name, line->colors, *source); s != StatusOk) return s;
+//   source->Read(name, bytes, fileName);                    // 0, 1 or 2
+// and draws with BlitThroughCurrentMap (sprites/current_map_blit.h) into a
+// bitmap cleared with BackgroundIndex, written with WritePicture.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "platform/memory.h"
 #include "sprites/dc6_file.h"
@@ -14,30 +47,86 @@
 
 namespace kq::cli {
 
+struct SourceArgs {
+    // FILE, ARCHIVE NAME, or with --game the NAME.
+    std::vector<std::string_view> names;
+    bool game = false;
+    std::string gameDir;  // empty: the folder the desktop program finds
+    bool local = false;
+};
+
+struct ColorArgs {
+    std::string palette;  // "act1".."act5", a game path or a local file
+    std::string index, shift, pl2;
+    // From 1; 0 when not given.
+    int indexMap = 0, shiftMap = 0, pl2Map = 0;
+
+    bool Any() const { return !palette.empty() || !index.empty() || !shift.empty() || !pl2.empty(); }
+};
+
 struct RenderOptions {
     int direction = 0;
     int frame = 0;
-    std::string palette;
     std::string output;
 };
 
-// "info" or "render", FILE or ARCHIVE NAME, and render's options.
+// "info" or "render", the source and render's options.
 struct SpriteCommandLine {
     bool render = false;
-    std::vector<std::string_view> source;
+    SourceArgs source;
+    ColorArgs colors;
     RenderOptions options;
+    // Options a command takes besides these, with their values in order
+    // ("--variant", "HD=LIT"), when it named them in `extraOptions`.
+    std::vector<std::pair<std::string_view, std::string_view>> extra;
 };
 
 // Reports a usage error under the command's name and returns its status
-// when the arguments do not fit.
-std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command, const Arguments& args, int& status);
+// when the arguments do not fit. `extraOptions` are further options that
+// take a value (collected into `extra`), e.g. {"--variant"}; naming
+// "--direction" or "--frame" there lets info take them too.
+std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command, const Arguments& args, int& status,
+                                                        std::initializer_list<std::string_view> extraOptions = {});
 
-// FILE, or ARCHIVE NAME: the sprite's bytes and the name to report it by.
-// Returns the command's exit status.
-int ReadSprite(std::string_view command, const std::vector<std::string_view>& source,
-               CountedVector<std::uint8_t>& bytes, std::string& name);
+// The open archives of a command (none for a local FILE); closes them, and
+// leaves the game's slots and the local-files switch as they were, when it goes.
+class SpriteSource {
+public:
+    SpriteSource() = default;
+    SpriteSource(SpriteSource&&) noexcept;
+    SpriteSource& operator=(SpriteSource&&) = delete;
+    ~SpriteSource();
 
-// A local pal.dat as 256 RGB triples (reported when unreadable).
+    // The named file's bytes and the name to report it by; the exit status.
+    int Read(std::string_view command, CountedVector<std::uint8_t>& bytes, std::string& name) const;
+    // Whether game paths can be read (an archive or the game folder is open).
+    bool HasArchives() const { return !archives_.empty(); }
+
+private:
+    friend std::optional<SpriteSource> OpenSpriteSource(std::string_view, const SourceArgs&, int&);
+    SourceArgs args_;
+    std::vector<OpenedArchive> archives_;
+    bool ownsLocalSwitch_ = false;
+};
+
+// Opens what the source names: the archive, or the game folder's archives
+// into the game's slots (d2data.mpq and d2char.mpq must open). Reports and
+// sets the status when it cannot.
+std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const SourceArgs& args, int& status);
+
+// Chooses the colours: act 1's palette and PL2 from the archives as at
+// start-up, then the options; the background is index 0, its start value.
+// Returns the exit status: 1 when a colour file
+// is found nowhere, 2 (reported) when one is damaged, a map number is out of
+// range, or there is no palette at all (a local FILE without --palette).
+int ChooseColors(std::string_view command, const ColorArgs& colors, const SpriteSource& source);
+
+// FILE, or ARCHIVE NAME, or --game NAME: opened, read and closed again.
+int ReadSprite(std::string_view command, const SourceArgs& source, CountedVector<std::uint8_t>& bytes,
+               std::string& name);
+
+// A local pal.dat as 256 RGB triples (reported when unreadable), for
+// commands that carry their colours themselves (the export batch).
 std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view command, const std::string& path);
 
 // False, with a message naming what the file has, when the sprite has no
@@ -45,10 +134,15 @@ std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view command, c
 bool HasFrame(std::string_view command, const std::string& name, int directions, int frames,
               const RenderOptions& options);
 
-// Frame n of the DC6 in a picture of its own size, written to `output` as a
-// binary PPM; transparent pixels take index 0's colour. Returns the exit
-// status; `name` is the sprite's name for messages.
+// An 8-bit picture in the current palette (CurrentPaletteTable) as a binary
+// PPM; false, reported, when it cannot be written.
+bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture);
+
+// Frame n of the DC6 in a picture of its own size, cleared with
+// BackgroundIndex, drawn through the current colour map, written to
+// `output`. Returns the exit status; `name` is the sprite's name for
+// messages.
 int RenderFrame(std::string_view command, const Dc6File& file, int n, const std::string& name,
-                const std::string& output, const std::vector<std::uint8_t>& rgb);
+                const std::string& output);
 
 }  // namespace kq::cli

@@ -13,6 +13,7 @@
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette_choice.h"
 #include "sprites/palette_files.h"
+#include "sprites/pl2_pictures.h"
 #include "ui/dialog_window.h"
 #include "ui/paint_text.h"
 #include "viewers/format_text.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr std::size_t BaseBytes = Pl2PaletteBytes;
 constexpr std::size_t MapSize = ColorMapBytes;
-constexpr int GridSquare = 16;
 constexpr int StackRows = 256;
 constexpr int IndexStackRows = 21;
 
@@ -38,16 +38,6 @@ std::array<std::uint8_t, BaseBytes> BaseEntries(const std::uint8_t* bytes, int s
     for (std::size_t i = 0; i < BaseBytes; i += PaletteEntryBytes)
         StoreLe32(entries.data() + i, SwapRedBlue(LoadLe32(entries.data() + i)));
     return entries;
-}
-
-void Put(DibBitmap& bitmap, int x, int y, std::uint8_t index) {
-    if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height()) return;
-    bitmap.Bits()[static_cast<std::size_t>(y) * bitmap.Stride() + static_cast<std::size_t>(x)] = index;
-}
-
-// One pixel row per map: pixel x is byte x of the row's map.
-void DrawMapRow(DibBitmap& bitmap, int y, std::span<const std::uint8_t> map) {
-    for (std::size_t x = 0; x < map.size(); ++x) Put(bitmap, static_cast<int>(x), y, map[x]);
 }
 
 Rect Shrunk(const Rect& r, int left, int top, int right, int bottom) {
@@ -111,17 +101,9 @@ PaletteViewer::~PaletteViewer() {
     busy = 0;
 }
 
-int PaletteViewer::GetFrameCount() {
-    if (pl2Size < BaseBytes) return 0;
-    return static_cast<int>((pl2Size - BaseBytes) / MapSize) + 1;
-}
+int PaletteViewer::GetFrameCount() { return Pl2FrameCount(pl2Size); }
 
-std::span<const std::uint8_t> PaletteViewer::MapBytes(int map) const {
-    if (map < 0 || pl2Size < BaseBytes) return {};
-    const std::size_t start = BaseBytes + static_cast<std::size_t>(map) * MapSize;
-    if (start >= pl2Size) return {};
-    return Bytes().subspan(start, std::min(MapSize, pl2Size - start));
-}
+std::span<const std::uint8_t> PaletteViewer::MapBytes(int map) const { return Pl2MapBytes(Bytes(), map); }
 
 void PaletteViewer::SetFrame(int) {
     if (!mainWindow) return;
@@ -214,17 +196,12 @@ void PaletteViewer::DrawPreview(DeviceContext& dc, int f, std::uint8_t backgroun
     bitmap.Fill(background);
     const std::span<const std::uint8_t> index = ChosenIndexFile.Bytes();
     if (!showIndexMap) {
-        const std::span<const std::uint8_t> map = useIndexFile ? ColorMapAt(index, IndexMapIndex) : MapBytes(f);
-        for (std::size_t k = 0; k < map.size(); ++k) {
-            const int x0 = GridSquare * static_cast<int>(k % 16), y0 = GridSquare * static_cast<int>(k / 16);
-            for (int y = 0; y < GridSquare; ++y)
-                for (int x = 0; x < GridSquare; ++x) Put(bitmap, x0 + x, y0 + y, map[k]);
-        }
+        DrawMapGrid(bitmap, useIndexFile ? ColorMapAt(index, IndexMapIndex) : MapBytes(f));
     } else if (useIndexFile) {
         // The Index file from its first map, whatever map is chosen.
         for (int y = 0; y < IndexStackRows; ++y) DrawMapRow(bitmap, y, ColorMapAt(index, y));
     } else {
-        for (int y = 0; y < StackRows && f + y < GetFrameCount(); ++y) DrawMapRow(bitmap, y, MapBytes(f + y));
+        DrawPl2MapRows(bitmap, Bytes(), f, StackRows);
     }
     dc.CopyDib(r.left, r.top, bitmap.Source());
 }
@@ -236,7 +213,7 @@ void PaletteViewer::DrawStrip(DeviceContext& dc, int f, std::uint8_t background)
     DibBitmap bitmap(dc, RectWidth(r), RectHeight(r), 8);
     if (!bitmap.Valid()) return;
     bitmap.Fill(background);
-    for (int row = 0; f + row < GetFrameCount() && row < bitmap.Height(); ++row) DrawMapRow(bitmap, row, MapBytes(f + row));
+    DrawPl2MapRows(bitmap, Bytes(), f, bitmap.Height());
     dc.CopyDib(r.left, r.top, bitmap.Source());
 }
 
