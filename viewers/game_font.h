@@ -1,17 +1,23 @@
 #pragma once
-// A bitmap font of the game: a DC6 file whose absolute frame c is the glyph
-// of the character with byte value c, and a .tbl of glyph records whose
-// byte 3 is the glyph's advance. Texts are drawn into a DibBitmap, every
-// glyph with its top-left corner on the pen.
+// A bitmap font of the game: a DC6 file of glyph frames and a .tbl of glyph
+// records that say which frame draws which character. Texts are drawn into
+// a DibBitmap, every glyph with its top-left corner on the pen.
 //
 //   .tbl offset    size  content
-//   0              12    header, not read
-//   12 + 14 x c    14    record of character c (0..255); byte 3 the advance
+//   0              12    header: "Woo!", then fields not read
+//   12 + 14 x n    14    record n: bytes 0-1 the character (little-endian),
+//                        3 the advance, 4 the glyph's height, 8-9 its frame
+//
+// Records come in any order and a font holds as many as it has glyphs;
+// real fonts do not keep frame c for character c (a font of the 95
+// printable characters holds "A" in frame 33). The first record naming a
+// character counts. A character no record names, or whose frame the DC6
+// does not hold, draws nothing and advances 0.
 //
 // Both files are read through LoadGameFile. A missing file is passed over
-// quietly, as the locator does: its glyphs draw nothing, or its characters
-// advance 0. A .tbl too short for all 256 records is reported; the
-// characters whose record it does not hold whole advance 0.
+// quietly, as the locator does. A table without the header's mark, or
+// ending inside a record, is reported; its whole records still count.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,7 +36,7 @@ inline constexpr const char* GameFontFolder = "data\\local\\font\\latin\\";
 inline constexpr std::uint32_t GlyphTableHeaderBytes = 12;
 inline constexpr std::uint32_t GlyphRecordBytes = 14;
 inline constexpr std::uint32_t GlyphAdvanceByte = 3;
-inline constexpr std::uint32_t GlyphTableBytes = GlyphTableHeaderBytes + 256 * GlyphRecordBytes;
+inline constexpr std::uint32_t GlyphFrameByte = 8;
 
 class GameFont : public Counted {
 public:
@@ -41,8 +47,11 @@ public:
     GameFont(const GameFont&) = delete;
     GameFont& operator=(const GameFont&) = delete;
 
-    // The advance of one character; 0 where the table holds no record.
+    // The advance of one character; 0 where no record names it or its
+    // frame is missing.
     int Advance(std::uint8_t c) const;
+    // The frame that draws the character, or -1.
+    int FrameOf(std::uint8_t c) const;
     // The sum of the advances.
     int TextWidth(std::string_view text) const;
     // Starts at centreX - TextWidth / 2, or at 0 where that is negative.
@@ -58,11 +67,16 @@ private:
     template <typename Blit>
     void Draw(DibBitmap& bitmap, std::string_view text, int x, Blit blit) const;
 
+    void ReadTable(std::span<const std::uint8_t> table);
+
+    struct Glyph {
+        int frame = -1;  // -1: no record names the character
+        std::uint8_t advance = 0;
+    };
+
     Dc6File dc6;
     std::string tablePath;
-    LoadedFile glyphTable;
-    // The records: the table after its header; empty without a table.
-    std::span<const std::uint8_t> glyphs;
+    std::array<Glyph, 256> glyphs{};
 };
 
 // Process-wide: the "font16.dc6" font start-up keeps for the whole run, for

@@ -34,8 +34,10 @@ void SplashWindow::OnCreate() {
     Window::OnCreate();
     const Rect outer = GetWindowRect(hwnd);
     const Rect client = GetClientRect(hwnd);
-    const int left = SplashDesktop.left + (SplashDesktop.right >> 1) - Centre;
-    const int top = SplashDesktop.top + (SplashDesktop.bottom >> 1) - Centre;
+    // Centred on the screen's work area, as the window manager reports it.
+    const Rect work = GetWorkArea();
+    const int left = work.left + (RectWidth(work) >> 1) - Centre;
+    const int top = work.top + (RectHeight(work) >> 1) - Centre;
     const int outerWidth = RectWidth(outer) - RectWidth(client) + SplashSize;
     const int outerHeight = RectHeight(outer) - RectHeight(client) + SplashSize;
     // Nothing has been drawn yet: all of it is painted afresh.

@@ -25,9 +25,6 @@ inline constexpr const char* LoadingPicturePath = "data\\global\\ui\\loading\\lo
 inline constexpr const char* SplashLargeFont = "font42.dc6";
 inline constexpr const char* SplashSmallFont = "font24.dc6";
 inline constexpr int SplashSize = 300;
-// The window manager knows no screen; the splash centres on a desktop of
-// this size (right and bottom one past the last pixel).
-inline constexpr Rect SplashDesktop{0, 0, 1280, 1024};
 
 class SplashWindow : public Window {
 public:

@@ -8,6 +8,7 @@
 
 #include "sprites/palette_choice.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/glyph_table.h"
 #include "viewers/game_font.h"
 #include "viewers/palette_viewer.h"
 
@@ -46,9 +47,7 @@ std::vector<std::uint8_t> Pl2Of(std::size_t size) {
 
 // A font whose every glyph is 2 x 2 pixels of index 50, advancing 3.
 std::vector<std::uint8_t> FontTable() {
-    std::vector<std::uint8_t> table(12 + 256 * 14, 0);
-    for (int c = 0; c < 256; ++c) table[12 + 14 * c + 3] = 3;
-    return table;
+    return test::GlyphTableFrameByCode([](int) { return 3; });
 }
 
 class PaletteViewerTest : public MainWindowTest {

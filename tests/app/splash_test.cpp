@@ -12,6 +12,7 @@
 #include "platform/headless/headless_windows.h"
 #include "platform/window_backend.h"
 #include "sprites/dc6_writer.h"
+#include "tests/support/glyph_table.h"
 #include "tests/support/mpq_builder.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -78,11 +79,8 @@ Bytes SolidFrames(const std::vector<std::pair<int, int>>& sizes) {
 // 256 glyphs, those of the letters 2 x 2; every letter advances 3.
 void AddFont(test::MpqBuilder& mpq, const std::string& name) {
     std::vector<std::pair<int, int>> sizes(256, {0, 0});
-    Bytes table(GlyphTableBytes, 0);
-    for (int c = 'A'; c <= 'z'; ++c) {
-        sizes[static_cast<std::size_t>(c)] = {2, 2};
-        table[12 + 14 * static_cast<std::size_t>(c) + 3] = 3;
-    }
+    for (int c = 'A'; c <= 'z'; ++c) sizes[static_cast<std::size_t>(c)] = {2, 2};
+    const Bytes table = test::GlyphTableFrameByCode([](int c) { return c >= 'A' && c <= 'z' ? 3 : 0; });
     mpq.AddStored("data\\local\\font\\latin\\" + name + ".dc6", SolidFrames(sizes));
     mpq.AddStored("data\\local\\font\\latin\\" + name + ".tbl", table);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/locator.h"
+#include "tests/support/glyph_table.h"
 #include "tests/support/scoped_cwd.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewers/viewer_host.h"
@@ -47,12 +48,15 @@ std::vector<std::uint8_t> FontDc6() {
     return test::Dc6Bytes(1, 256, frames);
 }
 
-// 12 header bytes, then 14 bytes a character with the advance at byte 3;
-// cut to `size` bytes.
-std::vector<std::uint8_t> FontTable(std::size_t size = GlyphTableBytes) {
-    std::vector<std::uint8_t> table(GlyphTableBytes, 0xEE);
-    for (int c = 0; c < 256; ++c) table[12 + 14 * c + 3] = 0;
-    for (const TestGlyph& g : TestGlyphs()) table[12 + 14 * g.code + 3] = g.advance;
+// The header and a record for every character in code order (character c
+// in frame c), cut to `size` bytes.
+constexpr std::size_t WholeTable = 12 + 256 * 14;
+std::vector<std::uint8_t> FontTable(std::size_t size = WholeTable) {
+    std::vector<std::uint8_t> table = test::GlyphTableFrameByCode([](int c) {
+        for (const TestGlyph& g : TestGlyphs())
+            if (g.code == c) return g.advance;
+        return std::uint8_t{0};
+    });
     table.resize(size);
     return table;
 }
@@ -65,7 +69,7 @@ protected:
     }
     void TearDown() override { UseLocalFiles = 0; }
 
-    void WriteFont(bool glyphs = true, std::optional<std::size_t> tableSize = GlyphTableBytes) {
+    void WriteFont(bool glyphs = true, std::optional<std::size_t> tableSize = WholeTable) {
         if (glyphs) test::WriteFile(dir_.path(GlyphFile), FontDc6());
         if (tableSize) test::WriteFile(dir_.path(TableFile), FontTable(*tableSize));
     }
@@ -170,7 +174,7 @@ TEST_F(GameFontTest, TextRunningOffTheBitmapIsClipped) {
     EXPECT_EQ(test::BitmapPicture(bitmap), (Picture{"a-b-b"}));
 }
 
-TEST_F(GameFontTest, AShortTableIsReportedAndCharactersWithoutAWholeRecordDoNotAdvance) {
+TEST_F(GameFontTest, AShortTableIsReportedAndCharactersWithoutAWholeRecordAreNotDrawn) {
     // Records 0..65 whole ('A' is 65), 'B' cut after its advance byte.
     WriteFont(true, 12 + 14 * 66 + 5);
     const GameFont font(FontFile);
@@ -180,10 +184,10 @@ TEST_F(GameFontTest, AShortTableIsReportedAndCharactersWithoutAWholeRecordDoNotA
         << boxes_->Shown()[0].text;
     EXPECT_EQ(font.TextWidth("A"), 3);
     EXPECT_EQ(font.TextWidth("B\xC8"), 0);
-    DibBitmap bitmap(4, 1, 8);
+    DibBitmap bitmap(6, 1, 8);
     Clear(bitmap);
-    font.DrawText(bitmap, "ZB", 0, 0);
-    EXPECT_EQ(test::BitmapPicture(bitmap), (Picture{"bzb-"}));
+    font.DrawText(bitmap, "ZBA", 0, 0);
+    EXPECT_EQ(test::BitmapPicture(bitmap), (Picture{"aa----"}));
 }
 
 TEST_F(GameFontTest, ATableWithoutRecordsIsReportedAndNothingAdvances) {
@@ -204,15 +208,54 @@ TEST_F(GameFontTest, AMissingFontDrawsNothingAndIsNotReported) {
     EXPECT_TRUE(boxes_->Shown().empty());
 }
 
-TEST_F(GameFontTest, WithoutItsTableEveryGlyphDrawsAtTheStart) {
+TEST_F(GameFontTest, WithoutItsTableNoCharacterIsNamedAndNothingIsDrawn) {
     WriteFont(true, std::nullopt);
     const GameFont font(FontFile);
     DibBitmap bitmap(4, 2, 8);
     Clear(bitmap);
     font.DrawText(bitmap, "ZB", 0, 0);
-    EXPECT_EQ(test::BitmapPicture(bitmap), (Picture{"bzb-", "bbb-"}));
+    EXPECT_EQ(test::BitmapPicture(bitmap), (Picture{"----", "----"}));
     EXPECT_EQ(font.TextWidth("AB"), 0);
     EXPECT_TRUE(boxes_->Shown().empty());
+}
+
+// As real fonts are made: 95 frames for the printable characters, records
+// in an order of their own, "A" (65) in frame 33.
+TEST_F(GameFontTest, EachCharacterIsDrawnFromTheFrameItsRecordNamesWithThatRecordsAdvance) {
+    std::vector<TestFrame> frames(95);
+    frames[33].rows = {"a.a", "aaa"};   // the glyph of 'A'
+    frames[65].rows = {"bb"};           // frame 65: what 'A' would wrongly draw
+    frames[1].rows = {"c"};             // '!'
+    test::WriteFile(dir_.path(GlyphFile), test::Dc6Bytes(1, 95, frames));
+    test::WriteFile(dir_.path(TableFile), test::GlyphTable({
+                                              {'!', 1, 2},
+                                              {'A', 33, 5, 2},
+                                              {'A', 65, 9},     // a later record for 'A' does not count
+                                              {'q', 200, 4},    // a frame the font lacks
+                                              {0x141, 33, 7},   // a character above 255
+                                          }));
+    const GameFont font(FontFile);
+    EXPECT_TRUE(boxes_->Shown().empty());
+    EXPECT_EQ(font.FrameOf('A'), 33);
+    EXPECT_EQ(font.Advance('A'), 5);
+    EXPECT_EQ(font.Advance('q'), 0);
+    EXPECT_EQ(font.Advance('B'), 0);
+    DibBitmap bitmap(10, 2, 8);
+    Clear(bitmap);
+    font.DrawText(bitmap, "AqB!A", 0, 0);
+    // 'q' and 'B' draw nothing and do not move the pen.
+    EXPECT_EQ(test::BitmapPicture(bitmap), (Picture{"a-a--c-a-a", "aaa----aaa"}));
+}
+
+TEST_F(GameFontTest, ATableWithoutTheHeadersMarkIsReportedAndNothingIsDrawn) {
+    WriteFont();
+    std::vector<std::uint8_t> table = FontTable();
+    table[0] = 'X';
+    test::WriteFile(dir_.path(TableFile), table);
+    const GameFont font(FontFile);
+    ASSERT_EQ(boxes_->Shown().size(), 1u);
+    EXPECT_EQ(boxes_->Shown()[0].caption, "Error");
+    EXPECT_EQ(font.TextWidth("AB"), 0);
 }
 
 TEST_F(GameFontTest, TheTableIsTheGlyphPathEndingInTbl) {

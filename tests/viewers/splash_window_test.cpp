@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/locator.h"
+#include "tests/support/glyph_table.h"
 #include "tests/support/scoped_cwd.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewers/viewer_host.h"
@@ -34,11 +35,9 @@ std::vector<std::uint8_t> TestPalDat() {
 // Every printable character has the same glyph and advance.
 void WriteFont(const test::TempDir& dir, const std::string& name, const Picture& glyph, std::uint8_t advance) {
     std::vector<TestFrame> frames(256);
-    std::vector<std::uint8_t> table(GlyphTableBytes, 0);
-    for (int c = 32; c < 127; ++c) {
-        frames[static_cast<std::size_t>(c)].rows = glyph;
-        table[12 + 14 * static_cast<std::size_t>(c) + 3] = advance;
-    }
+    for (int c = 32; c < 127; ++c) frames[static_cast<std::size_t>(c)].rows = glyph;
+    const std::vector<std::uint8_t> table =
+        test::GlyphTableFrameByCode([&](int c) { return c >= 32 && c < 127 ? advance : 0; });
     test::WriteFile(dir.path("data/local/font/latin/" + name + ".dc6"), test::Dc6Bytes(1, 256, frames));
     test::WriteFile(dir.path("data/local/font/latin/" + name + ".tbl"), table);
 }
@@ -90,6 +89,17 @@ TEST_F(SplashWindowTest, APopUpOfItsOwnClassWithA300By300ClientAreaCentredOnTheD
     EXPECT_EQ(outer.left, 490);
     EXPECT_EQ(outer.top, 362);
     EXPECT_TRUE(hw.Boxes().Shown().empty());
+}
+
+TEST_F(SplashWindowTest, ItIsCentredOnTheScreensWorkArea) {
+    hw.Backend().SetScreen({0, 0, 1919, 1079}, {100, 50, 1099, 849});
+    SplashWindow splash("Korvane Quillet");
+    ASSERT_NE(splash.Create(), 0u);
+    const Rect outer = GetWindowRect(splash.hwnd);
+    EXPECT_EQ(outer.left, 100 + 500 - 150);
+    EXPECT_EQ(outer.top, 50 + 400 - 150);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
 }
 
 TEST_F(SplashWindowTest, ThePictureIsCentredAndTheTextsAreCentredOn150) {
@@ -147,8 +157,8 @@ TEST_F(SplashWindowTest, WithoutItsFontsThePictureStillShows) {
     ASSERT_NE(splash.Create(), 0u);
     EXPECT_EQ(test::CanvasPicture(splash.hwnd, 147, 149, 6, 1), Picture{".aaaa."});
     EXPECT_EQ(test::CanvasPicture(splash.hwnd, 138, 45, 24, 1), Picture{std::string(24, '.')});
-    // Without advances every small glyph lands at 150.
-    EXPECT_EQ(test::CanvasPicture(splash.hwnd, 148, 145, 4, 1), Picture{"..s."});
+    // Without its table no character of the small font is named: its texts draw nothing.
+    EXPECT_EQ(test::CanvasPicture(splash.hwnd, 138, 145, 24, 1), Picture{std::string(24, '.')});
     EXPECT_TRUE(hw.Boxes().Shown().empty());
 }
 

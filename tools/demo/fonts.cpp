@@ -1,8 +1,9 @@
 // The demo game's bitmap fonts: one 5 x 7 pattern per printable character,
-// drawn at three sizes. A font is a DC6 file of 256 frames, frame c the glyph
-// of character c, and a .tbl of 256 glyph records after a 12-byte header;
-// record byte 0 is the character, byte 3 its advance, byte 4 the glyph's
-// height.
+// drawn at three sizes. A font is laid out as the game's are: a DC6 file of
+// 95 frames, the printable characters from the blank on (so "A" is frame
+// 33), and a .tbl of a 12-byte header starting "Woo!" and one 14-byte record
+// per glyph: bytes 0-1 the character, 3 its advance, 4 the glyph's height,
+// 8-9 its frame.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -177,22 +178,29 @@ Glyph DrawGlyph(int code, const FontLook& look) {
     return glyph;
 }
 
+constexpr int FirstCode = 32;
+constexpr int GlyphCount = 95;
+
 Bytes FontDc6(const FontLook& look) {
     std::vector<Frame> frames;
-    for (int code = 0; code < 256; ++code) frames.push_back({DrawGlyph(code, look).image, 0, 0});
-    return Encode(1, 256, frames);
+    for (int frame = 0; frame < GlyphCount; ++frame) frames.push_back({DrawGlyph(FirstCode + frame, look).image, 0, 0});
+    return Encode(1, GlyphCount, frames);
 }
 
 Bytes FontTable(const FontLook& look) {
-    constexpr std::size_t HeaderBytes = 12;
     constexpr std::size_t RecordBytes = 14;
-    Bytes table(HeaderBytes + 256 * RecordBytes, 0);
-    for (int code = 0; code < 256; ++code) {
+    // The mark, a version, and fields the program does not read (the cell's
+    // height and width).
+    Bytes table = {'W', 'o', 'o', '!', 1, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(look.height), 0};
+    for (int frame = 0; frame < GlyphCount; ++frame) {
+        const int code = FirstCode + frame;
         const Glyph glyph = DrawGlyph(code, look);
-        std::uint8_t* record = table.data() + HeaderBytes + RecordBytes * static_cast<std::size_t>(code);
+        std::uint8_t record[RecordBytes] = {};
         record[0] = static_cast<std::uint8_t>(code);
         record[3] = static_cast<std::uint8_t>(glyph.advance);
         record[4] = static_cast<std::uint8_t>(glyph.image.height);
+        record[8] = static_cast<std::uint8_t>(frame);
+        table.insert(table.end(), record, record + RecordBytes);
     }
     return table;
 }
