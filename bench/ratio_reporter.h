@@ -22,6 +22,12 @@ public:
         return a == times_.end() || b == times_.end() || b->second == 0 ? 0 : a->second / b->second;
     }
 
+    // The time of one benchmark in its own unit, or 0 when it did not run.
+    double Time(const std::string& name) const {
+        auto a = times_.find(name);
+        return a == times_.end() ? 0 : a->second;
+    }
+
 private:
     std::map<std::string, double> times_;
 };

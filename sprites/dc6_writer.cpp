@@ -1,7 +1,10 @@
 #include "sprites/dc6_writer.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#include "platform/byte_reader.h"
 
 namespace kq {
 
@@ -88,6 +91,53 @@ void CodeRows(Sink& out, const Dc6Pixels& pixels) {
     }
 }
 
+constexpr std::uint64_t LowBytes = 0x0101010101010101ull;
+constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+
+// The first position from i on whose byte is not 0, or n.
+std::size_t NextOpaque(const std::uint8_t* row, std::size_t i, std::size_t n) {
+    for (; i + 8 <= n; i += 8)
+        if (const std::uint64_t word = LoadLe64(row + i); word != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+    while (i < n && row[i] == 0) ++i;
+    return i;
+}
+
+// The first position from i on whose byte is 0, or n.
+std::size_t NextTransparent(const std::uint8_t* row, std::size_t i, std::size_t n) {
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t word = LoadLe64(row + i);
+        // High bit set in each zero byte's place (and maybe above the first).
+        if (const std::uint64_t zeros = (word - LowBytes) & ~word & HighBits; zeros != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    }
+    while (i < n && row[i] != 0) ++i;
+    return i;
+}
+
+// CodeRow into a buffer known to be large enough; the end of what it wrote.
+std::uint8_t* CodeRowFast(std::uint8_t* out, const std::uint8_t* row, std::size_t n) {
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t opaque = NextOpaque(row, i, n);
+        if (opaque == n) break;  // a transparent end is not written
+        std::size_t gap = opaque - i;
+        for (; gap > Dc6MaxRun; gap -= Dc6MaxRun) *out++ = 0xFF;
+        if (gap != 0) *out++ = static_cast<std::uint8_t>(Dc6EndOfRow + gap);
+        const std::size_t end = NextTransparent(row, opaque, n);
+        for (std::size_t at = opaque; at < end;) {
+            const std::size_t length = std::min<std::size_t>(end - at, Dc6MaxRun);
+            *out++ = static_cast<std::uint8_t>(length);
+            std::memcpy(out, row + at, length);
+            out += length;
+            at += length;
+        }
+        i = end;
+    }
+    *out++ = Dc6EndOfRow;
+    return out;
+}
+
 }  // namespace
 
 void WriteDc6Header(ByteWriter& out, int directions, int framesPerDirection) {
@@ -129,6 +179,24 @@ void EncodeDc6Rows(ByteWriter& out, const Dc6Pixels& pixels) {
         return;
     }
     if (out.Fits(Dc6RowsSize(pixels))) CodeRows(out, pixels);
+}
+
+bool AppendDc6Rows(CountedVector<std::uint8_t>& out, const Dc6Pixels& pixels) {
+    if (!pixels.Complete()) return false;
+    if (pixels.width == 0 || pixels.height == 0) {
+        out.insert(out.end(), static_cast<std::size_t>(pixels.height), Dc6EndOfRow);
+        return true;
+    }
+    // At most two bytes a pixel (a one-pixel run between gaps) and the row's end.
+    const std::size_t width = static_cast<std::size_t>(pixels.width);
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(pixels.height) * (2 * width + 1));
+    std::uint8_t* at = out.data() + start;
+    const std::size_t stride = pixels.RowStride();
+    for (int r = pixels.height - 1; r >= 0; --r)
+        at = CodeRowFast(at, pixels.pixels.data() + static_cast<std::size_t>(r) * stride, width);
+    out.resize(static_cast<std::size_t>(at - out.data()));
+    return true;
 }
 
 std::size_t Dc6RowsSize(const Dc6Pixels& pixels) {

@@ -68,6 +68,10 @@ void EncodeDc6Row(ByteWriter& out, std::span<const std::uint8_t> row);
 void EncodeDc6Rows(ByteWriter& out, const Dc6Pixels& pixels);
 // The number of bytes EncodeDc6Rows writes for these pixels.
 std::size_t Dc6RowsSize(const Dc6Pixels& pixels);
+// Appends the bytes EncodeDc6Rows writes to `out`, in one pass over the
+// pixels (transparent and opaque stretches found eight pixels at a time);
+// false, appending nothing, when the pixels do not hold every row.
+bool AppendDc6Rows(CountedVector<std::uint8_t>& out, const Dc6Pixels& pixels);
 
 // One frame of a whole file to be built.
 struct Dc6FrameImage {

@@ -420,30 +420,33 @@ std::string DccFile::BuildDirectionDc6(int d, std::unique_ptr<Dc6File>& out) {
                          static_cast<int>(frame.width), static_cast<int>(frame.height)};
     };
 
-    // Sized from what is encoded, not from outsize_coded.
-    std::uint64_t total = Dc6HeaderSize + 4ull * frameCount;
-    for (std::uint32_t f = 0; f < frameCount; ++f) total += Dc6FrameHeaderSize + Dc6RowsSize(pixelsOf(f));
-    if (total > std::numeric_limits<std::uint32_t>::max())
-        return Format("direction %d would take more than 4 GB as DC6", d);
-    MemBlock buffer = AllocBlock(static_cast<std::size_t>(total));
-    if (!buffer) return Format("there is not enough memory for direction %d", d);
-
-    ByteWriter writer(std::span<std::uint8_t>(buffer.get(), static_cast<std::size_t>(total)));
+    // Sized from what is encoded, not from outsize_coded: each frame's rows
+    // are coded once, into a buffer that grows.
+    CountedVector<std::uint8_t> dc6;
+    dc6.resize(Dc6HeaderSize + 4ull * frameCount);
+    ByteWriter head(std::span<std::uint8_t>(dc6.data(), dc6.size()));
     // A direction without frames is written as no directions (see above).
-    WriteDc6Header(writer, frameCount == 0 ? 0 : 1, static_cast<int>(frameCount));
-    const std::size_t table = writer.Position();
-    for (std::uint32_t f = 0; f < frameCount; ++f) writer.U32(0);
+    WriteDc6Header(head, frameCount == 0 ? 0 : 1, static_cast<int>(frameCount));
     for (std::uint32_t f = 0; f < frameCount; ++f) {
         DccFrameRecord& frame = frames_[d * frameCount + f];
-        const std::size_t header = writer.Position();
-        writer.PatchU32(table + 4 * f, static_cast<std::uint32_t>(header));
-        WriteDc6FrameHeader(writer, static_cast<int>(frame.width), static_cast<int>(frame.height), frame.xoffset,
+        const std::size_t header = dc6.size();
+        if (header > std::numeric_limits<std::uint32_t>::max() - Dc6FrameHeaderSize)
+            return Format("direction %d would take more than 4 GB as DC6", d);
+        StoreLe32(dc6.data() + Dc6HeaderSize + 4 * f, static_cast<std::uint32_t>(header));
+        dc6.resize(header + Dc6FrameHeaderSize);
+        ByteWriter frameHeader(std::span<std::uint8_t>(dc6.data() + header, Dc6FrameHeaderSize));
+        WriteDc6FrameHeader(frameHeader, static_cast<int>(frame.width), static_cast<int>(frame.height), frame.xoffset,
                             frame.yoffset, frame.coded_bytes);
-        EncodeDc6Rows(writer, pixelsOf(f));
-        writer.PatchU32(header + 24, static_cast<std::uint32_t>(writer.Position()));
-        frame.newLength = static_cast<std::uint32_t>(writer.Position() - header - Dc6FrameHeaderSize);
+        if (!AppendDc6Rows(dc6, pixelsOf(f))) return Format("direction %d could not be coded as DC6", d);
+        if (dc6.size() > std::numeric_limits<std::uint32_t>::max())
+            return Format("direction %d would take more than 4 GB as DC6", d);
+        StoreLe32(dc6.data() + header + 24, static_cast<std::uint32_t>(dc6.size()));
+        frame.newLength = static_cast<std::uint32_t>(dc6.size() - header - Dc6FrameHeaderSize);
     }
-    if (!writer.Ok() || writer.Position() != total) return Format("direction %d could not be coded as DC6", d);
+    const std::size_t total = dc6.size();
+    MemBlock buffer = AllocBlock(total);
+    if (!buffer) return Format("there is not enough memory for direction %d", d);
+    std::memcpy(buffer.get(), dc6.data(), total);
     dir.dc6Size = static_cast<std::uint32_t>(total);
     out.reset(new Dc6File(std::move(buffer), static_cast<std::uint32_t>(total), Name()));
     if (!out) return Format("there is not enough memory for direction %d", d);

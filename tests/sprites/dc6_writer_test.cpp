@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -107,6 +108,38 @@ TEST(EncodeDc6Rows, FailsForPixelsThatDoNotHoldEveryRow) {
     EncodeDc6Rows(writer, {pixels, 3, 2});
     EXPECT_FALSE(writer.Ok());
     EXPECT_EQ(Dc6RowsSize({pixels, 3, 2}), 0u);
+}
+
+// The one-pass coder gives the bytes of the counted one: random pictures of
+// every transparency, gaps and runs longer than one code, a wider stride.
+TEST(AppendDc6Rows, AppendsWhatEncodeDc6RowsWrites) {
+    std::mt19937 random(6);
+    for (int round = 0; round < 400; ++round) {
+        const int width = static_cast<int>(random() % 400);
+        const int height = static_cast<int>(random() % 6);
+        const std::size_t stride = static_cast<std::size_t>(width) + random() % 3;
+        const unsigned transparency = random() % 11;  // tenths
+        const unsigned stretch = 1 + random() % 200;  // pixels that share a kind
+        Bytes pixels(stride * static_cast<std::size_t>(height));
+        bool clear = false;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            if (i % stretch == 0) clear = random() % 10 < transparency;
+            pixels[i] = clear ? 0 : static_cast<std::uint8_t>(1 + random() % 255);
+        }
+        const Dc6Pixels picture{pixels, width, height, stride};
+        Bytes expected(Dc6RowsSize(picture));
+        ByteWriter writer(expected);
+        EncodeDc6Rows(writer, picture);
+        ASSERT_TRUE(writer.Ok());
+        CountedVector<std::uint8_t> appended = {0xAB};
+        ASSERT_TRUE(AppendDc6Rows(appended, picture));
+        ASSERT_EQ(Bytes(appended.begin() + 1, appended.end()), expected) << "round " << round;
+        EXPECT_EQ(appended[0], 0xAB);
+    }
+    CountedVector<std::uint8_t> none;
+    const Bytes few(3, 1);
+    EXPECT_FALSE(AppendDc6Rows(none, Dc6Pixels{few, 2, 2}));
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(WriteDc6Headers, WriteTheFieldsOfTheFilesWeWrite) {
