@@ -356,6 +356,13 @@ std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view command, c
     return rgb;
 }
 
+int ReadSprite(std::string_view command, const std::vector<std::string_view>& names,
+               CountedVector<std::uint8_t>& bytes, std::string& name) {
+    SourceArgs args;
+    args.names = names;
+    return ReadSprite(command, args, bytes, name);
+}
+
 bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture) {
     if (WritePpm(output, picture)) return true;
     Report(command, "cannot write " + output);

@@ -124,6 +124,9 @@ int ChooseColors(std::string_view command, const ColorArgs& colors, const Sprite
 // FILE, or ARCHIVE NAME, or --game NAME: opened, read and closed again.
 int ReadSprite(std::string_view command, const SourceArgs& source, CountedVector<std::uint8_t>& bytes,
                std::string& name);
+// FILE or ARCHIVE NAME.
+int ReadSprite(std::string_view command, const std::vector<std::string_view>& names,
+               CountedVector<std::uint8_t>& bytes, std::string& name);
 
 // A local pal.dat as 256 RGB triples (reported when unreadable), for
 // commands that carry their colours themselves (the export batch).
