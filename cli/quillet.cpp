@@ -100,6 +100,19 @@ constexpr std::array CommandTable = {
             "draws its frame F (default 0) as a binary PPM picture of the frame's\n"
             "size. A damaged direction is reported and draws nothing.\n",
             RunDcc, true},
+    Command{"pl2", "show a PL2 palette's layout and colours or draw its maps",
+            "Usage: quillet pl2 info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "       quillet pl2 render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "                          [--frame F] [--view grid|stack] -o OUT.ppm\n"
+            "\n"
+            "info prints the size, the whole colour maps and the bytes after the last,\n"
+            "the frames the palette viewer numbers (every map and one for those\n"
+            "bytes), where the 13 text-colour maps lie, and the 256 base colours.\n"
+            "\n"
+            "render draws, in the file's own colours on index 0, a 256 x 256 picture\n"
+            "as the palette viewer's preview does: map F (default 0) as a grid of\n"
+            "16 x 16 squares, or with --view stack maps F, F + 1, ... one pixel row each.\n",
+            RunPl2, true},
     Command{"export", "write sprites as GIF, PCX, BMP or PNG frames, sheets, DC6 or DCC",
             "Usage: quillet export FILE (-o TARGET | -C DIR) [options]\n"
             "       quillet export ARCHIVE NAME... (-o TARGET | -C DIR) [options]\n"

@@ -41,6 +41,7 @@ int RunCat(const Arguments& args);
 int RunTable(const Arguments& args);
 int RunDc6(const Arguments& args);
 int RunDcc(const Arguments& args);
+int RunPl2(const Arguments& args);
 int RunExport(const Arguments& args);
 
 }  // namespace kq::cli
