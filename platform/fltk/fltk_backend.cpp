@@ -373,7 +373,9 @@ const Fl_Widget* FltkBackend::CanvasFor(Hwnd hwnd) const {
 // made for it is never given back to fontconfig. That is the toolkit's,
 // bounded by the fonts in use; the leak checker lets it be. (Without frame
 // pointers in the system libraries, fontconfig's frames are all it sees.)
+// The desktop's file chooser (GTK, loaded by FLTK for the save dialog)
+// keeps what glib allocated for it in the same way.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:Fl_Font_Descriptor::Fl_Font_Descriptor\nleak:libfontconfig.so\n";
+    return "leak:Fl_Font_Descriptor::Fl_Font_Descriptor\nleak:libfontconfig.so\nleak:libglib-2.0.so\n";
 }
 #endif

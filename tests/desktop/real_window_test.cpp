@@ -15,8 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include <gif_lib.h>
+
+#include <filesystem>
+
 #include "platform/resources.h"
 #include "tests/support/run_program.h"
+#include "tests/support/storm_archive.h"
 #include "tests/support/temp_dir.h"
 
 namespace kq {
@@ -77,6 +82,8 @@ public:
             setenv("QUILLET_GAME_DIR", gameDir.c_str(), 1);
             // The remembered window size stays beside the demo.
             setenv("XDG_CONFIG_HOME", (gameDir + "/../config").c_str(), 1);
+            // And what the desktop's file chooser records (recently used files).
+            setenv("XDG_DATA_HOME", (gameDir + "/../data").c_str(), 1);
             execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -317,6 +324,105 @@ TEST(RealWindow, GrowsWithTheWindowAndStillClosesNormally) {
     std::this_thread::sleep_for(300ms);
     Xdotool({"key", "x"});
     EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+}
+
+// The first file the program opens is the demo's 8-direction orb; the
+// direction shown is display direction 0, file direction 4.
+TEST(RealWindow, ExportsTheShownDirectionAsAGifThroughTheMenus) {
+    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
+        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
+    test::TempDir demo;
+    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
+    ASSERT_EQ(built.status, 0) << built.err;
+    const std::string orbName = "data\\global\\chars\\demo\\demoorb.dc6";
+    const auto orb = test::StormReadFile(demo.path("game/d2char.mpq"), orbName);
+    ASSERT_TRUE(orb && orb->size() > 24);
+
+    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(FindMainWindow(30s)) << "no main window appeared";
+    std::this_thread::sleep_for(1s);
+
+    // File, Save As: the save dialog takes a whole path in its name field.
+    Xdotool({"key", "alt+f"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "a"});
+    std::this_thread::sleep_for(2s);
+    const std::string target = demo.path("orb.gif");
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", target});
+    Xdotool({"key", "Return"});
+
+    // The options dialog: "Ok" at (37, 169, 50, 14) dialog units.
+    std::string options;
+    for (int i = 0; i < 100 && options.empty(); ++i) {
+        options = Xdotool({"search", "--name", "^Export Options$"});
+        if (options.empty()) std::this_thread::sleep_for(100ms);
+    }
+    if (auto nl = options.find('\n'); nl != std::string::npos) options.resize(nl);
+    ASSERT_FALSE(options.empty()) << "no Export Options dialog";
+    std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", options}));
+    int dx = 0, dy = 0;
+    for (std::string line; std::getline(shell, line);) {
+        if (line.starts_with("X=")) dx = std::atoi(line.c_str() + 2);
+        if (line.starts_with("Y=")) dy = std::atoi(line.c_str() + 2);
+    }
+    Xdotool({"mousemove", std::to_string(dx + DialogUnitsToPixelsX(37 + 25)),
+             std::to_string(dy + DialogUnitsToPixelsY(169 + 7)), "click", "1"});
+    const std::string gif = demo.path("orb_gif/00.gif");
+    for (int i = 0; i < 100 && !std::filesystem::exists(gif); ++i) std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms);
+    Xdotool({"key", "Return"});  // "Conversion Complete"
+    std::this_thread::sleep_for(500ms);
+    Xdotool({"key", "alt+f"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "x"});
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+
+    // The file, read by giflib: one image per frame of file direction 4, each
+    // the frame's box inside the direction's box, where the frame's own
+    // header (read here from the file's bytes) puts it.
+    const auto& b = *orb;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24));
+    };
+    const int frames = u32(20);
+    struct Box {
+        int left, top, width, height;
+    };
+    std::vector<Box> boxes;
+    int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
+    for (int k = 0; k < frames; ++k) {
+        const std::size_t h = static_cast<std::size_t>(u32(24 + 4 * (4 * frames + k)));
+        const Box box{u32(h + 12), u32(h + 16) - u32(h + 8), u32(h + 4), u32(h + 8)};
+        boxes.push_back(box);
+        left = std::min(left, box.left);
+        top = std::min(top, box.top);
+        right = std::max(right, box.left + box.width - 1);
+        bottom = std::max(bottom, box.top + box.height - 1);
+    }
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(file, nullptr) << "no GIF at " << gif;
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    EXPECT_EQ(file->SWidth, right - left + 1);
+    EXPECT_EQ(file->SHeight, bottom - top + 1);
+    ASSERT_EQ(file->ImageCount, frames);
+    for (int k = 0; k < frames; ++k) {
+        const SavedImage& image = file->SavedImages[k];
+        EXPECT_EQ(image.ImageDesc.Left, boxes[k].left - left) << k;
+        EXPECT_EQ(image.ImageDesc.Top, boxes[k].top - top) << k;
+        EXPECT_EQ(image.ImageDesc.Width, boxes[k].width) << k;
+        EXPECT_EQ(image.ImageDesc.Height, boxes[k].height) << k;
+        GraphicsControlBlock gcb;
+        ASSERT_EQ(DGifSavedExtensionToGCB(file, k, &gcb), GIF_OK);
+        EXPECT_EQ(gcb.DelayTime, 1);
+        EXPECT_EQ(gcb.TransparentColor, 0);
+        int ink = 0;
+        for (int i = 0; i < image.ImageDesc.Width * image.ImageDesc.Height; ++i) ink += image.RasterBits[i] != 0;
+        EXPECT_GT(ink, 0) << "frame " << k << " is empty";
+    }
+    DGifCloseFile(file, &error);
 }
 
 }  // namespace
