@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,7 +25,6 @@ namespace kq::cli {
 namespace {
 
 constexpr std::string_view CommandName = "export";
-constexpr std::string_view Act1Palette = "data\\global\\palette\\ACT1\\pal.dat";
 
 int Fail(const std::string& problem) { return UsageError(CommandName, problem); }
 
@@ -39,13 +39,14 @@ std::optional<int> ParseNumber(std::string_view text) {
 }
 
 struct CommandLine {
-    std::string source;
+    std::string source;  // ARCHIVE or FILE; empty with --game
     std::vector<std::string> names;
+    SourceArgs game;     // --game [DIR], --local
+    ColorArgs colors;
     std::string target;  // -o
     std::string folder;  // -C
     std::string format = "gif";
     ExportRequest request;
-    std::string palette;
     int jobs = 0;
 };
 
@@ -70,15 +71,38 @@ std::optional<CommandLine> Parse(const Arguments& args, int& status) {
         return true;
     };
     ExportOptions& o = line.request.options;
+    int* lastMap = nullptr;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
-        if (a == "-o" || a == "-C" || a == "--format" || a == "--palette" || a == "--direction") {
+        if (a == "--game" || a.starts_with("--game=")) {
+            line.game.game = true;
+            if (a.starts_with("--game=")) line.game.gameDir = std::string(a.substr(7));
+            else if (i + 1 < args.size() && !args[i + 1].starts_with("-") && std::filesystem::is_directory(args[i + 1]))
+                line.game.gameDir = std::string(args[++i]);
+        } else if (a == "--local") {
+            line.game.local = true;
+        } else if (a == "--index" || a == "--shift" || a == "--pl2" || a == "--map") {
+            const auto text = value(i, "a value");
+            if (!text) return std::nullopt;
+            if (a == "--map") {
+                const auto n = ParseNumber(*text);
+                if (!lastMap || !n || *n < 1) {
+                    status = Fail("--map needs a map number from 1 after --index, --shift or --pl2");
+                    return std::nullopt;
+                }
+                *lastMap = *n;
+            } else {
+                std::string& path = a == "--index" ? line.colors.index : a == "--shift" ? line.colors.shift : line.colors.pl2;
+                path = std::string(*text);
+                lastMap = a == "--index" ? &line.colors.indexMap : a == "--shift" ? &line.colors.shiftMap : &line.colors.pl2Map;
+            }
+        } else if (a == "-o" || a == "-C" || a == "--format" || a == "--palette" || a == "--direction") {
             const auto text = value(i, a == "-C" ? "a folder" : a == "-o" ? "a target file" : "a value");
             if (!text) return std::nullopt;
             if (a == "-o") line.target = std::string(*text);
             if (a == "-C") line.folder = std::string(*text);
             if (a == "--format") line.format = std::string(*text);
-            if (a == "--palette") line.palette = std::string(*text);
+            if (a == "--palette") line.colors.palette = std::string(*text);
             if (a == "--direction") {
                 if (*text == "all") {
                     line.request.allDirections = true;
@@ -108,11 +132,28 @@ std::optional<CommandLine> Parse(const Arguments& args, int& status) {
         else if (a.starts_with("-") && a.size() > 1) {
             status = Fail("unknown option '" + std::string(a) + "'");
             return std::nullopt;
-        } else if (line.source.empty()) line.source = std::string(a);
+        } else if (line.source.empty() && !line.game.game) line.source = std::string(a);
         else line.names.emplace_back(a);
     }
-    if (line.source.empty()) {
+    // The source was taken before --game was seen.
+    if (line.game.game && !line.source.empty()) {
+        line.names.insert(line.names.begin(), line.source);
+        line.source.clear();
+    }
+    if (line.source.empty() && !line.game.game) {
         status = Fail("no source given");
+        return std::nullopt;
+    }
+    if (line.game.game && line.names.empty()) {
+        status = Fail("--game needs NAME...");
+        return std::nullopt;
+    }
+    if (line.game.local && !line.game.game) {
+        status = Fail("--local goes with --game");
+        return std::nullopt;
+    }
+    if (!line.colors.index.empty() && !line.colors.shift.empty()) {
+        status = Fail("--index and --shift exclude each other, as in the palette chooser");
         return std::nullopt;
     }
     if (line.target.empty() == line.folder.empty()) {
@@ -137,14 +178,27 @@ int RunExport(const Arguments& args) {
     std::optional<CommandLine> line = Parse(args, status);
     if (!line) return status;
 
-    // The source: an archive with names, or one local file.
+    // The source: an archive with names, the game folder's archives, or one
+    // local file. The colours are chosen from it as every sprite command
+    // chooses them.
+    SourceArgs sourceArgs = line->game;
+    if (!line->game.game) sourceArgs.names.push_back(line->source);
+    sourceArgs.names.push_back(line->names.empty() ? std::string_view(line->source) : std::string_view(line->names[0]));
+    if (!line->game.game && line->names.empty()) sourceArgs.names.resize(1);
+    std::optional<SpriteSource> spriteSource = OpenSpriteSource(CommandName, sourceArgs, status);
+    if (!spriteSource) return status;
+    if (const int s = ChooseColors(CommandName, line->colors, *spriteSource); s != StatusOk) return s;
     std::optional<OpenedArchive> archive =
-        line->names.empty() ? std::nullopt : OpenedArchive::Open(line->source);
-    if (!line->names.empty() && !archive) return StatusFailed;
+        line->names.empty() || line->game.game ? std::nullopt : OpenedArchive::Open(line->source);
+    if (!line->names.empty() && !line->game.game && !archive) return StatusFailed;
 
     // Names with wildcards are matched against the archive's list file.
     std::vector<std::string> names;
-    if (!archive) {
+    if (line->game.game) {
+        for (const std::string& name : line->names)
+            if (HasWildcard(name)) return Fail("wildcards need an ARCHIVE and its (listfile)");
+        names = line->names;
+    } else if (!archive) {
         names.push_back(line->source);
     } else {
         std::vector<std::string> listed;
@@ -190,7 +244,8 @@ int RunExport(const Arguments& args) {
                 status = StatusFailed;
                 continue;
             }
-            std::string relative = GamePathToRelative(archive ? name : name.substr(name.find_last_of("/\\") + 1));
+            std::string relative =
+                GamePathToRelative(archive || line->game.game ? name : name.substr(name.find_last_of("/\\") + 1));
             if (const std::size_t dot = relative.rfind('.'); dot != std::string::npos && dot > relative.rfind('/') + 1)
                 relative.resize(dot);
             task.target = line->folder + "/" + relative + "." + line->format;
@@ -199,27 +254,10 @@ int RunExport(const Arguments& args) {
         tasks.push_back(std::move(task));
     }
 
-    // Colours: the palette given, else act 1's from the archive, else a grey ramp.
-    std::optional<std::vector<std::uint8_t>> rgb;
-    if (!line->palette.empty()) {
-        rgb = ReadPalette(CommandName, line->palette);
-        if (!rgb) return StatusFailed;
-    } else if (archive) {
-        CountedVector<std::uint8_t> bytes;
-        if (archive->Read(Act1Palette, bytes) == OpenedArchive::ReadResult::Ok) {
-            std::vector<std::uint8_t> triples(768, 0);
-            for (std::size_t i = 0; i < 256 && 3 * i + 2 < bytes.size(); ++i) {
-                triples[3 * i] = bytes[3 * i + 2];
-                triples[3 * i + 1] = bytes[3 * i + 1];
-                triples[3 * i + 2] = bytes[3 * i];
-            }
-            rgb = triples;
-        }
-    }
-
     const int jobs = line->jobs > 0 ? line->jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool progress = ::isatty(2) && tasks.size() > 1;
-    const int batchStatus = RunExportBatch(tasks, line->request, rgb, archive ? &*archive : nullptr, jobs, progress);
+    const int batchStatus = RunExportBatch(tasks, line->request, archive ? &*archive : nullptr, line->game.game, jobs,
+                                           progress);
     return std::max(status, batchStatus);
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "archive/locator.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
@@ -17,7 +18,7 @@
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "sprites/color_maps.h"
-#include "sprites/palette.h"
+#include "sprites/palette_files.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
 
@@ -160,23 +161,8 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
     return written;
 }
 
-int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request,
-                   const std::optional<std::vector<std::uint8_t>>& rgb, const OpenedArchive* archive, int jobs,
-                   bool progress) {
-    // The drawing colours, read by every thread and written by none.
-    std::uint8_t entries[1024] = {};
-    for (int i = 0; i < 256; ++i) {
-        const int grey = i;
-        entries[4 * i] = rgb ? (*rgb)[3 * i + 2] : static_cast<std::uint8_t>(grey);
-        entries[4 * i + 1] = rgb ? (*rgb)[3 * i + 1] : static_cast<std::uint8_t>(grey);
-        entries[4 * i + 2] = rgb ? (*rgb)[3 * i] : static_cast<std::uint8_t>(grey);
-    }
-    Palette palette(entries, 256);
-    Palette* previousPalette = CurrentPalette;
-    const PaletteEntries previousTable = CurrentPaletteTable;
-    CurrentPalette = &palette;
-    CurrentPaletteTable = PaletteEntries(entries);
-
+int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,
+                   bool game, int jobs, bool progress) {
     BatchMessages messages;
     MessageBoxService* previousService = &CurrentMessageBoxService();
     SetMessageBoxService(&messages);
@@ -200,9 +186,17 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
                     if (r == OpenedArchive::ReadResult::NotInArchive)
                         logs[i].text += "Error: not in " + archive->Path() + "\n";
                     read = r == OpenedArchive::ReadResult::Ok;
+                } else if (game) {
+                    read = GameFileExists(tasks[i].name, AnySlot, 0) == 1;
+                    if (!read) logs[i].text += "Error: not in the game's archives\n";
+                    const LoadedFile file = read ? ReadGameFile(tasks[i].name) : LoadedFile{};
+                    read = read && file;
+                    bytes.assign(file.Bytes().begin(), file.Bytes().end());
                 } else {
+                    SourceArgs local;
+                    local.names.push_back(tasks[i].name);
                     std::string name;
-                    read = ReadSprite("export", {tasks[i].name}, bytes, name) == StatusOk;
+                    read = ReadSprite("export", local, bytes, name) == StatusOk;
                 }
             }
             const bool ok = read && ExportSprite(tasks[i], bytes, request) && logs[i].errors == 0;
@@ -245,8 +239,6 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
     for (std::thread& t : pool) t.join();
 
     SetMessageBoxService(previousService);
-    CurrentPalette = previousPalette;
-    CurrentPaletteTable = previousTable;
     return status;
 }
 

@@ -40,12 +40,12 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // read (inside a batch) is not written. True when every file was written.
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request);
 
-// Every task on `jobs` threads (the archive read one file at a time); each
-// task's messages and failure on stderr in task order, progress on stderr
-// when asked. rgb: 256 red, green, blue triples, or none for a grey ramp.
-// 0 when every task was written, 1 when any failed.
-int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request,
-                   const std::optional<std::vector<std::uint8_t>>& rgb, const OpenedArchive* archive, int jobs,
-                   bool progress);
+// Every task on `jobs` threads, in the current drawing colours; the files
+// are read one at a time from the archive, from the game's archives (and the
+// mod folder when local files are on) with `game`, else from local files.
+// Each task's messages and failure go to stderr in task order, progress too
+// when asked. 0 when every task was written, 1 when any failed.
+int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,
+                   bool game, int jobs, bool progress);
 
 }  // namespace kq::cli

@@ -34,6 +34,16 @@ const char* const Torch = "data\\global\\monsters\\demo\\demotorch.dcc";
 
 std::string Char() { return Demo().path("game/d2char.mpq"); }
 
+// d2char.mpq holds no palette: act 1's from d2data.mpq as a local file.
+const std::string& PalDat() {
+    static const std::string path = [] {
+        const std::string p = Demo().path("act1-pal.dat");
+        test::WriteFile(p, *test::StormReadFile(Demo().path("game/d2data.mpq"), "data\\global\\palette\\ACT1\\pal.dat"));
+        return p;
+    }();
+    return path;
+}
+
 // Every regular file below a folder, by relative path, with its bytes.
 std::map<std::string, std::vector<std::uint8_t>> Tree(const std::string& root) {
     std::map<std::string, std::vector<std::uint8_t>> files;
@@ -64,7 +74,7 @@ TEST(QuilletExport, OneFileIntoEveryTargetKind) {
                           {"s.png", {"--sheet"}, "s_sheet/00.json"}, {"a.png", {"--sheet", "--direction", "all"}, "a_sheet/all.png"},
                           {"g.dc6", {}, "g.dc6"},               {"g.dcc", {}, "g.dcc"}};
     for (const Case& c : cases) {
-        std::vector<std::string> args{"export", Char(), Ghost, "-o", out.path(c.target)};
+        std::vector<std::string> args{"export", Char(), Ghost, "-o", out.path(c.target), "--palette", PalDat()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const auto r = RunProgram(QUILLET_PROGRAM, args);
         EXPECT_EQ(r.status, 0) << c.target << ": " << r.err;
@@ -73,7 +83,8 @@ TEST(QuilletExport, OneFileIntoEveryTargetKind) {
     }
     EXPECT_EQ(GifImages(out.path("g_gif/00.gif")), 6);
     EXPECT_EQ(test::ReadFileBytes(out.path("g.dcc")), *test::StormReadFile(Char(), Ghost));
-    const auto all = RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-o", out.path("d.gif"), "--direction", "all"});
+    const auto all = RunProgram(QUILLET_PROGRAM, {"export", "--game", Demo().path("game"), Ghost, "-o", out.path("d.gif"),
+                                                  "--direction", "all"});
     EXPECT_EQ(all.status, 0) << all.err;
     // A DCC's directions are named by their angle slots, 8 directions apart.
     for (const char* name : {"d_gif/00.gif", "d_gif/04.gif", "d_gif/28.gif"})
@@ -83,7 +94,7 @@ TEST(QuilletExport, OneFileIntoEveryTargetKind) {
 TEST(QuilletExport, TheDemoDccsConvertToDc6FramesThatDrawAsTheDccsFrames) {
     test::TempDir out;
     for (const char* name : {Ghost, Torch}) {
-        const auto r = RunProgram(QUILLET_PROGRAM, {"export", Char(), name, "-o", out.path("x.dc6")});
+        const auto r = RunProgram(QUILLET_PROGRAM, {"export", Char(), name, "-o", out.path("x.dc6"), "--palette", PalDat()});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<std::uint8_t> source = *test::StormReadFile(Char(), name);
         DccFile dcc(name, source.data(), static_cast<std::uint32_t>(source.size()), 0);
@@ -123,7 +134,7 @@ TEST(QuilletExport, TheDemoDccsConvertToDc6FramesThatDrawAsTheDccsFrames) {
 
 TEST(QuilletExport, AWildcardBatchWritesEachFileAtItsGamePathTheSameWithOneOrManyJobs) {
     test::TempDir one, many;
-    const std::vector<std::string> base{"export", Char(), "DATA/global/*/DEMO/*.dc?", "--format", "pcx"};
+    const std::vector<std::string> base{"export", Char(), "DATA/global/*/DEMO/*.dc?", "--format", "pcx", "--palette", PalDat()};
     auto args = [&](const test::TempDir& dir, const char* jobs) {
         std::vector<std::string> a = base;
         for (const char* extra : {"-C", "", "-j", ""}) a.emplace_back(extra);
@@ -157,7 +168,8 @@ TEST(QuilletExport, ABatchGoesOnAfterADamagedFileAndExitsOne) {
                                                            {"data\\c.dc6", good}}));
     for (const char* jobs : {"1", "3"}) {
         const std::string target = dir.path(std::string("out") + jobs);
-        const auto r = RunProgram(QUILLET_PROGRAM, {"export", dir.path("a.mpq"), "data\\*.dc6", "-C", target, "-j", jobs});
+        const auto r = RunProgram(QUILLET_PROGRAM,
+                                  {"export", dir.path("a.mpq"), "data\\*.dc6", "-C", target, "-j", jobs, "--palette", PalDat()});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("data\\b.dc6 was not exported"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("data\\a.dc6 was not"), std::string::npos) << r.err;
@@ -174,7 +186,7 @@ TEST(QuilletExport, AFolderThatCannotBeWrittenLeavesNoFileUnderTheTargetName) {
     test::WriteFile(dir.path("out/data/global/monsters/demo/demoghost_png"), std::string_view("a file, not a folder"));
     for (const char* format : {"gif", "png"}) {
         const auto r =
-            RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-C", dir.path("out"), "--format", format});
+            RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-C", dir.path("out"), "--format", format, "--palette", PalDat()});
         EXPECT_EQ(r.status, 1) << format;
         EXPECT_NE(r.err.find("was not exported"), std::string::npos) << r.err;
     }
@@ -231,12 +243,16 @@ TEST(QuilletExport, WritesWhatSaveAsWritesByteForByte) {
 TEST(QuilletExport, BadCommandLinesAreUsageErrors) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"export", Char(), Ghost}, {"export", Char(), Ghost, "-o", "x.gif", "-C", "d"},
-          {"export", Char(), Ghost, "-o", "x.gif", "--width", "w"}, {"export", Char(), "data\\*", "-o", "x.gif"},
+          {"export", Char(), Ghost, "-o", "x.gif", "--width", "w"}, {"export", Char(), "data\\*", "-o", "x.gif", "--palette", PalDat()},
           {"export", Char(), Ghost, "-o", "x.gif", "--bogus"}}) {
         const auto r = RunProgram(QUILLET_PROGRAM, args);
         EXPECT_EQ(r.status, 2) << args.back() << ": " << r.err;
     }
-    const auto missing = RunProgram(QUILLET_PROGRAM, {"export", Char(), "data\\no.dc6", "-o", "/tmp/x.gif"});
+    const auto missing =
+        RunProgram(QUILLET_PROGRAM, {"export", Char(), "data\\no.dc6", "-o", "/tmp/x.gif", "--palette", PalDat()});
+    // Without colours: the archive has no palette.
+    const auto colourless = RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-o", "/tmp/x.gif"});
+    EXPECT_EQ(colourless.status, 2);
     EXPECT_EQ(missing.status, 1);
 }
 
