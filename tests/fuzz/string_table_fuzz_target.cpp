@@ -1,0 +1,47 @@
+// Fuzz target for string tables: the bytes are loaded as a .tbl. A table
+// that loads must have every used entry's key and string inside its text
+// block, each ending there; a damaged one is reported once and empty.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "archive/string_table.h"
+#include "platform/headless/recording_message_box.h"
+
+namespace {
+
+[[noreturn]] void Fault(const char* what, std::uint32_t number) {
+    std::fprintf(stderr, "string table fuzz target: %s (%u)\n", what, number);
+    std::abort();
+}
+
+void CheckText(const kq::StringTable& table, const char* text, std::uint32_t entry) {
+    const char* begin = reinterpret_cast<const char*>(table.text.get());
+    const char* end = begin + table.textSize + 1;
+    if (!text || text < begin || text >= end) Fault("a used entry's text outside the text block", entry);
+    if (!std::memchr(text, 0, static_cast<std::size_t>(end - text))) Fault("a text without its end", entry);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    kq::ScopedRecordingMessageBoxes boxes;
+    const kq::StringTable table = kq::StringTable::FromBytes("fuzz.tbl", std::span<const std::uint8_t>(data, size));
+    if (table.Empty()) {
+        if (boxes->Shown().size() != 1) Fault("an empty table not reported once", static_cast<std::uint32_t>(boxes->Shown().size()));
+        return 0;
+    }
+    if (boxes->Shown().size() > 1) Fault("more than one message", static_cast<std::uint32_t>(boxes->Shown().size()));
+    for (std::uint32_t i = 0; i < table.entryCount; ++i) {
+        const kq::StringTableEntry& entry = table.entries[i];
+        if (!entry.used) {
+            if (entry.key || entry.string) Fault("an unused entry with texts", i);
+            continue;
+        }
+        CheckText(table, entry.key, i);
+        CheckText(table, entry.string, i);
+    }
+    return 0;
+}
