@@ -1,8 +1,10 @@
 #include "archive/locator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/game_paths.h"
@@ -97,40 +99,114 @@ int GameFileExists(std::string_view gamePath, ArchiveSlot slot, int noLocal) {
     return ArchiveHasFile(slot == AnySlot ? NoHandle : HandleOfSlot(slot), gamePath);
 }
 
-bool WriteLocalCopy(MpqFile file, std::string_view gamePath, const std::string& folder) {
-    if (GamePathProblem problem = CheckGamePath(gamePath); problem != GamePathProblem::None) {
-        ReportError(DescribeUnsafeGamePath(gamePath, problem));
-        return false;
-    }
-    MemBlock buffer(static_cast<std::uint8_t*>(MemAlloc(TransferBufferSize)));
-    if (!buffer) {
-        ReportError("Error reading file ");
-        return false;
-    }
-    // Every directory of the path first, outermost first.
-    const std::string relative = GamePathToRelative(gamePath);
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-        MakeDirectory(ResolveForWriting(folder, relative.substr(0, slash)));
+namespace {
 
+// Longest name of one path component and of a whole path on the systems we
+// run on.
+constexpr std::size_t MaxComponentLength = 255;
+constexpr std::size_t MaxPathLength = 4095;
+
+// Whether the last component names a file: "sub\" and "." do not.
+bool NamesAFile(const std::string& relative) {
+    const std::size_t slash = relative.rfind('/');
+    const std::string_view last = std::string_view(relative).substr(slash == std::string::npos ? 0 : slash + 1);
+    return !last.empty() && last != ".";
+}
+
+bool HasOverlongComponent(const std::string& relative) {
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1)
+        if (slash - start > MaxComponentLength) return true;
+    return relative.size() - start > MaxComponentLength;
+}
+
+// The folders made for one copy, removed again (innermost first) unless the
+// copy is kept.
+class CreatedFolders {
+public:
+    ~CreatedFolders() {
+        if (keep_) return;
+        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) RemoveDirectory(*it);
+    }
+    void Add(std::string folder) { folders_.push_back(std::move(folder)); }
+    void Keep() { keep_ = true; }
+
+private:
+    std::vector<std::string> folders_;
+    bool keep_ = false;
+};
+
+LocalCopyFault CopyFile(MpqFile file, const std::string& target, std::uint8_t* buffer) {
     ReplacingFileWriter writer;
-    if (!writer.Open(ResolveForWriting(folder, relative))) {
-        ReportError("Cannot Create file ");
-        return false;
-    }
+    if (!writer.Open(target)) return errno == ENAMETOOLONG ? LocalCopyFault::NameTooLong : LocalCopyFault::CannotCreateFile;
     std::uint32_t remaining = GetArchiveFileSize(file, 0);
-    if (remaining == UnknownSize) {
-        ReportError("Cannot retrieve size of file ");
-        return false;  // the writer abandons its file; the old copy stays
-    }
+    if (remaining == UnknownSize) return LocalCopyFault::CannotReadFile;  // the writer abandons its file
     while (remaining > 0) {
         std::uint32_t copied = 0;
-        if (!ReadArchiveFile(file, buffer.get(), std::min(remaining, TransferBufferSize), &copied, 0) || copied == 0 ||
-            !writer.Write({buffer.get(), copied}))
-            return false;
+        if (!ReadArchiveFile(file, buffer, std::min(remaining, TransferBufferSize), &copied, 0) || copied == 0)
+            return LocalCopyFault::CannotReadFile;
+        if (!writer.Write({buffer, copied})) return LocalCopyFault::CannotWriteFile;
         remaining -= std::min(remaining, copied);
     }
     // The old local copy is replaced only by a complete new one.
-    return writer.Commit();
+    return writer.Commit() ? LocalCopyFault::None : LocalCopyFault::CannotWriteFile;
+}
+
+}  // namespace
+
+LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const std::string& folder) {
+    if (CheckGamePath(gamePath) != GamePathProblem::None) return LocalCopyFault::UnsafePath;
+    const std::string relative = GamePathToRelative(gamePath);
+    if (!NamesAFile(relative)) return LocalCopyFault::NotAFileName;
+    if (HasOverlongComponent(relative) || ResolveForWriting(folder, relative).size() > MaxPathLength)
+        return LocalCopyFault::NameTooLong;
+    MemBlock buffer(static_cast<std::uint8_t*>(MemAlloc(TransferBufferSize)));
+    if (!buffer) return LocalCopyFault::CannotReadFile;
+
+    // Every directory of the path first, outermost first.
+    CreatedFolders created;
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+        if (slash == 0 || relative[slash - 1] == '/') continue;
+        const std::string directory = ResolveForWriting(folder, relative.substr(0, slash));
+        if (MakeDirectory(directory)) {
+            created.Add(directory);
+        } else if (!IsDirectory(directory)) {
+            return errno == ENAMETOOLONG ? LocalCopyFault::NameTooLong : LocalCopyFault::CannotCreateFolder;
+        }
+    }
+    const LocalCopyFault fault = CopyFile(file, ResolveForWriting(folder, relative), buffer.get());
+    if (fault == LocalCopyFault::None) created.Keep();
+    return fault;
+}
+
+std::string DescribeLocalCopyFault(std::string_view gamePath, LocalCopyFault fault) {
+    switch (fault) {
+    case LocalCopyFault::None: return {};
+    case LocalCopyFault::UnsafePath: return DescribeUnsafeGamePath(gamePath, CheckGamePath(gamePath));
+    case LocalCopyFault::NotAFileName: return "it does not end in a file name";
+    case LocalCopyFault::NameTooLong: return "its name is too long for the file system";
+    case LocalCopyFault::CannotCreateFolder: return "a folder for it cannot be created";
+    case LocalCopyFault::CannotCreateFile: return "it cannot be created";
+    case LocalCopyFault::CannotReadFile: return "it cannot be read from its archive";
+    case LocalCopyFault::CannotWriteFile: return "it cannot be written completely";
+    }
+    return {};
+}
+
+bool WriteLocalCopy(MpqFile file, std::string_view gamePath, const std::string& folder) {
+    switch (CopyToLocalFolder(file, gamePath, folder)) {
+    case LocalCopyFault::None: return true;
+    case LocalCopyFault::UnsafePath:
+        ReportError(DescribeUnsafeGamePath(gamePath, CheckGamePath(gamePath)));
+        return false;
+    case LocalCopyFault::CannotReadFile: ReportError("Cannot retrieve size of file "); return false;
+    case LocalCopyFault::CannotWriteFile: return false;
+    case LocalCopyFault::NotAFileName:
+    case LocalCopyFault::NameTooLong:
+    case LocalCopyFault::CannotCreateFolder:
+    case LocalCopyFault::CannotCreateFile: ReportError("Cannot Create file "); return false;
+    }
+    return false;
 }
 
 int ExtractGameFile(std::string_view gamePath, ArchiveSlot slot) {

@@ -24,6 +24,24 @@ int ExtractGameFile(std::string_view gamePath, ArchiveSlot slot);
 // local folder), creating directories; true when the complete copy replaced
 // the target. An unsafe game path is refused with a message.
 bool WriteLocalCopy(MpqFile file, std::string_view gamePath, const std::string& folder);
+
+// Why a copy into a local folder failed.
+enum class LocalCopyFault {
+    None,
+    UnsafePath,          // it would leave the folder
+    NotAFileName,        // ".", or a path ending in a separator
+    NameTooLong,         // a component or the whole path
+    CannotCreateFolder,
+    CannotCreateFile,
+    CannotReadFile,      // from its archive
+    CannotWriteFile,
+};
+// WriteLocalCopy without its messages: the fault, for callers that say it
+// their own way. Folders made for a copy that fails are removed again.
+LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const std::string& folder);
+// "its name is too long for the file system": what follows "NAME was not
+// written: ".
+std::string DescribeLocalCopyFault(std::string_view gamePath, LocalCopyFault fault);
 MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot);
 // Reads a file below the local folder; the path is a game path.
 std::uint8_t* ReadLocalFile(std::string_view gamePath, std::uint32_t* sizeOut);

@@ -12,7 +12,9 @@ int RunCat(const Arguments& args) {
     if (!archive) return StatusFailed;
     CountedVector<std::uint8_t> bytes;
     if (int status = archive->ReadFor("cat", args[1], bytes); status != StatusOk) return status;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    // An empty file writes nothing (and has no bytes to point at).
+    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) ||
+        std::fflush(stdout) != 0) {
         std::fprintf(stderr, "quillet cat: cannot write to standard output\n");
         return StatusFailed;
     }

@@ -5,6 +5,7 @@
 
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
+#include "cli/sprite_kind.h"
 #include "sprites/dc6_file.h"
 
 namespace kq::cli {
@@ -27,6 +28,11 @@ void PrintFrameHeader(const Dc6File& file, int direction, int frame) {
     const int n = direction * file.GetFramesPerDirection() + frame;
     const Dc6FrameHeader h = file.GetFrameHeader(n);
     std::printf("\nFrame %d (direction %d, frame %d) at offset %u:\n", n, direction, frame, file.GetFrameOffset(n));
+    // A frame left out has no header values to show, only why.
+    if (const std::string damage = file.FrameDamage(n); !damage.empty()) {
+        std::printf("Left out:\t%s\n", damage.c_str());
+        return;
+    }
     std::printf("Direction in file:\t%d\n", direction);
     std::printf("Flipped ?:\t%d\n", h.flipped);
     std::printf("width:\t\t%d\n", h.width);
@@ -42,7 +48,11 @@ int RunInfo(const SourceArgs& source) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
+    if (int status = RefuseOtherKind(CommandName, SpriteKind::Dc6, name, bytes); status != StatusOk) return status;
     const Dc6File file(bytes, name);  // a damaged file is reported on stderr
+    // A file damaged as a whole has no counts to show; its header would
+    // contradict the report.
+    if (!file.Damage().empty() && file.DamagedFrameCount() == 0) return StatusFailed;
     PrintHeader(file);
     for (int d = 0; d < file.GetDirectionCount(); ++d)
         for (int f = 0; f < file.GetFramesPerDirection(); ++f) PrintFrameHeader(file, d, f);
@@ -59,6 +69,7 @@ int RunRender(const SpriteCommandLine& line) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
+    if (status = RefuseOtherKind(CommandName, SpriteKind::Dc6, name, bytes); status != StatusOk) return status;
     const Dc6File file(bytes, name);
     // Damage is reported on stderr; the frames it leaves usable still render.
     if (!file.Damage().empty() && file.GetFrameCount() == 0) return StatusFailed;

@@ -5,6 +5,7 @@
 
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
+#include "cli/sprite_kind.h"
 #include "sprites/dcc_file.h"
 
 namespace kq::cli {
@@ -72,8 +73,11 @@ int RunInfo(const SourceArgs& source) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
-    // A damaged file is reported on stderr and has no directions.
+    if (int status = RefuseOtherKind(CommandName, SpriteKind::Dcc, name, bytes); status != StatusOk) return status;
+    // A damaged file is reported on stderr and has no directions: its header
+    // is not shown, it would contradict the report.
     const DccFile file(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+    if (!file.Damage().empty()) return StatusFailed;
     PrintFileHeader(file);
     for (int d = 0; d < file.GetDirectionCount(); ++d) {
         PrintDirectionHeader(file, d);
@@ -92,6 +96,7 @@ int RunRender(const SpriteCommandLine& line) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
+    if (status = RefuseOtherKind(CommandName, SpriteKind::Dcc, name, bytes); status != StatusOk) return status;
     DccFile file(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
     if (!file.Damage().empty()) return StatusFailed;  // reported on stderr
     if (!HasFrame(CommandName, name, file.GetDirectionCount(), file.GetFramesPerDirection(), options))

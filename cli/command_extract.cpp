@@ -34,9 +34,10 @@ int RunExtract(const Arguments& args) {
     if (!archive) return StatusFailed;
 
     int status = StatusOk;
-    for (auto name : names) {
+    for (auto typed : names) {
+        const std::string name = GameName(typed);
         if (!ArchiveHasFile(archive->Handle(), name)) {
-            std::fprintf(stderr, "quillet extract: %.*s is not in %s\n", static_cast<int>(name.size()), name.data(),
+            std::fprintf(stderr, "quillet extract: %.*s is not in %s\n", static_cast<int>(typed.size()), typed.data(),
                          archivePath->c_str());
             status = std::max<int>(status, StatusNotInArchive);
             continue;
@@ -46,8 +47,9 @@ int RunExtract(const Arguments& args) {
             status = StatusFailed;  // the reader has reported the damage
             continue;
         }
-        if (!WriteLocalCopy(file, name, folder)) {
-            std::fprintf(stderr, "quillet extract: %.*s was not written\n", static_cast<int>(name.size()), name.data());
+        if (const LocalCopyFault fault = CopyToLocalFolder(file, name, folder); fault != LocalCopyFault::None) {
+            std::fprintf(stderr, "quillet extract: %s was not written: %s\n", name.c_str(),
+                         DescribeLocalCopyFault(name, fault).c_str());
             status = StatusFailed;
         }
         CloseArchiveFile(file);

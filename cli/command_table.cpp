@@ -64,6 +64,12 @@ int RunTable(const Arguments& args) {
     if (!archive) return StatusFailed;
     CountedVector<std::uint8_t> bytes;
     if (int status = archive->ReadFor("table", positional[1], bytes); status != StatusOk) return status;
+    // Text tables hold no NUL bytes; a file that does is of another kind.
+    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) {
+        std::fprintf(stderr, "quillet table: %.*s is not a text table (it holds NUL bytes)\n",
+                     static_cast<int>(positional[1].size()), positional[1].data());
+        return StatusFailed;
+    }
     MemBlock data = AllocBlock(bytes.size());
     std::copy(bytes.begin(), bytes.end(), data.get());
     TextTable table = TextTable::FromBytes(positional[1], std::move(data), static_cast<std::uint32_t>(bytes.size()));

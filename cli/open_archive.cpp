@@ -1,5 +1,6 @@
 #include "cli/open_archive.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/quillet.h"
@@ -20,7 +21,14 @@ OpenedArchive::~OpenedArchive() {
     if (handle_ != NoHandle) CloseArchive(handle_);
 }
 
-OpenedArchive::ReadResult OpenedArchive::Read(std::string_view name, CountedVector<std::uint8_t>& bytes) const {
+std::string GameName(std::string_view typed) {
+    std::string name(typed);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+OpenedArchive::ReadResult OpenedArchive::Read(std::string_view typed, CountedVector<std::uint8_t>& bytes) const {
+    const std::string name = GameName(typed);
     if (!ArchiveHasFile(handle_, name)) return ReadResult::NotInArchive;
     MpqFile file = NoHandle;
     if (!OpenArchiveFile(handle_, name, 0, &file)) return ReadResult::Damaged;

@@ -8,6 +8,10 @@
 
 namespace kq::cli {
 
+// A name as typed on the command line, as a game path: "/" separates
+// folders as "\\" does.
+std::string GameName(std::string_view typed);
+
 class OpenedArchive {
 public:
     // Reports on stderr and returns nullopt when the archive cannot be opened.
@@ -23,7 +27,8 @@ public:
     const std::string& Path() const { return path_; }
 
     enum class ReadResult { Ok, NotInArchive, Damaged };
-    // The whole file; a damaged file has been reported by the reader.
+    // The whole file; a damaged file has been reported by the reader. The
+    // name may use "/" for "\\".
     ReadResult Read(std::string_view name, CountedVector<std::uint8_t>& bytes) const;
     // Read for a command: a name not in the archive is reported on stderr
     // under the command's name. Returns the command's exit status.

@@ -341,11 +341,17 @@ int ReadSprite(std::string_view command, const SourceArgs& args, CountedVector<s
     return source->Read(command, bytes, name);
 }
 
-// pal.dat: entries of 3 bytes blue, green, red; entries it does not hold are
-// black.
+// pal.dat: 256 entries of 3 bytes blue, green, red; a shorter file is
+// refused.
 std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view command, const std::string& path) {
     auto bytes = ReadLocal(command, path, "palette");
     if (!bytes) return std::nullopt;
+    // A shorter file would draw with colours it does not have.
+    if (bytes->size() < 3 * 256) {
+        std::fprintf(stderr, "quillet %.*s: %s is too short for a palette (%zu bytes; 256 entries take 768)\n",
+                     static_cast<int>(command.size()), command.data(), path.c_str(), bytes->size());
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> rgb(3 * 256, 0);
     const std::size_t count = std::min<std::size_t>(bytes->size() / 3, 256);
     for (std::size_t i = 0; i < count; ++i) {

@@ -201,6 +201,8 @@ bool IsDirectory(const std::string& path) {
 
 bool MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 
+bool RemoveDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
 bool MakeDirectories(const std::string& path) {
     if (path.empty()) return true;
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {

@@ -63,6 +63,8 @@ bool MakeDirectory(const std::string& path);
 // Creates every missing directory of `path` (a directory path).
 bool MakeDirectories(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Removes an empty directory.
+bool RemoveDirectory(const std::string& path);
 std::string WorkingDirectory();
 
 }  // namespace kq

@@ -1,0 +1,22 @@
+#pragma once
+// Whether a file is of the kind a sprite command was asked for, told from
+// its first bytes before anything decodes it.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kq::cli {
+
+enum class SpriteKind { Dc6, Dcc };
+
+// DC6: a whole 24-byte header with version 6. DCC: signature byte 0x74 and
+// version 6.
+bool IsOfKind(SpriteKind kind, std::span<const std::uint8_t> bytes);
+
+// "quillet dcc: NAME is not a DCC file" on stderr and the exit status when
+// the bytes are of another kind; StatusOk when they fit.
+int RefuseOtherKind(std::string_view command, SpriteKind kind, const std::string& name,
+                    std::span<const std::uint8_t> bytes);
+
+}  // namespace kq::cli
