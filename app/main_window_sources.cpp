@@ -41,7 +41,9 @@ void MainWindow::OpenOtherMpq() {
     request.owner = hwnd;
     request.title = "Open other MPQ";
     request.filters = {{"MPQ files (*.mpq)", "*.mpq"}, {"All files (*.*)", "*.*"}};
-    request.initialDirectory = ".";
+    // Constructed rather than assigned: GCC 12 warns (-Wrestrict, wrongly)
+    // about assigning a literal to a string member.
+    request.initialDirectory = std::string(1, '.');
     request.defaultExtension = "mpq";
     const std::optional<std::string> path = GetOpenFileName(request);
     if (!path) return;

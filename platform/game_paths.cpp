@@ -116,7 +116,9 @@ std::optional<std::string> ResolveExisting(const std::string& base, std::string_
         if (!found) return std::nullopt;
         current = Join(current, *found);
     }
-    if (current.empty()) current = ".";
+    // Appended rather than assigned: GCC 12 warns (-Wrestrict, wrongly) about
+    // assigning a literal to a string that may have held anything.
+    if (current.empty()) current.push_back('.');
     if (!EntryExists(current)) return std::nullopt;
     return current;
 }

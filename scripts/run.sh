@@ -10,6 +10,11 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF >/dev/null
 cmake --build "$build" --target korvane-quillet quillet make-demo-game
 
-"$build/tools/make-demo-game" "$root/demo"
+# The demo folder is built when missing or older than its builder; the
+# builder keeps files of demo/mod that the user has changed.
+builder="$build/tools/make-demo-game"
+if [[ ! -e "$root/demo/.mod-manifest" || "$builder" -nt "$root/demo/.mod-manifest" ]]; then
+  "$builder" "$root/demo"
+fi
 cd "$root/demo/mod"
 QUILLET_GAME_DIR="$root/demo/game" exec "$build/app/korvane-quillet" "$@"

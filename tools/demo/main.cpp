@@ -232,7 +232,9 @@ bool Build(const std::filesystem::path& outDir) {
     ok = archive("d2char.mpq", FillChar) && ok;
 
     const std::vector<LooseFile> modFiles = ModFiles();
-    ok = WriteModFolder(outDir / "mod", modFiles) && ok;
+    // Beside the folders, so that it is no file of the mod; written last, so
+    // that its time tells when the folder was built.
+    ok = WriteModFolder(outDir / "mod", modFiles, outDir / ".mod-manifest") && ok;
     std::printf("%s\n", (outDir / "mod").string().c_str());
     for (const LooseFile& file : modFiles) std::printf("  %8zu  %s\n", file.bytes.size(), file.gamePath.c_str());
     return ok;

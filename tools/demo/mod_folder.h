@@ -14,8 +14,12 @@ struct LooseFile {
     Bytes bytes;
 };
 
-// Writes (or replaces) each file below modDir; other files there are left
-// alone. False, with a message on stderr, when any file cannot be written.
-bool WriteModFolder(const std::filesystem::path& modDir, std::span<const LooseFile> files);
+// Writes each file below modDir; other files there are left alone. A file
+// the user has changed since the builder last wrote it is kept as it is (and
+// named on stdout): `manifest` records what each file held when written. A
+// missing file is written again. False, with a message on stderr, when any
+// file cannot be written.
+bool WriteModFolder(const std::filesystem::path& modDir, std::span<const LooseFile> files,
+                    const std::filesystem::path& manifest);
 
 }  // namespace kq::demo
