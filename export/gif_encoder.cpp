@@ -95,65 +95,65 @@ void GifEncoder::ClearTable(int roots) {
     }
 }
 
-int GifEncoder::Find(int prefix, int pixel) const {
+int GifEncoder::Find(int prefix, int pixel, int& freeSlot) const {
     int slot = ((pixel << 8) ^ prefix) % HashSlots;
     while (slots_[slot] != FreeSlot) {
         const int code = slots_[slot];
         if (prefixes_[code] == prefix && chars_[code] == pixel) return code;
         slot = (slot + HashStep) % HashSlots;
     }
+    freeSlot = slot;
     return -1;
 }
 
-int GifEncoder::Add(int prefix, int pixel) {
+int GifEncoder::Add(int prefix, int pixel, int freeSlot) {
     if (stringCount_ >= MaxStrings) return -1;
-    int slot = ((pixel << 8) ^ prefix) % HashSlots;
-    while (slots_[slot] != FreeSlot) slot = (slot + HashStep) % HashSlots;
     const int code = stringCount_++;
     chars_[code] = static_cast<std::uint8_t>(pixel);
     prefixes_[code] = static_cast<std::uint16_t>(prefix);
-    slots_[slot] = static_cast<std::uint16_t>(code);
+    slots_[freeSlot] = static_cast<std::uint16_t>(code);
     return code;
 }
 
+// Bits gather in a word; each whole byte goes into the block, and a full
+// block of 255 bytes is written out before the next byte is placed in it.
 void GifEncoder::PutCode(int code, int bits) {
-    for (int placed = 0; placed < bits;) {
-        if ((blockIndex_ == 254 && freeBits_ == 0) || blockIndex_ > 254) {
+    accumulator_ |= static_cast<std::uint32_t>(code) << pendingBits_;
+    pendingBits_ += bits;
+    while (pendingBits_ >= 8) {
+        if (blockIndex_ == 255) {
             U8(255);
             out_.insert(out_.end(), block_.begin(), block_.begin() + 255);
-            block_.fill(0);
             blockIndex_ = 0;
-            freeBits_ = 8;
         }
-        if (freeBits_ == 0) {
-            ++blockIndex_;
-            freeBits_ = 8;
-            continue;
-        }
-        const int used = 8 - freeBits_;
-        const int take = std::min(freeBits_, bits - placed);
-        const int value = (code >> placed) & ((1 << take) - 1);
-        block_[blockIndex_] = static_cast<std::uint8_t>(block_[blockIndex_] | (value << used));
-        freeBits_ -= take;
-        placed += take;
+        block_[blockIndex_++] = static_cast<std::uint8_t>(accumulator_);
+        accumulator_ >>= 8;
+        pendingBits_ -= 8;
     }
 }
 
 void GifEncoder::FlushBlock() {
-    const int length = blockIndex_ + (freeBits_ < 8 ? 1 : 0);
-    if (length > 0) {
-        U8(length);
-        out_.insert(out_.end(), block_.begin(), block_.begin() + length);
+    if (pendingBits_ > 0) {
+        if (blockIndex_ == 255) {
+            U8(255);
+            out_.insert(out_.end(), block_.begin(), block_.begin() + 255);
+            blockIndex_ = 0;
+        }
+        block_[blockIndex_++] = static_cast<std::uint8_t>(accumulator_);
     }
-    block_.fill(0);
+    if (blockIndex_ > 0) {
+        U8(blockIndex_);
+        out_.insert(out_.end(), block_.begin(), block_.begin() + blockIndex_);
+    }
     blockIndex_ = 0;
-    freeBits_ = 8;
+    accumulator_ = 0;
+    pendingBits_ = 0;
 }
 
 void GifEncoder::Compress(int left, int top, int width, int height, const GifPixels& pixels, int codeSize) {
-    block_.fill(0);
     blockIndex_ = 0;
-    freeBits_ = 8;
+    accumulator_ = 0;
+    pendingBits_ = 0;
     const int clear = 1 << codeSize;
     const int end = clear + 1;
     ClearTable(clear + 2);
@@ -168,13 +168,14 @@ void GifEncoder::Compress(int left, int top, int width, int height, const GifPix
                 prefix = p;
                 continue;
             }
-            const int found = Find(prefix, p);
+            int freeSlot = 0;
+            const int found = Find(prefix, p, freeSlot);
             if (found >= 0) {
                 prefix = found;
                 continue;
             }
             PutCode(prefix, bits);
-            const int code = Add(prefix, p);
+            const int code = Add(prefix, p, freeSlot);
             if (code < 0 || code > limit) {
                 ++bits;
                 if (bits > 12) {

@@ -61,9 +61,10 @@ private:
     static constexpr int HashStep = 2039;
     static constexpr std::uint16_t FreeSlot = 0xFFFF;
     void ClearTable(int roots);
-    int Find(int prefix, int pixel) const;
-    // The new code, or -1 when the table is full.
-    int Add(int prefix, int pixel);
+    // The string's code, or -1 with the free slot where it would go.
+    int Find(int prefix, int pixel, int& freeSlot) const;
+    // The new code in that slot, or -1 when the table is full.
+    int Add(int prefix, int pixel, int freeSlot);
 
     std::vector<std::uint8_t> out_;
     bool firstImage_ = true;
@@ -73,9 +74,10 @@ private:
     int screenHeight_ = 0;
     std::vector<std::uint8_t> colorTable_;
 
-    std::array<std::uint8_t, 256> block_{};
+    std::array<std::uint8_t, 255> block_{};
     int blockIndex_ = 0;
-    int freeBits_ = 8;
+    std::uint32_t accumulator_ = 0;
+    int pendingBits_ = 0;
 
     std::array<std::uint8_t, MaxStrings> chars_{};
     std::array<std::uint16_t, MaxStrings> prefixes_{};
