@@ -145,6 +145,39 @@ constexpr std::array CommandTable = {
             "A batch goes on after a file that fails, reports each failure and exits\n"
             "with 1 when any failed.\n",
             RunExport},
+    Command{"dt1", "show a DT1 tile set's headers or draw a tile",
+            "Usage: quillet dt1 info FILE | ARCHIVE NAME | --game [DIR] NAME\n"
+            "       quillet dt1 render FILE | ARCHIVE NAME | --game [DIR] NAME --tile N\n"
+            "                          [--palette PALDAT|actN] [--pl2 PL2|actN --map M] -o OUT.ppm\n"
+            "\n"
+            "info prints the file header and every tile's header with the field names\n"
+            "of the program's information pane. Damage is reported; the sound tiles\n"
+            "are still shown.\n"
+            "\n"
+            "render draws tile N (default 0) as the viewer does, through colour map M\n"
+            "(default 31) of the .pl2 when one is given, on index 0, in a picture that\n"
+            "holds its blocks and its anchor point; the anchor's place is printed.\n"
+            "--game opens the game folder's archives (DIR, else the folder the program\n"
+            "finds); the palette and .pl2 then default to act 1's. --local looks in\n"
+            "the working directory (the mod folder) first.\n",
+            RunDt1},
+    Command{"ds1", "show a DS1 level map's layout or draw the whole level",
+            "Usage: quillet ds1 info FILE | ARCHIVE NAME | --game [DIR] NAME\n"
+            "                   [--level-type T] [--mask M]\n"
+            "       quillet ds1 render ... [--layers floor,wall,roof,shadow]\n"
+            "                   [--palette PALDAT|actN] [--pl2 PL2|actN --map M] -o OUT.ppm\n"
+            "\n"
+            "The map's tile files come from the level tables as the viewer takes them:\n"
+            "the preset whose file columns name the map gives the mask of files\n"
+            "(--mask overrides it; -1 is all), level type T (default 1) names them.\n"
+            "Use --game so that the tables and tile files are found.\n"
+            "\n"
+            "info prints the version, size and layers, the tile files loaded and the\n"
+            "number of cell entries no loaded file holds (those are not drawn).\n"
+            "\n"
+            "render draws the whole level as the DS1 view does, only the kinds of\n"
+            "tiles --layers names, on index 0; the map anchor's place is printed.\n",
+            RunDs1},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -43,5 +43,7 @@ int RunDc6(const Arguments& args);
 int RunDcc(const Arguments& args);
 int RunPl2(const Arguments& args);
 int RunExport(const Arguments& args);
+int RunDt1(const Arguments& args);
+int RunDs1(const Arguments& args);
 
 }  // namespace kq::cli

@@ -1,6 +1,7 @@
 #include "level/ds1_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "archive/locator.h"
@@ -275,13 +276,45 @@ std::int64_t Ds1File::CellY(int row, int column) const {
     return (std::int64_t{column} + row) * 40 - (h + g) * 40 + 4;
 }
 
-void Ds1File::DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip) const {
+int TileKindOf(const Dt1Tile& tile) {
+    switch (tile.orientation) {
+        case Dt1FloorOrientation: return DrawFloors;
+        case Dt1ShadowOrientation: return DrawShadows;
+        case Dt1RoofOrientation: return DrawRoofs;
+        default: return DrawWalls;
+    }
+}
+
+void Ds1File::DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip, int kinds) const {
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
             const std::int64_t cx = x + CellX(r, c);
             const std::int64_t cy = y + CellY(r, c);
-            for (const CellDrawEntry& e : Cell(r, c)) DrawTile(*e.tile, target, cx, cy, clip);
+            for (const CellDrawEntry& e : Cell(r, c))
+                if (TileKindOf(*e.tile) & kinds) DrawTile(*e.tile, target, cx, cy, clip);
         }
+}
+
+TileClip Ds1File::MapBounds(int kinds) const {
+    TileClip box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c)
+            for (const CellDrawEntry& e : Cell(r, c)) {
+                const Dt1Tile& t = *e.tile;
+                if (t.blocks.empty() || !(TileKindOf(t) & kinds)) continue;
+                const std::int64_t top = TileBlockOrigin(t, CellY(r, c));
+                int low = INT32_MAX, high = INT32_MIN;
+                for (const Dt1Block& b : t.blocks) {
+                    low = std::min(low, b.y);
+                    high = std::max(high, b.y + (b.Isometric() ? Dt1IsometricRows : Dt1BlockWidth));
+                    box.left = std::min(box.left, CellX(r, c) + b.x);
+                    box.right = std::max(box.right, CellX(r, c) + b.x + Dt1BlockWidth);
+                }
+                box.top = std::min(box.top, top + low);
+                box.bottom = std::max(box.bottom, top + high);
+            }
+    if (box.right <= box.left) return TileClip{};
+    return box;
 }
 
 }  // namespace kq

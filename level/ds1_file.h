@@ -19,6 +19,15 @@ namespace kq {
 
 inline constexpr int Ds1TileSlots = 32;
 
+// Which tiles DrawMap draws, by their Orientation: floors 0, shadows 13,
+// roofs 15, walls (and every other kind) the rest.
+inline constexpr int DrawFloors = 1;
+inline constexpr int DrawWalls = 2;
+inline constexpr int DrawRoofs = 4;
+inline constexpr int DrawShadows = 8;
+inline constexpr int DrawAllKinds = 15;
+int TileKindOf(const Dt1Tile& tile);
+
 struct CellDrawEntry {
     int key = 0;
     const Dt1Tile* tile = nullptr;
@@ -43,8 +52,12 @@ public:
     // lists are built.
     void SetTileFiles(std::vector<std::unique_ptr<Dt1File>> files);
 
-    // Every cell's tiles; (x, y) is the map's anchor.
-    void DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip) const;
+    // Every cell's tiles of the kinds asked for; (x, y) is the map's anchor.
+    void DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip,
+                 int kinds = DrawAllKinds) const;
+    // The box every drawn tile lies in, relative to the map's anchor; empty
+    // (right <= left) for a map without tiles.
+    TileClip MapBounds(int kinds = DrawAllKinds) const;
 
     // Where cell (r, c)'s anchor lies relative to the map's anchor.
     std::int64_t CellX(int row, int column) const;

@@ -107,4 +107,15 @@ Bytes MakeGemDc6();
 Bytes MakeGhostDcc();
 Bytes MakeTorchDcc();
 
+// --- levels.cpp -------------------------------------------------------------
+// The Demo Town level type's three tile sets: floors (isometric blocks),
+// walls in six orientations and a roof, a tree and two shadows (run-length
+// blocks); and two maps that use them, a square (version 18) and a lane
+// (version 7).
+Bytes MakeTownFloorDt1();
+Bytes MakeTownWallsDt1();
+Bytes MakeTownTreesDt1();
+Bytes MakeTownSquareDs1();
+Bytes MakeTownLaneDs1();
+
 }  // namespace kq::demo

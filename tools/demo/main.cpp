@@ -172,6 +172,14 @@ void FillChar(ArchiveWriter& mpq) {
     mpq.Add("data\\global\\chars\\demo\\sprites.txt", TextFile(sprites), Storage::Imploded);
     mpq.Add("data\\global\\chars\\demo\\speeds.dat", PatternBlob(640, 6), Storage::Stored);
 
+    // The demo act's town: three tile sets and two maps of different versions
+    // (version 18 and 7), named by the Demo Town level type and preset.
+    mpq.Add("data\\global\\tiles\\Demo\\Town\\floor.dt1", MakeTownFloorDt1(), Storage::Imploded);
+    mpq.Add("data\\global\\tiles\\Demo\\Town\\walls.dt1", MakeTownWallsDt1(), Storage::Imploded);
+    mpq.Add("data\\global\\tiles\\Demo\\Town\\trees.dt1", MakeTownTreesDt1(), Storage::Pkware);
+    mpq.Add("data\\global\\tiles\\Demo\\Town\\square.ds1", MakeTownSquareDs1(), Storage::Imploded);
+    mpq.Add("data\\global\\tiles\\Demo\\Town\\lane.ds1", MakeTownLaneDs1(), Storage::Imploded);
+
     mpq.ListOnly("data\\global\\chars\\demo\\missing.dc6");
     mpq.ListOnly("data\\global\\items\\invmissing.dc6");
     mpq.ListOnly("data\\global\\demo\\missing.bin");

@@ -95,7 +95,7 @@ Bytes MakeLevelPresetsTable() {
 
     const std::vector<LevelPreset> presets = {
         {"None", 0, 0, 0, 0, false, false, {}, 0},
-        {"Demo Town Square", 1, 1, 24, 24, true, false, {"Demo/Town/square.ds1"}, 7},
+        {"Demo Town Square", 1, 1, 24, 24, true, false, {"Demo/Town/square.ds1", "Demo/Town/lane.ds1"}, 7},
         {"Demo Fields", 2, 2, 32, 24, true, false, {"Demo/Fields/meadow.ds1", "Demo/Fields/meadow2.ds1"}, 15},
         {"Demo Crypt Hall", 3, 3, 16, 16, false, false, {"Demo/Crypt/hall.ds1"}, 3},
         {"Demo Harbour Docks", 4, 4, 40, 24, true, true, {"Demo/Harbour/docks.ds1"}, 7},
