@@ -175,7 +175,7 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
         case MapNumberId:
             if (code == EN_CHANGE) ApplyMapNumber();
             return 0;
-        case PreviewButtonId: NotAvailableYet(); return 0;
+        case PreviewButtonId: OpenLevelPreview(); return 0;
         case CmdExit: DestroyWindow(hwnd); return 0;
         case CmdAbout: ShowMessage(AboutText, AboutCaption); return 0;
         case CmdSourceFirst + PatchSlot:

@@ -158,6 +158,12 @@ public:
     void RestoreWindowSize();
     void SaveWindowSize() const;
 
+    // "Preview" (1089): the level preview window for the current viewer
+    // (level_preview_opening.cpp); an open one is replaced.
+    void OpenLevelPreview();
+    // The open level preview window, told of the viewer now shown.
+    void HandLevelPreviewTheViewer();
+
     // A placeholder for commands whose feature lands later.
     void NotAvailableYet();
 

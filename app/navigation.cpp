@@ -109,8 +109,11 @@ int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {
 void MainWindow::OpenSelectedFile() {
     const int wasAnimating = viewer ? viewer->animating : 0;
     if (wasAnimating) KillTimer(hwnd, AnimationTimerId);
-    delete viewer;
+    // The level preview lets go of the viewer before it goes.
+    Viewer* const old = viewer;
     viewer = nullptr;
+    HandLevelPreviewTheViewer();
+    delete old;
     fileBytes.reset();
 
     char name[260] = {};
@@ -126,6 +129,7 @@ void MainWindow::OpenSelectedFile() {
         else ShowMessage("File Not in MPQ", "Notice");
     }
 
+    if (viewer) HandLevelPreviewTheViewer();
     ButtonControl runFrames(this, RunFrameButtonId);
     if (viewer) {
         viewer->FillDirectionList();

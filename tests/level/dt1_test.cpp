@@ -208,7 +208,7 @@ TEST_F(Dt1Test, LaterFloorTileWithTheSameIndicesWins) {
 
 TEST_F(Dt1Test, BlockDataPastTheFileIsReportedAndTheOtherBlocksDraw) {
     BlockPicture solid(1, std::vector<std::uint8_t>(32, 7));
-    test::BuiltBlock bad = RunLengthBlock(0, 1, solid);
+    test::BuiltTileBlock bad = RunLengthBlock(0, 1, solid);
     bad.offsetShift = 100000;
     const Dt1File file = Load(BuildDt1({BuiltTile{.orientation = 1, .blocks = {RunLengthBlock(0, 0, solid), bad}}}));
     ASSERT_EQ(boxes->Shown().size(), 1u);
@@ -223,7 +223,7 @@ TEST_F(Dt1Test, BlockDataPastTheFileIsReportedAndTheOtherBlocksDraw) {
 }
 
 TEST_F(Dt1Test, IsometricBlockOfAnotherLengthIsReportedAndNotDrawn) {
-    test::BuiltBlock shortBlock = IsometricBlock(0, 0, Numbered(15));
+    test::BuiltTileBlock shortBlock = IsometricBlock(0, 0, Numbered(15));
     shortBlock.data.pop_back();
     BlockPicture solid(1, std::vector<std::uint8_t>(32, 7));
     const Dt1File file = Load(BuildDt1({BuiltTile{.blocks = {shortBlock, RunLengthBlock(0, 20, solid)}}}));

@@ -28,16 +28,16 @@ std::uint8_t At(const BlockPicture& p, std::size_t row, std::size_t column) {
 
 }  // namespace
 
-BuiltBlock IsometricBlock(int x, int y, const BlockPicture& picture) {
-    BuiltBlock block{x, y, 1, {}};
+BuiltTileBlock IsometricBlock(int x, int y, const BlockPicture& picture) {
+    BuiltTileBlock block{x, y, 1, {}};
     for (std::size_t r = 0; r < 15; ++r)
         for (int c = 0; c < IsoWidth[r]; ++c)
             block.data.push_back(At(picture, r, static_cast<std::size_t>(IsoOffset[r] + c)));
     return block;
 }
 
-BuiltBlock RunLengthBlock(int x, int y, const BlockPicture& picture, int format) {
-    BuiltBlock block{x, y, format, {}};
+BuiltTileBlock RunLengthBlock(int x, int y, const BlockPicture& picture, int format) {
+    BuiltTileBlock block{x, y, format, {}};
     for (std::size_t r = 0; r < picture.size(); ++r) {
         std::size_t c = 0;
         while (true) {
@@ -78,14 +78,14 @@ LevelBytes BuildDt1(const std::vector<BuiltTile>& tiles, int version) {
         Put32(out, h + 36, t.unknown05);
         const std::size_t first = out.size();
         std::size_t dataLength = 0;
-        for (const BuiltBlock& b : t.blocks) dataLength += b.data.size();
+        for (const BuiltTileBlock& b : t.blocks) dataLength += b.data.size();
         Put32(out, h + 72, static_cast<std::uint32_t>(first));
         Put32(out, h + 76, static_cast<std::uint32_t>(dataLength));
         Put32(out, h + 80, static_cast<std::uint32_t>(t.blocks.size()));
         out.resize(first + 20 * t.blocks.size(), 0);
         std::size_t dataOffset = 20 * t.blocks.size();
         for (std::size_t k = 0; k < t.blocks.size(); ++k) {
-            const BuiltBlock& b = t.blocks[k];
+            const BuiltTileBlock& b = t.blocks[k];
             const std::size_t at = first + 20 * k;
             Put16(out, at + 0, b.x);
             Put16(out, at + 2, b.y);
@@ -94,7 +94,7 @@ LevelBytes BuildDt1(const std::vector<BuiltTile>& tiles, int version) {
             Put32(out, at + 16, static_cast<std::uint32_t>(static_cast<int>(dataOffset) + b.offsetShift));
             dataOffset += b.data.size();
         }
-        for (const BuiltBlock& b : t.blocks) out.insert(out.end(), b.data.begin(), b.data.end());
+        for (const BuiltTileBlock& b : t.blocks) out.insert(out.end(), b.data.begin(), b.data.end());
     }
     return out;
 }

@@ -15,7 +15,7 @@ using LevelBytes = std::vector<std::uint8_t>;
 // diamond's pixels.
 using BlockPicture = std::vector<std::vector<std::uint8_t>>;
 
-struct BuiltBlock {
+struct BuiltTileBlock {
     int x = 0;
     int y = 0;
     int format = 1;
@@ -27,10 +27,10 @@ struct BuiltBlock {
 };
 
 // The diamond's pixels of the picture, row by row (256 bytes).
-BuiltBlock IsometricBlock(int x, int y, const BlockPicture& picture);
+BuiltTileBlock IsometricBlock(int x, int y, const BlockPicture& picture);
 // (skip, count) pairs with their values, a (0, 0) after each row but the
 // last; `format` is any value but 1.
-BuiltBlock RunLengthBlock(int x, int y, const BlockPicture& picture, int format = 0x2005);
+BuiltTileBlock RunLengthBlock(int x, int y, const BlockPicture& picture, int format = 0x2005);
 
 struct BuiltTile {
     int direction = 0;
@@ -45,7 +45,7 @@ struct BuiltTile {
     int subIndex = 0;
     int rarity = 0;
     std::uint32_t unknown05 = 0;
-    std::vector<BuiltBlock> blocks;
+    std::vector<BuiltTileBlock> blocks;
 };
 
 // Header, tile headers from offset 276, then per tile its block headers and

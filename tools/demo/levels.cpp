@@ -14,7 +14,7 @@ namespace kq::demo {
 namespace {
 
 using test::BlockPicture;
-using test::BuiltBlock;
+using test::BuiltTileBlock;
 using test::BuiltDs1;
 using test::BuiltTile;
 using test::Ds1Cell;
@@ -34,8 +34,8 @@ constexpr int LeafRamp = 14;
 constexpr int WallHeight = 96;
 
 // A tile of 160 x 80 in 25 isometric blocks of 32 x 15.
-std::vector<BuiltBlock> DiamondBlocks(const Painter& paint) {
-    std::vector<BuiltBlock> blocks;
+std::vector<BuiltTileBlock> DiamondBlocks(const Painter& paint) {
+    std::vector<BuiltTileBlock> blocks;
     for (int sy = 0; sy < 5; ++sy)
         for (int sx = 0; sx < 5; ++sx) {
             const int bx = 64 + (sx - sy) * 16;
@@ -50,8 +50,8 @@ std::vector<BuiltBlock> DiamondBlocks(const Painter& paint) {
 
 // Run-length blocks of 32 x 32 over columns 0 .. 159 and rows top .. bottom
 // - 1 (relative to the anchor); blocks with no pixel are left out.
-std::vector<BuiltBlock> StandingBlocks(int top, int bottom, const Painter& paint) {
-    std::vector<BuiltBlock> blocks;
+std::vector<BuiltTileBlock> StandingBlocks(int top, int bottom, const Painter& paint) {
+    std::vector<BuiltTileBlock> blocks;
     for (int by = top; by < bottom; by += 32)
         for (int bx = 0; bx < 160; bx += 32) {
             BlockPicture picture(32, std::vector<std::uint8_t>(32));
