@@ -1,9 +1,10 @@
 // quillet ds1: a level map's layout and the tile files it is drawn from, or
 // the whole level drawn as the DS1 view draws it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "cli/level_command_line.h"
+#include "cli/level_commands.h"
 #include "level/ds1_file.h"
 #include "level/level_state.h"
 #include "level/level_tables.h"
@@ -23,36 +24,30 @@ int LayerKinds(const std::string& layers) {
     for (std::size_t start = 0, comma; (comma = rest.find(',', start)) != std::string::npos; start = comma + 1) {
         const std::string layer = rest.substr(start, comma - start);
         if (layer == "floor") kinds |= DrawFloors;
-        if (layer == "wall") kinds |= DrawWalls;
-        if (layer == "roof") kinds |= DrawRoofs;
-        if (layer == "shadow") kinds |= DrawShadows;
+        else if (layer == "wall") kinds |= DrawWalls;
+        else if (layer == "roof") kinds |= DrawRoofs;
+        else if (layer == "shadow") kinds |= DrawShadows;
+        else return -1;
     }
     return kinds;
 }
 
-int Run(const LevelCommandLine& line) {
-    GameSession game;
-    if (int status = game.Open(CommandName, line); status != StatusOk) return status;
+int Run(const SpriteCommandLine& line, const SpriteSource& source, int levelType, int mask, bool maskGiven,
+        int kinds) {
+    LevelTables tables(source);
     CountedVector<std::uint8_t> bytes;
     std::string name;
-    if (int status = ReadLevelFile(CommandName, line, bytes, name); status != StatusOk) return status;
-    if (name.size() < 4 || !EqualNoCase(std::string_view(name).substr(name.size() - 4), ".ds1")) {
-        std::fprintf(stderr, "quillet ds1: %s is not a DS1 level map\n", name.c_str());
-        return StatusFailed;
-    }
+    if (int status = source.Read(CommandName, bytes, name); status != StatusOk) return status;
+    if (!IsOfKind(CommandName, name, ".ds1", "a DS1 level map")) return StatusFailed;
     Ds1File map(name, bytes);
     if (map.Columns() == 0) return StatusFailed;  // reported on stderr
     // The tile files as the viewer chooses them: the preset naming the map
     // gives the mask, the level type comes from the command line or is 1.
     PresetChoice choice;
     if (LevelPresetTable) choice = FindPreset(*LevelPresetTable, name);
-    const int mask = line.maskGiven ? line.dt1Mask : choice.dt1Mask;
-    const int levelType = line.levelType >= 0 ? line.levelType : CurrentLevelType;
+    map.LoadLevelTiles(levelType, maskGiven ? mask : choice.dt1Mask);
     if (line.render) {
-        std::vector<std::uint8_t> rgb;
-        if (int status = ChooseLevelColours(CommandName, line, rgb); status != StatusOk) return status;
-        map.LoadLevelTiles(levelType, mask);
-        const int kinds = LayerKinds(line.layers);
+        if (int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
         const TileClip box = map.MapBounds(kinds);
         const std::int64_t width = std::max<std::int64_t>(box.right - box.left, 1);
         const std::int64_t height = std::max<std::int64_t>(box.bottom - box.top, 1);
@@ -66,13 +61,12 @@ int Run(const LevelCommandLine& line) {
         if (!picture.Valid()) return StatusFailed;
         picture.Fill(0);
         map.DrawMap(picture, -box.left, -box.top, TileClip{0, 0, width, height}, kinds);
-        if (int status = WriteIndexedPpm(CommandName, line.output, picture, rgb); status != StatusOk) return status;
-        std::printf("%s: %lld x %lld, map anchor at (%lld, %lld), %d tiles not found\n", line.output.c_str(),
+        if (!WritePicture(CommandName, line.options.output, picture)) return StatusFailed;
+        std::printf("%s: %lld x %lld, map anchor at (%lld, %lld), %d tiles not found\n", line.options.output.c_str(),
                     static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(-box.left),
                     static_cast<long long>(-box.top), map.MissingTiles());
         return StatusOk;
     }
-    map.LoadLevelTiles(levelType, mask);
     std::printf("version\t= %d\n", map.Version());
     std::printf("size\t= %d x %d cells\n", map.Columns(), map.Rows());
     std::printf("wall layers\t= %d\n", map.WallLayerCount());
@@ -94,8 +88,19 @@ int Run(const LevelCommandLine& line) {
 
 int RunDs1(const Arguments& args) {
     int status = StatusOk;
-    auto line = ParseLevelCommandLine(CommandName, args, status);
-    return line ? Run(*line) : status;
+    const auto line = ParseSpriteCommandLine(CommandName, args, status, {"--layers", "--level-type", "--mask"});
+    if (!line) return status;
+    const auto levelType = ExtraNumber(CommandName, *line, "--level-type", 0, CurrentLevelType, status);
+    if (!levelType) return status;
+    const auto mask = ExtraNumber(CommandName, *line, "--mask", -1, -1, status);
+    if (!mask || *mask > 0xFFFFFFFFL) return mask ? UsageError(CommandName, "--mask takes 32 bits") : status;
+    const auto layers = ExtraText(*line, "--layers");
+    const int kinds = layers ? LayerKinds(std::string(*layers)) : DrawAllKinds;
+    if (kinds < 0) return UsageError(CommandName, "--layers takes floor, wall, roof and shadow");
+    const auto source = OpenSpriteSource(CommandName, line->source, status);
+    if (!source) return status;
+    return Run(*line, *source, static_cast<int>(*levelType), static_cast<int>(static_cast<std::uint32_t>(*mask)),
+               ExtraText(*line, "--mask").has_value(), kinds);
 }
 
 }  // namespace kq::cli

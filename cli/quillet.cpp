@@ -148,24 +148,24 @@ constexpr std::array CommandTable = {
     Command{"dt1", "show a DT1 tile set's headers or draw a tile",
             "Usage: quillet dt1 info FILE | ARCHIVE NAME | --game [DIR] NAME\n"
             "       quillet dt1 render FILE | ARCHIVE NAME | --game [DIR] NAME --tile N\n"
-            "                          [--palette PALDAT|actN] [--pl2 PL2|actN --map M] -o OUT.ppm\n"
+            "                          [colour options of the sprite commands] -o OUT.ppm\n"
             "\n"
             "info prints the file header and every tile's header with the field names\n"
             "of the program's information pane. Damage is reported; the sound tiles\n"
             "are still shown.\n"
             "\n"
-            "render draws tile N (default 0) as the viewer does, through colour map M\n"
-            "(default 31) of the .pl2 when one is given, on index 0, in a picture that\n"
-            "holds its blocks and its anchor point; the anchor's place is printed.\n"
-            "--game opens the game folder's archives (DIR, else the folder the program\n"
-            "finds); the palette and .pl2 then default to act 1's. --local looks in\n"
-            "the working directory (the mod folder) first.\n",
+            "render draws tile N (default 0) as the viewer does, through the level\n"
+            "colour map (map 31 of act 1's .pl2 at start, or --pl2 with --map), on\n"
+            "index 0, in a picture that holds its blocks and its anchor point; the\n"
+            "anchor's place is printed. --game opens the game folder's archives (DIR,\n"
+            "else the folder the program finds); --local looks in the working\n"
+            "directory (the mod folder) first.\n",
             RunDt1},
     Command{"ds1", "show a DS1 level map's layout or draw the whole level",
             "Usage: quillet ds1 info FILE | ARCHIVE NAME | --game [DIR] NAME\n"
             "                   [--level-type T] [--mask M]\n"
             "       quillet ds1 render ... [--layers floor,wall,roof,shadow]\n"
-            "                   [--palette PALDAT|actN] [--pl2 PL2|actN --map M] -o OUT.ppm\n"
+            "                   [colour options of the sprite commands] -o OUT.ppm\n"
             "\n"
             "The map's tile files come from the level tables as the viewer takes them:\n"
             "the preset whose file columns name the map gives the mask of files\n"

@@ -1,0 +1,51 @@
+#include "cli/level_commands.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "archive/text_table.h"
+#include "level/level_state.h"
+#include "platform/ascii_case.h"
+
+namespace kq::cli {
+
+std::optional<std::string_view> ExtraText(const SpriteCommandLine& line, std::string_view option) {
+    std::optional<std::string_view> value;
+    for (const auto& [name, text] : line.extra)
+        if (name == option) value = text;
+    return value;
+}
+
+std::optional<long> ExtraNumber(std::string_view command, const SpriteCommandLine& line, std::string_view option,
+                                long minimum, long fallback, int& status) {
+    const auto text = ExtraText(line, option);
+    if (!text) return fallback;
+    long value = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec != std::errc() || end != text->data() + text->size() || value < minimum) {
+        status = UsageError(command, std::string(option) + " needs a number from " + std::to_string(minimum));
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool IsOfKind(std::string_view command, const std::string& name, std::string_view ending, const char* what) {
+    if (name.size() >= ending.size() && EqualNoCase(std::string_view(name).substr(name.size() - ending.size()), ending))
+        return true;
+    std::fprintf(stderr, "quillet %.*s: %s is not %s\n", static_cast<int>(command.size()), command.data(), name.c_str(),
+                 what);
+    return false;
+}
+
+LevelTables::LevelTables(const SpriteSource& source) {
+    if (!source.HasArchives()) return;
+    LevelPresetTable = std::make_unique<TextTable>(LoadTextTable("data\\global\\excel\\lvlprest.txt"));
+    LevelTypeTable = std::make_unique<TextTable>(LoadTextTable("data\\global\\excel\\lvltypes.txt"));
+}
+
+LevelTables::~LevelTables() {
+    LevelTypeTable.reset();
+    LevelPresetTable.reset();
+}
+
+}  // namespace kq::cli
