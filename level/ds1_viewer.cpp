@@ -173,31 +173,14 @@ void Ds1Viewer::BuildLevelSurfaces(void* levelPreviewWindow) {
     auto* view = static_cast<LevelView*>(levelPreviewWindow);
     if (!view || !resource) return;
     LevelProgress progress(mainWindow, "Building Surfaces");
-    if (progress.Bar()) {
-        ProgressSetRange(progress.Bar(), 0, 100);
-        ProgressSetPos(progress.Bar(), 0);
+    const Hwnd bar = progress.Bar();
+    if (bar) {
+        ProgressSetRange(bar, 0, 100);
+        ProgressSetPos(bar, 0);
     }
-    const int rows = resource->Rows(), columns = resource->Columns();
-    const int h = rows / 2, g = columns / 2;
-    struct Roof {
-        const Dt1Tile* tile;
-        int x, y;
-    };
-    std::vector<Roof> roofs;
-    for (int r = 0; r < rows; ++r) {
-        if (progress.Bar()) ProgressSetPos(progress.Bar(), r * 100 / rows);
-        for (int c = 0; c < columns; ++c) {
-            const int px = c * 80 + h * 80 - r * 80 - g * 80 - 80;
-            const int py = c * 40 + r * 40 - h * 40 - g * 40 - 40;
-            for (const CellDrawEntry& e : resource->Cell(r, c)) {
-                if (e.tile->blocks.empty()) continue;
-                // Roofs lie above every other tile of the level.
-                if (e.tile->orientation == Dt1RoofOrientation) roofs.push_back({e.tile, px, py});
-                else view->AddTile(*e.tile, px, py);
-            }
-        }
-    }
-    for (const Roof& roof : roofs) view->AddTile(*roof.tile, roof.x, roof.y);
+    AddLevelSurfaces(*view, *resource, [bar](int percent) {
+        if (bar) ProgressSetPos(bar, percent);
+    });
 }
 
 }  // namespace kq

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/ds1_file.h"
 #include "level/tile_drawing.h"
 #include "platform/resources.h"
 #include "platform/stopwatch.h"
@@ -265,6 +266,29 @@ LResult LevelView::DialogProc(std::uint32_t message, WParam wParam, LParam lPara
         default: DispatchMouse(message, wParam, lParam); break;
     }
     return DialogWindow::DialogProc(message, wParam, lParam);
+}
+
+void AddLevelSurfaces(LevelView& view, const Ds1File& map, const std::function<void(int)>& progress) {
+    const int rows = map.Rows(), columns = map.Columns();
+    const int h = rows / 2, g = columns / 2;
+    struct Roof {
+        const Dt1Tile* tile;
+        int x, y;
+    };
+    std::vector<Roof> roofs;
+    for (int r = 0; r < rows; ++r) {
+        progress(r * 100 / rows);
+        for (int c = 0; c < columns; ++c) {
+            const int px = c * 80 + h * 80 - r * 80 - g * 80 - 80;
+            const int py = c * 40 + r * 40 - h * 40 - g * 40 - 40;
+            for (const CellDrawEntry& e : map.Cell(r, c)) {
+                if (e.tile->blocks.empty()) continue;
+                if (e.tile->orientation == Dt1RoofOrientation) roofs.push_back({e.tile, px, py});
+                else view.AddTile(*e.tile, px, py);
+            }
+        }
+    }
+    for (const Roof& roof : roofs) view.AddTile(*roof.tile, roof.x, roof.y);
 }
 
 }  // namespace kq

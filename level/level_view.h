@@ -11,6 +11,7 @@
 // (The window the description calls LevelPreviewWindow: that name is the
 // main window's reference to it, viewers/view_state.h.)
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -91,5 +92,12 @@ private:
     Point pointer_{};
     bool scrolling_ = false;
 };
+
+class Ds1File;
+// Every cell's tiles, row by row and in each cell in drawing order, at the
+// cell's place relative to the level's centre; roofs after all other tiles,
+// so that they lie above every wall and floor. `progress` gets the percent
+// of rows done.
+void AddLevelSurfaces(LevelView& view, const Ds1File& map, const std::function<void(int)>& progress);
 
 }  // namespace kq
