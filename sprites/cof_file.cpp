@@ -107,7 +107,11 @@ void CofFile::Parse() {
     header_.frames = in.U8();
     header_.directions = in.U8();
     header_.version = in.U8();
-    for (std::int8_t& b : header_.bytes) b = static_cast<std::int8_t>(in.U8());
+    // One read for the four bytes: read one at a time, GCC 12 warns (wrongly)
+    // of a write past the array.
+    const std::uint32_t fourBytes = in.U32();
+    for (std::size_t i = 0; i < header_.bytes.size(); ++i)
+        header_.bytes[i] = static_cast<std::int8_t>(fourBytes >> (8 * i));
     for (std::int32_t& v : header_.values) v = in.I32();
     header_.speed = in.U16();
     header_.unknown = in.U16();

@@ -32,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size) std::memcpy(bytes.get(), data, size);
     kq::TextTable table = kq::TextTable::FromBytes("fuzz.txt", std::move(bytes), static_cast<std::uint32_t>(size));
     if (table.rowCount < 0 || table.columnCount < 0) Fault("negative counts", table.rowCount);
+    // Every row, with its first columns and the edges (a table of many rows
+    // and one wide line would otherwise cost rows x columns).
     for (int r = -1; r <= table.rowCount; ++r)
-        for (int c = -1; c <= table.columnCount; ++c) {
+        for (int c = -1; c <= table.columnCount; c = (c == 32 && table.columnCount > 34) ? table.columnCount - 1 : c + 1) {
             const char* cell = table.Cell(r, c);
             if ((r < 0 || r >= table.rowCount || c < 0 || c >= table.columnCount) && cell)
                 Fault("a cell outside the table", r);
