@@ -51,7 +51,6 @@ int DeviceContext::SetBkMode(int mode) {
 long long DeviceContext::DrawLine(int x, int y, std::string_view text, bool tabbed, std::span<const int> tabStops,
                                   int tabOrigin) {
     const Font& font = CurrentFont();
-    if (sink_) sink_->OnTextDrawn(DrawnText{std::string(text), x, y, font.Request().escapement});
 
     // Lay the line out first: opaque mode fills the whole cell, tab gaps
     // included, before any glyph is drawn.
@@ -68,8 +67,13 @@ long long DeviceContext::DrawLine(int x, int y, std::string_view text, bool tabb
         runs.push_back({pen - x, piece});
         pen += font.TextWidth(piece);
         if (tab == std::string_view::npos) break;
-        pen = NextTabStop(pen, tabStops, tabOrigin, font.AverageCharWidth());
+        pen = NextTabStop(pen, tabStops, tabOrigin, font.TextAverageWidth());
         rest.remove_prefix(tab + 1);
+    }
+    if (sink_) {
+        DrawnText drawn{std::string(text), x, y, font.Request().escapement, {}};
+        for (std::size_t i = 1; i < runs.size(); ++i) drawn.columns.push_back(ClampToInt(x + runs[i].offset));
+        sink_->OnTextDrawn(drawn);
     }
 
     // Without a face nothing is drawn, not even the background.

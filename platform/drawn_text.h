@@ -3,6 +3,7 @@
 // what a window shows without reading glyphs back from pixels (the headless
 // backend, tests).
 #include <string>
+#include <vector>
 
 namespace kq {
 
@@ -11,6 +12,8 @@ struct DrawnText {
     int x = 0;           // the reference point the text was drawn at
     int y = 0;
     int escapement = 0;  // of the font it was drawn in, tenths of a degree
+    // Tabbed text: where the piece after each tab started.
+    std::vector<int> columns{};
 };
 
 class TextSink {

@@ -15,6 +15,7 @@ Font::Font(FontRequest wanted) : request_(std::move(wanted)), face_(FindSizedFac
         ascent_ = metrics.ascent;
         descent_ = metrics.descent;
         averageCharWidth_ = metrics.averageCharWidth;
+        textAverageWidth_ = metrics.textAverageWidth;
         return;
     }
     // No face: keep layout arithmetic sane (no zero widths to divide by).
@@ -24,6 +25,7 @@ Font::Font(FontRequest wanted) : request_(std::move(wanted)), face_(FindSizedFac
     descent_ = clamped / 5;
     ascent_ = clamped - descent_;
     averageCharWidth_ = std::max(1, clamped / 2);
+    textAverageWidth_ = averageCharWidth_;
 }
 
 int Font::TextWidth(std::string_view text) const {
@@ -37,7 +39,8 @@ int Font::TextWidth(std::string_view text) const {
 }
 
 const Font& DialogFont() {
-    static const Font font{FontRequest{}};
+    // "MS Sans Serif" 8 points at 96 dots per inch: a 13-pixel cell.
+    static const Font font{FontRequest{.height = 13}};
     return font;
 }
 

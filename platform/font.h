@@ -1,8 +1,11 @@
 #pragma once
 // Logical fonts. A font names what it wants (face, cell height, weight,
-// slant, escapement); the face drawn is DejaVu Sans, or Liberation Sans for
-// "Arial", as fontconfig finds them. Both backends draw text through the same
+// slant, escapement). "MS Sans Serif" is drawn with Wine's bitmap face of
+// that name at the sizes it holds (13, 16 and 20 pixels; upright, regular),
+// else, like "Tahoma", with Wine's Tahoma; "Arial" with Liberation Sans;
+// everything else, and whatever is missing, with DejaVu Sans. Both backends draw text through the same
 // FreeType faces, so they show the same pixels.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +36,12 @@ public:
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }
     int Height() const { return ascent_ + descent_; }
-    // The average advance of the letters a-z and A-Z, rounded.
+    // The average advance of the letters a-z and A-Z, rounded: the
+    // horizontal dialog base unit of a dialog in this font.
     int AverageCharWidth() const { return averageCharWidth_; }
+    // The face's own average character width, as text metrics report it:
+    // default tab stops lie eight of these apart.
+    int TextAverageWidth() const { return textAverageWidth_; }
 
     // False when fontconfig found no usable face: the font then draws nothing
     // and its texts measure 0 wide.
@@ -52,10 +59,16 @@ private:
     int ascent_ = 0;
     int descent_ = 0;
     int averageCharWidth_ = 0;
+    int textAverageWidth_ = 0;
 };
 
+// A font file of Wine's ("tahoma.ttf"), where data files live
+// ($XDG_DATA_DIRS/wine/fonts, by default under /usr/local/share and
+// /usr/share); nothing when it is not installed.
+std::optional<std::string> WineFontFile(std::string_view fileName);
+
 // The process-wide stock font of dialogs and controls: "MS Sans Serif"
-// 11 pixels, drawn with DejaVu Sans.
+// 8 points, a 13-pixel cell.
 const Font& DialogFont();
 
 }  // namespace kq

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/font.h"
+
 namespace kq {
 
 namespace {
@@ -46,7 +48,9 @@ void RegisterAcceleratorTemplate(AcceleratorTemplate table) {
 }
 const AcceleratorTemplate* FindAcceleratorTemplate(int id) { return Lookup<AcceleratorTemplate>(id); }
 
-int DialogUnitsToPixelsX(int units) { return MulDivRounded(units, 6, 4); }
-int DialogUnitsToPixelsY(int units) { return MulDivRounded(units, 13, 8); }
+// The dialog base units are the dialog font's average letter width and its
+// height ("MS Sans Serif" 8 points: 6 x 13).
+int DialogUnitsToPixelsX(int units) { return MulDivRounded(units, DialogFont().AverageCharWidth(), 4); }
+int DialogUnitsToPixelsY(int units) { return MulDivRounded(units, DialogFont().Height(), 8); }
 
 }  // namespace kq

@@ -12,12 +12,16 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <tuple>
 
+#include "platform/ascii_case.h"
 #include "platform/font.h"
 
 namespace kq {
@@ -38,6 +42,25 @@ constexpr std::array<std::uint16_t, 32> Cp1252High = {
 FT_ULong CodePointOf(std::uint8_t byte) {
     return byte >= 0x80 && byte <= 0x9F ? Cp1252High[byte - 0x80u] : byte;
 }
+
+}  // namespace
+
+std::optional<std::string> WineFontFile(std::string_view name) {
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string_view list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view dir = list.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty() || dir.front() != '/') continue;
+        std::string path = std::string(dir) + "/wine/fonts/" + std::string(name);
+        if (access(path.c_str(), R_OK) == 0) return path;
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 bool IsArial(const std::string& face) {
     static constexpr char Arial[] = "arial";
@@ -101,7 +124,9 @@ void CopyBitmap(const FT_Bitmap& bitmap, int left, int top, GlyphImage& out) {
 bool LoadGlyph(const SizedFace& sized, std::uint8_t character, FT_Matrix* matrix, FT_Vector* delta) {
     if (FT_Activate_Size(sized.size) != 0) return false;
     FT_Set_Transform(sized.face, matrix, delta);
-    FT_Error error = FT_Load_Glyph(sized.face, sized.glyphIndex[character], FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
+    // Outline faces draw their outlines; a bitmap face has nothing else.
+    const FT_Int32 flags = FT_IS_SCALABLE(sized.face) ? FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP : FT_LOAD_DEFAULT;
+    FT_Error error = FT_Load_Glyph(sized.face, sized.glyphIndex[character], flags);
     if (error == 0) error = FT_Render_Glyph(sized.face->glyph, FT_RENDER_MODE_NORMAL);
     FT_Set_Transform(sized.face, nullptr, nullptr);
     return error == 0;
@@ -132,16 +157,47 @@ public:
 
     const SizedFace* Find(const FontRequest& wanted) {
         if (!library_ || !config_) return nullptr;
-        const std::string family = IsArial(wanted.face) ? "Liberation Sans" : "DejaVu Sans";
         const int weight = wanted.weight <= 0 ? 400 : std::min(wanted.weight, 1000);
-        const std::optional<FaceFile>& file = Match(family, weight, wanted.italic);
-        if (!file) return nullptr;
-        FT_Face face = Open(*file);
-        if (!face) return nullptr;
-        const auto key = std::make_tuple(*file, wanted.height);
-        auto found = sized_.find(key);
-        if (found == sized_.end()) found = sized_.emplace(key, MakeSized(face, wanted.height)).first;
-        return found->second.get();
+        for (const Candidate& candidate : CandidatesFor(wanted, weight)) {
+            const std::optional<FaceFile>& file = candidate.file ? candidate.file : Match(candidate.family, weight, wanted.italic);
+            if (!file) continue;
+            FT_Face face = Open(*file);
+            if (!face) continue;
+            const auto key = std::make_tuple(*file, wanted.height);
+            auto found = sized_.find(key);
+            if (found == sized_.end()) found = sized_.emplace(key, MakeSized(face, wanted.height)).first;
+            if (found->second) return found->second.get();
+        }
+        return nullptr;
+    }
+
+private:
+    // A face to try: a file opened directly, or a family fontconfig finds.
+    struct Candidate {
+        std::optional<FaceFile> file;
+        std::string family;
+    };
+
+    // The faces the dialog templates were laid out for come from Wine's
+    // font files, opened directly: fontconfig may not list them, and is
+    // commonly set to refuse bitmap faces such as "MS Sans Serif". Their
+    // own family first, then the one the system draws with otherwise.
+    std::vector<Candidate> CandidatesFor(const FontRequest& wanted, int weight) {
+        std::vector<Candidate> candidates;
+        if (IsArial(wanted.face)) {
+            candidates.push_back({std::nullopt, "Liberation Sans"});
+        } else {
+            const bool plain = weight < 600 && !wanted.italic;
+            // A bitmap face cannot be turned, and has no bold or italic.
+            const bool msSansSerif = EqualNoCase(wanted.face, "MS Sans Serif");
+            if (msSansSerif && plain && wanted.escapement == 0)
+                if (auto path = WineFontFile("ms_sans_serif.ttf")) candidates.push_back({FaceFile{*path, 0}, ""});
+            if (msSansSerif || EqualNoCase(wanted.face, "Tahoma"))
+                if (auto path = WineFontFile(weight >= 600 ? "tahomabd.ttf" : "tahoma.ttf"))
+                    candidates.push_back({FaceFile{*path, 0}, ""});
+        }
+        candidates.push_back({std::nullopt, "DejaVu Sans"});
+        return candidates;
     }
 
 private:
@@ -179,7 +235,8 @@ private:
         if (found != faces_.end()) return found->second;
         FT_Face face = nullptr;
         if (FT_New_Face(library_, file.path.c_str(), file.index, &face) != 0) face = nullptr;
-        if (face && (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)) {
+        const bool drawable = face && (FT_IS_SCALABLE(face) || FT_HAS_FIXED_SIZES(face));
+        if (face && (!drawable || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)) {
             FT_Done_Face(face);
             face = nullptr;
         }
@@ -191,6 +248,7 @@ private:
         auto sized = std::make_unique<SizedFace>();
         sized->face = face;
         if (FT_New_Size(face, &sized->size) != 0) return nullptr;
+        if (!FT_IS_SCALABLE(face)) return MakeStrike(sized, height) ? std::move(sized) : nullptr;
 
         // The window system's cell runs from the face's Windows ascent to its
         // Windows descent; other faces have their own line metrics.
@@ -220,12 +278,46 @@ private:
             sized->glyphIndex[static_cast<std::size_t>(byte)] =
                 FT_Get_Char_Index(face, CodePointOf(static_cast<std::uint8_t>(byte)));
 
+        MeasureLetters(*sized);
+        const double emPixels = em64 / 64.0;
+        sized->metrics.textAverageWidth = sized->metrics.averageCharWidth;
+        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
+            sized->metrics.textAverageWidth =
+                std::max(1, static_cast<int>(std::lround(os2->xAvgCharWidth * emPixels / unitsPerEm)));
+        return sized;
+    }
+
+    // A bitmap face draws at the sizes it holds only: the strike whose cell
+    // is the height asked for (a negative height: whose em is), else none.
+    static bool MakeStrike(std::unique_ptr<SizedFace>& sized, int height) {
+        FT_Face face = sized->face;
+        const int cell = height == 0 ? DefaultCellHeight : height;
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            const FT_Bitmap_Size& strike = face->available_sizes[i];
+            const bool fits = cell > 0 ? strike.height == cell : (strike.y_ppem + 32) / 64 == -cell;
+            if (!fits || FT_Activate_Size(sized->size) != 0 || FT_Select_Size(face, i) != 0) continue;
+            sized->metrics.ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+            sized->metrics.descent = strike.height - sized->metrics.ascent;
+            for (int byte = 0; byte < 256; ++byte)
+                sized->glyphIndex[static_cast<std::size_t>(byte)] =
+                    FT_Get_Char_Index(face, CodePointOf(static_cast<std::uint8_t>(byte)));
+            MeasureLetters(*sized);
+            // A bitmap font's average width is, by its format's definition,
+            // the width of its "x".
+            const int x = CachedGlyph(*sized, 'x').advance;
+            sized->metrics.textAverageWidth = x > 0 ? x : sized->metrics.averageCharWidth;
+            return true;
+        }
+        return false;
+    }
+
+    static void MeasureLetters(SizedFace& sized) {
         long letters = 0;
         for (char c = 'a'; c <= 'z'; ++c)
-            letters += CachedGlyph(*sized, static_cast<std::uint8_t>(c)).advance +
-                       CachedGlyph(*sized, static_cast<std::uint8_t>(c - 'a' + 'A')).advance;
-        sized->metrics.averageCharWidth = static_cast<int>((letters + 26) / 52);
-        return sized;
+            letters += CachedGlyph(sized, static_cast<std::uint8_t>(c)).advance +
+                       CachedGlyph(sized, static_cast<std::uint8_t>(c - 'a' + 'A')).advance;
+        sized.metrics.averageCharWidth = static_cast<int>((letters + 26) / 52);
     }
 
     FT_Library library_ = nullptr;

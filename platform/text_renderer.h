@@ -30,6 +30,9 @@ struct FaceMetrics {
     int ascent = 0;
     int descent = 0;
     int averageCharWidth = 0;
+    // The face's own average advance (its OS/2 xAvgCharWidth at this size),
+    // which spaces default tab stops.
+    int textAverageWidth = 0;
 };
 
 // The face for the request's face name, height, weight and slant (the

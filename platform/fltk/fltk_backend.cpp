@@ -8,6 +8,9 @@
 #include "platform/fltk/fltk_common_dialogs.h"
 #include "platform/fltk/fltk_top_level_view.h"
 #include "platform/fltk/fltk_widget_disposal.h"
+#include "platform/font.h"
+
+#include <fontconfig/fontconfig.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
@@ -46,7 +49,18 @@ bool HasItems(ControlKind kind) {
 
 }  // namespace
 
-FltkBackend::FltkBackend() = default;
+FltkBackend::FltkBackend() {
+    // The controls' text in the face the dialog templates were laid out
+    // for: Wine's Tahoma, made known to fontconfig when it does not list it
+    // (FLTK finds its fonts through fontconfig).
+    if (const auto tahoma = WineFontFile("tahoma.ttf"); tahoma && FcInit()) {
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(tahoma->c_str()));
+        if (const auto bold = WineFontFile("tahomabd.ttf"))
+            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(bold->c_str()));
+        Fl::set_font(FL_HELVETICA, " Tahoma");
+        Fl::set_font(FL_HELVETICA_BOLD, "BTahoma");
+    }
+}
 
 FltkBackend::~FltkBackend() {
     children_.clear();

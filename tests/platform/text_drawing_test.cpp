@@ -63,27 +63,34 @@ struct RecordingSink : TextSink {
     void OnTextDrawn(const DrawnText& text) override { texts.push_back(text); }
 };
 
+// DejaVu Sans in an 11-pixel cell: a smooth face for the tests that look
+// at coverage and cell geometry.
+const Font& Smooth() {
+    static const Font font{FontRequest{.face = "DejaVu Sans", .height = 11}};
+    return font;
+}
+
 int WidthIn(const Font& font, std::string_view text) {
     DeviceContext dc;
     dc.SelectFont(&font);
     return dc.GetTextExtent(text).width;
 }
 
-TEST(TextFonts, TheDialogFontIsAnElevenPixelCell) {
+TEST(TextFonts, TheDialogFontIsMsSansSerifInAThirteenPixelCell) {
     const Font& font = DialogFont();
     ASSERT_TRUE(font.HasFace());
     EXPECT_EQ(font.Request().face, "MS Sans Serif");
-    EXPECT_EQ(font.Height(), 11);
-    // DejaVu Sans spans 1901 units above and 483 below the baseline:
-    // 11 * 1901 / 2384 = 8.8 pixels of ascent.
-    EXPECT_EQ(font.Ascent(), 9);
+    // Wine's "MS Sans Serif" holds a 13-pixel strike with 11 rows above the
+    // baseline; its 52 letters advance 323 pixels, 6.2 on average.
+    EXPECT_EQ(font.Height(), 13);
+    EXPECT_EQ(font.Ascent(), 11);
     EXPECT_EQ(font.Descent(), 2);
-    // The dialog base unit the templates are laid out for.
+    // The dialog base units the templates are laid out for: 6 x 13.
     EXPECT_EQ(font.AverageCharWidth(), 6);
     EXPECT_EQ(&DialogFont(), &font);
 }
 
-TEST(TextFonts, ArialMeansLiberationSansAndAnyOtherNameDejaVuSans) {
+TEST(TextFonts, ArialMeansLiberationSansTheDialogFacesWinesAndAnyOtherNameDejaVuSans) {
     const std::string text = "Quillet workbench 0123";
     auto draw = [&](const FontRequest& wanted) {
         const Font font(wanted);
@@ -101,10 +108,20 @@ TEST(TextFonts, ArialMeansLiberationSansAndAnyOtherNameDejaVuSans) {
     const auto arial = draw(named("Arial"));
     EXPECT_EQ(draw(named("ARIAL")), arial);
     EXPECT_EQ(draw(named("arial")), arial);
-    const auto dejaVu = draw(named("MS Sans Serif"));
-    EXPECT_EQ(draw(named("Tahoma")), dejaVu);
-    EXPECT_EQ(draw(named("Arial Black")), dejaVu);
+    const auto dejaVu = draw(named("Arial Black"));
+    EXPECT_EQ(draw(named("Verdana")), dejaVu);
     EXPECT_NE(arial, dejaVu);
+    // Wine's faces: the default 11-pixel cell has no "MS Sans Serif" strike,
+    // so both names draw Tahoma there; 13 pixels draw the bitmap face.
+    const auto tahoma = draw(named("Tahoma"));
+    EXPECT_EQ(draw(named("ms sans serif")), tahoma);
+    EXPECT_NE(tahoma, dejaVu);
+    EXPECT_NE(tahoma, arial);
+    FontRequest sansSerif13 = named("MS Sans Serif");
+    sansSerif13.height = 13;
+    FontRequest tahoma13 = named("Tahoma");
+    tahoma13.height = 13;
+    EXPECT_NE(draw(sansSerif13), draw(tahoma13));
 
     FontRequest bold = named("Arial");
     bold.weight = 700;
@@ -119,11 +136,12 @@ TEST(TextFonts, ArialMeansLiberationSansAndAnyOtherNameDejaVuSans) {
 }
 
 TEST(TextFonts, HeightsAsTheWindowSystemTakesThem) {
-    FontRequest cell;
+    // DejaVu Sans: 2384 units of cell to 2048 of em.
+    FontRequest cell{.face = "Verdana"};
     cell.height = 22;
-    FontRequest em;
+    FontRequest em{.face = "Verdana"};
     em.height = -16;  // 16 pixels of em: 16 * 2384 / 2048 = 18.6 of cell
-    FontRequest defaulted;
+    FontRequest defaulted{.face = "Verdana"};
     defaulted.height = 0;
     EXPECT_EQ(Font(cell).Height(), 22);
     EXPECT_EQ(Font(em).Height(), 19);
@@ -138,6 +156,8 @@ TEST(TextFontsDeathTest, WithoutAnyFontTextIsReportedButNothingIsDrawn) {
             const std::string conf = testing::TempDir() + "quillet-no-fonts.conf";
             std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
             setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+            // Nor are Wine's fonts where data files are looked for.
+            setenv("XDG_DATA_DIRS", testing::TempDir().c_str(), 1);
             Canvas canvas = Paper32(40, 30);
             DeviceContext dc(canvas);
             RecordingSink sink;
@@ -146,7 +166,7 @@ TEST(TextFontsDeathTest, WithoutAnyFontTextIsReportedButNothingIsDrawn) {
             dc.DrawRotatedText(20, 25, "Up", 900);
             const int tab[] = {10};
             dc.TabbedTextOut(2, 14, "a\tb", tab, 0);
-            const bool ok = !drawn && !DialogFont().HasFace() && DialogFont().Height() == 11 &&
+            const bool ok = !drawn && !DialogFont().HasFace() && DialogFont().Height() == 13 &&
                             DialogFont().AverageCharWidth() > 0 && sink.texts.size() == 3 &&
                             InkOf(canvas, Paper).Empty() && dc.GetTextExtent("Hello").width == 0;
             std::exit(ok ? 0 : 1);
@@ -187,6 +207,7 @@ TEST(TextOutput, InkLiesInTheCellAndSitsOnTheBaseline) {
         SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
         Canvas canvas = Paper32(120, 30);
         DeviceContext dc(canvas);
+        dc.SelectFont(&Smooth());
         dc.SetBkMode(BkTransparent);
         EXPECT_TRUE(dc.TextOut(place.x, place.y, text));
         const DeviceContext::TextSize size = dc.GetTextExtent(text);
@@ -217,6 +238,7 @@ TEST(TextOutput, FullCoverageIsTheTextColourAndEdgesBlendWithWhatIsThere) {
         Canvas canvas(80, 16);
         canvas.Clear(c.under);
         DeviceContext dc(canvas);
+        dc.SelectFont(&Smooth());
         dc.SetBkMode(BkTransparent);
         dc.SetTextColor(c.color);
         dc.TextOut(1, 1, "Wavy Lines");
@@ -284,6 +306,7 @@ TEST(TextOutput, EightBitSurfacesTakeTheNearestColourTableEntries) {
         const int width = 70, height = 20, stride = 72;
         std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride * height), 1);
         DeviceContext dc;
+        dc.SelectFont(&Smooth());
         dc.SelectPalette(&palette);
         dc.RealizePalette();
         dc.SelectSurface({bits.data(), width, height, stride, 8});
@@ -313,6 +336,7 @@ TEST(TextOutput, EightBitSurfacesTakeTheNearestColourTableEntries) {
         Canvas blended(width, height);
         blended.Clear(0x00FFFFFF);
         DeviceContext grey(blended);
+        grey.SelectFont(&Smooth());
         grey.SetBkMode(BkTransparent);
         grey.TextOut(3, 4, "Indexed");
         for (int y = 0; y < height; ++y)
@@ -355,16 +379,18 @@ void ExpectTabbedLineMatches(const TabCase& c) {
     for (std::size_t i = 0; i < segments.size(); ++i) b.TextOut(c.columns[i], 2, segments[i]);
     EXPECT_TRUE(std::equal(tabbed.Pixels().begin(), tabbed.Pixels().end(), pieces.Pixels().begin()));
     EXPECT_EQ(size.width, c.columns.back() + b.GetTextExtent(segments.back()).width - 4);
-    EXPECT_EQ(size.height, 11);
+    EXPECT_EQ(size.height, 13);
 }
 
 TEST(TabbedText, ColumnsStartAtTheTabStops) {
-    // Default stops every 8 average widths of 6 pixels: 48 apart.
+    // Default stops every 8 of the dialog font's own average widths: a
+    // bitmap face's is the width of its "x", 5 pixels in Wine's "MS Sans
+    // Serif" 13, so the stops lie 40 apart.
     const TabCase cases[] = {
-        {"default stops", "ab\tcd", {}, 4, {4, 52}},
+        {"default stops", "ab\tcd", {}, 4, {4, 44}},
         {"default stops from another origin", "a\tb", {}, 20, {4, 20}},
-        {"a tab on a stop goes to the next", "\tb", {}, 4, {4, 52}},
-        {"two tabs", "a\t\tb", {}, 4, {4, 52, 100}},
+        {"a tab on a stop goes to the next", "\tb", {}, 4, {4, 44}},
+        {"two tabs", "a\t\tb", {}, 4, {4, 44, 84}},
         {"explicit stops", "a\tb\tc", {30, 70}, 0, {4, 30, 70}},
         {"one stop repeats", "a\tb\tc", {25}, 4, {4, 29, 54}},
         {"stops already passed are skipped", "WWWWW\tb", {10, 100}, 0, {4, 100}},
@@ -383,10 +409,10 @@ TEST(TabbedText, OpaqueModeFillsTheGapUpToTheStop) {
     dc.SetBkColor(0x00FFFFFF);
     const DeviceContext::TextSize size = dc.TabbedTextOut(4, 2, "a\tb", {}, 4);
     const int afterA = 4 + dc.GetTextExtent("a").width;
-    EXPECT_EQ(size.width, 48 + dc.GetTextExtent("b").width);
-    for (int x = afterA; x < 52; ++x) EXPECT_EQ(canvas.Pixel(x, 5), 0x00FFFFFFu) << x;
+    EXPECT_EQ(size.width, 40 + dc.GetTextExtent("b").width);
+    for (int x = afterA; x < 44; ++x) EXPECT_EQ(canvas.Pixel(x, 5), 0x00FFFFFFu) << x;
     EXPECT_EQ(canvas.Pixel(4 + size.width, 5), Paper);
-    EXPECT_EQ(canvas.Pixel(10, 13), Paper);
+    EXPECT_EQ(canvas.Pixel(10, 15), Paper);  // below the 13-pixel cell
 }
 
 // Where a turned cell of `width` x `height` lies, by pixel centres: along the
@@ -468,6 +494,7 @@ TEST(RotatedText, AnyAngleStaysInsideTheTurnedCell) {
         SCOPED_TRACE(escapement);
         Canvas canvas = Paper32(120, 120);
         DeviceContext dc(canvas);
+        dc.SelectFont(&arial);  // turned text keeps the selected font's size
         dc.DrawRotatedText(60, 60, text, escapement);  // opaque: the turned cell is filled
         const double angle = escapement * std::numbers::pi / 1800.0;
         const double ux = std::cos(angle), uy = -std::sin(angle), vx = std::sin(angle), vy = std::cos(angle);
