@@ -1,6 +1,6 @@
 // The archive target's replay driver: seeds are small archives StormLib
 // writes with every storage kind and compression, the list file StormLib's
-// own (zlib) or imploded as in the game's archives.
+// own (zlib) or imploded as in the game's archives, and one StormLib edited.
 #include <StormLib.h>
 
 #include <string>
@@ -44,6 +44,10 @@ std::vector<Bytes> BuildSeeds() {
         const std::uint32_t listfile = i % 2 ? kq::test::ImplodedListfile : kq::test::StormDefaultListfile;
         if (!kq::test::MakeStormArchive(path, archives[i], true, 8, listfile)) continue;
         seeds.push_back(kq::test::ReadFileBytes(path));
+        // The same archive edited as modding tools do: a file deleted, which
+        // leaves a deleted hash entry in the walks of the others.
+        if (archives[i].size() > 2 && kq::test::StormEditArchive(path, {archives[i][0].name}, {}))
+            seeds.push_back(kq::test::ReadFileBytes(path));
     }
     return seeds;
 }
