@@ -195,6 +195,20 @@ TEST_F(ArchiveInput, FailedExtractionsSayWhyAndLeaveNoFolders) {
         EXPECT_EQ(r.err, "quillet extract: " + c.name + " was not written: " + c.reason + "\n") << c.name.size();
         EXPECT_TRUE(std::filesystem::is_empty(out.path())) << c.name;
     }
+    // A path just short enough to name, whose copy beside the target is not:
+    // the failure comes after its folders were made, and they go again.
+    {
+        test::TempDir out;
+        const std::size_t room = 4090 - (out.path().size() + 1);
+        std::string name;
+        while (name.size() + 101 < room - 60) name += std::string(100, 'd') + "\\";
+        name += std::string(room - name.size(), 'f');
+        ASSERT_TRUE(test::MakeStormArchive(dir_.path("edge.mpq"), {{name, Text("edge"), 0, 0}}));
+        const auto r = RunProgram(QUILLET_PROGRAM, {"extract", dir_.path("edge.mpq"), name, "-C", out.path()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "quillet extract: " + name + " was not written: its name is too long for the file system\n");
+        EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+    }
     // A file where a folder has to be.
     test::TempDir out;
     test::WriteFile(out.path("data"), Text("in the way"));
