@@ -118,4 +118,15 @@ Bytes MakeTownTreesDt1();
 Bytes MakeTownSquareDs1();
 Bytes MakeTownLaneDs1();
 
+// --- composed_creature.cpp ---------------------------------------------------
+struct GameFile {
+    std::string gamePath;
+    Bytes bytes;
+};
+// A knight composed from seven components in 8 directions: one COF per mode
+// (NU, WL, A1, DT) under data\global\chars\DK\COF, and the component files of
+// each mode, heads and weapons in two variants, an aura drawn blended, legs,
+// torso and head as DCC, the arms, the weapon and the aura as DC6.
+std::vector<GameFile> MakeComposedCreature();
+
 }  // namespace kq::demo

@@ -180,6 +180,9 @@ void FillChar(ArchiveWriter& mpq) {
     mpq.Add("data\\global\\tiles\\Demo\\Town\\square.ds1", MakeTownSquareDs1(), Storage::Imploded);
     mpq.Add("data\\global\\tiles\\Demo\\Town\\lane.ds1", MakeTownLaneDs1(), Storage::Imploded);
 
+    // A knight composed from its parts by the COF of each mode.
+    for (const GameFile& file : MakeComposedCreature()) mpq.Add(file.gamePath, file.bytes, Storage::Imploded);
+
     mpq.ListOnly("data\\global\\chars\\demo\\missing.dc6");
     mpq.ListOnly("data\\global\\items\\invmissing.dc6");
     mpq.ListOnly("data\\global\\demo\\missing.bin");
