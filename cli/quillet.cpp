@@ -178,6 +178,29 @@ constexpr std::array CommandTable = {
             "render draws the whole level as the DS1 view does, only the kinds of\n"
             "tiles --layers names, on index 0; the map anchor's place is printed.\n",
             RunDs1},
+    Command{"cof", "show a COF composite's layers and components or draw a composed frame",
+            "Usage: quillet cof info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "                        [--direction D] [--variant CC=VARIANT]...\n"
+            "       quillet cof render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "                          [--direction D] [--frame F] [--variant CC=VARIANT]...\n"
+            "                          [COLOURS] -o OUT.ppm\n"
+            "\n"
+            "info prints the header, every layer (component code, weapon class,\n"
+            "shadow, selectable, blended, draw effect), the speed, the components\n"
+            "found and missing and the variants known; with --direction, the\n"
+            "bounds of that display direction and the box of each of its frames.\n"
+            "\n"
+            "render composes frame F (default 0) of display direction D (default 0)\n"
+            "into a picture of the direction's bounding box, its corner at the\n"
+            "picture's origin, filled with the background index.\n"
+            "\n"
+            "The components are looked for as the program does: in the archives\n"
+            "(and with --local the mod folder), or for a FILE at\n"
+            "ROOT/TOKEN/COF/NAME.cof in ROOT/TOKEN/CC/ beside it. Each component\n"
+            "takes the first variant there is of it; --variant HD=LIT picks another\n"
+            "(HD, TR, LG, RA, LA, RH, LH, SH, S1..S8), None leaves it out. A name\n"
+            "that does not end in .cof is refused.\n",
+            RunCof, true},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -45,5 +45,6 @@ int RunPl2(const Arguments& args);
 int RunExport(const Arguments& args);
 int RunDt1(const Arguments& args);
 int RunDs1(const Arguments& args);
+int RunCof(const Arguments& args);
 
 }  // namespace kq::cli

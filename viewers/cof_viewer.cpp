@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/window_manager.h"
+#include "sprites/cof_component_files.h"
 #include "ui/dialog_window.h"
 #include "viewers/format_text.h"
 #include "viewers/view_state.h"
@@ -21,10 +22,6 @@ constexpr std::uint32_t SelectorStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS
 // The texts that change with the component and the variant.
 constexpr Rect ComponentTextArea{320, 100, 900, 300};
 constexpr Rect HeaderTextArea{20, 20, 300, 220};
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 }  // namespace
 
@@ -86,28 +83,23 @@ void CofViewer::SetUpSelectors() {
         if (!resource->ComponentUsed(k) && variantLists_[k].size() > 1) unusedComponents_ = true;
 }
 
-// The component files of the COF's token, mode and weapon classes among the
-// names of the file list: root\TT\CC\TTCCVVVMMKKK.ext, VVV the variant.
+// The component files among the names the file list knows.
 void CofViewer::FindComponentFiles() {
     const Hwnd names = MainControl(HiddenFileListId);
-    const std::string prefix = resource->Root() + "\\" + resource->Token() + "\\";
-    const int count = ListGetCount(names);
+    const std::string prefix = CofComponentPrefix(*resource);
     // The list is sorted without regard to case, so the token's files lie
     // together from the first of them.
-    int i = ListFindString(names, -1, prefix);
-    if (i < 0) return;
-    for (; i < count; ++i) {
-        const std::optional<std::string> name = ListGetText(names, i);
-        if (!name || !StartsWithNoCase(*name, prefix)) break;
-        const std::string_view p = std::string_view(*name).substr(prefix.size());
-        if (StartsWithNoCase(p, "CO") || p.size() < 15) continue;
-        const int k = ComponentOfCode(p.substr(0, 2));
-        if (k < 0) continue;
-        if (!EqualNoCase(p.substr(10, 2), resource->Mode()) || !EqualNoCase(p.substr(12, 3), ComponentClasses[k]))
-            continue;
-        variantLists_[k].emplace_back(p.substr(7, 3));
-        AddDetailLine(*name);
+    std::vector<std::string> candidates;
+    for (int i = ListFindString(names, -1, prefix); i >= 0 && i < ListGetCount(names); ++i) {
+        std::optional<std::string> name = ListGetText(names, i);
+        if (!name || name->size() < prefix.size() || !EqualNoCase(std::string_view(*name).substr(0, prefix.size()), prefix))
+            break;
+        candidates.push_back(std::move(*name));
     }
+    const CofComponentFiles found = FindCofComponentFiles(*resource, candidates);
+    for (int k = 0; k < CofComponentCount; ++k)
+        variantLists_[k].insert(variantLists_[k].end(), found.variants[k].begin(), found.variants[k].end());
+    for (const std::string& path : found.paths) AddDetailLine(path);
 }
 
 int CofViewer::SelectedComponent() const {

@@ -1,0 +1,33 @@
+#include "sprites/cof_component_files.h"
+
+#include "platform/ascii_case.h"
+
+namespace kq {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+std::string CofComponentPrefix(const CofFile& cof) { return cof.Root() + "\\" + cof.Token() + "\\"; }
+
+CofComponentFiles FindCofComponentFiles(const CofFile& cof, std::span<const std::string> names) {
+    CofComponentFiles found;
+    const std::string prefix = CofComponentPrefix(cof);
+    for (const std::string& name : names) {
+        if (!StartsWithNoCase(name, prefix)) continue;
+        const std::string_view p = std::string_view(name).substr(prefix.size());
+        if (StartsWithNoCase(p, "CO") || p.size() < 15) continue;
+        const int k = ComponentOfCode(p.substr(0, 2));
+        if (k < 0) continue;
+        if (!EqualNoCase(p.substr(10, 2), cof.Mode()) || !EqualNoCase(p.substr(12, 3), ComponentClasses[k])) continue;
+        found.variants[k].emplace_back(p.substr(7, 3));
+        found.paths.push_back(name);
+    }
+    return found;
+}
+
+}  // namespace kq
