@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gif_lib.h>
@@ -423,6 +425,89 @@ TEST(RealWindow, ExportsTheShownDirectionAsAGifThroughTheMenus) {
         EXPECT_GT(ink, 0) << "frame " << k << " is empty";
     }
     DGifCloseFile(file, &error);
+}
+
+// The demo knight: the list filtered to ".cof" opens its first COF, whose
+// composed frame fills the preview with the colours of several parts; the
+// head's other variant, picked in the variant selector, changes the picture.
+TEST(RealWindow, ComposesTheDemoKnightAndShowsAnotherVariant) {
+    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
+        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
+    test::TempDir demo;
+    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
+    ASSERT_TRUE(program.Started());
+    auto window = FindMainWindow(30s);
+    ASSERT_TRUE(window) << "no main window appeared";
+    std::this_thread::sleep_for(1s);
+    const int clientHeight = DialogUnitsToPixelsY(342);
+    const int clientX = window->x;
+    const int clientY = window->y + window->height - clientHeight;
+    auto onScreen = [&](Area a) { return Area{clientX + a.left, clientY + a.top, a.width, a.height}; };
+    const Area preview = onScreen(FromDialogUnits(6, 93, 204, 159));
+    const Area inner{preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
+
+    // Options, Filter extentions: "cof".
+    Xdotool({"key", "alt+o"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "e"});
+    std::optional<WindowGeometry> filter;
+    for (int tries = 0; tries < 50 && !filter; ++tries) {
+        std::string id = Xdotool({"search", "--name", "^Filter Extentions$"});
+        if (auto nl = id.find('\n'); nl != std::string::npos) id.resize(nl);
+        if (!id.empty()) {
+            std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", id}));
+            WindowGeometry g;
+            for (std::string line; std::getline(shell, line);) {
+                if (line.rfind("X=", 0) == 0) g.x = std::atoi(line.c_str() + 2);
+                if (line.rfind("Y=", 0) == 0) g.y = std::atoi(line.c_str() + 2);
+            }
+            filter = g;
+        } else {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_TRUE(filter) << "no filter dialog";
+    // Its edit box: 16, 22 and 44 x 12 dialog units.
+    Xdotool({"mousemove", std::to_string(filter->x + DialogUnitsToPixelsX(38)),
+             std::to_string(filter->y + DialogUnitsToPixelsY(28)), "click", "1"});
+    Xdotool({"type", "cof"});
+    Xdotool({"key", "Return"});
+    std::this_thread::sleep_for(2s);
+
+    const std::string shotPath = demo.path("shot.ppm");
+    auto knight = TakeScreenshot(shotPath);
+    ASSERT_TRUE(knight);
+    const auto background = knight->At(inner.left, inner.top);
+    const Ink drawn = InkIn(*knight, inner, background);
+    EXPECT_GT(drawn.count, 300) << "no composed creature in the preview";
+    std::set<std::tuple<int, int, int>> colours;
+    for (int y = inner.top; y < inner.top + inner.height; ++y)
+        for (int x = inner.left; x < inner.left + inner.width; ++x) {
+            const auto c = knight->At(x, y);
+            colours.insert({c.r, c.g, c.b});
+        }
+    EXPECT_GE(colours.size(), 8u) << "the parts' colours are not all there";
+
+    // The variant selector (40902) at 480, 40 in the client area lists None,
+    // HRN (shown first) and LIT under its edit line: pick LIT.
+    Xdotool({"mousemove", std::to_string(clientX + 500), std::to_string(clientY + 40 + 56), "click", "1"});
+    std::this_thread::sleep_for(1s);
+    auto other = TakeScreenshot(shotPath);
+    ASSERT_TRUE(other);
+    int changed = 0;
+    for (int y = inner.top; y < inner.top + inner.height; ++y)
+        for (int x = inner.left; x < inner.left + inner.width; ++x) changed += !(other->At(x, y) == knight->At(x, y));
+    EXPECT_GT(changed, 10) << "the other head did not change the picture";
+    EXPECT_GT(InkIn(*other, inner, background).count, 300);
+
+    Xdotool({"mousemove", std::to_string(inner.left + 10), std::to_string(inner.top + 10)});
+    Xdotool({"key", "alt+f"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "x"});
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
 }
 
 }  // namespace
