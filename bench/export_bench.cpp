@@ -161,6 +161,10 @@ const std::string& BatchArchive() {
             std::snprintf(name, sizeof name, "data\\global\\bench\\s%04d.dc6", s);
             entries.push_back({name, std::vector<std::uint8_t>(dc6.begin(), dc6.end())});
         }
+        // Act 1's palette, which the command draws with by default.
+        std::vector<std::uint8_t> palDat(768);
+        for (int i = 0; i < 768; ++i) palDat[i] = static_cast<std::uint8_t>(i / 3);
+        entries.push_back({"data\\global\\palette\\act1\\pal.dat", palDat});
         kq::test::MakeStormArchive(p, entries);
         return p;
     }();
