@@ -395,6 +395,23 @@ TEST_F(SaveAsTest, OkWritesTheFilesAndSaysConversionComplete) {
     EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Notice");
 }
 
+TEST_F(SaveAsTest, ThePngFiltersWriteFramesOrOneSheet) {
+    auto viewer = Open(Dc6Bytes(1, 2, {Solid(3, 2, 'a', 1, 1), Solid(1, 4, 'b', 0, 5)}));
+    auto exportAs = [&](const std::string& name, int filter) {
+        hw.Backend().QueueSaveFileAnswer(dir.path(name));
+        hw.Backend().QueueSaveFilterAnswer(filter);
+        hw.Backend().WhenIdle([&] { hw.Click(FindDialogByTemplate(ExportOptionsTemplate), IDOK); });
+        viewer->SaveAs();
+    };
+    exportAs("frames.png", PngFilter);
+    exportAs("sheet.png", SheetFilter);
+    EXPECT_TRUE(std::filesystem::exists(dir.path("frames_png/00/001.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("frames_sheet")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path("sheet_sheet/00.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path("sheet_sheet/00.json")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("sheet_png")));
+}
+
 TEST_F(SaveAsTest, ATargetThatCannotBeCreatedIsReportedWithoutConversionComplete) {
     auto viewer = Open(Dc6Bytes(1, 1, {Solid(1, 1, 'a', 1, 1)}));
     test::WriteFile(dir.path("blocker"), std::string_view("x"));

@@ -14,6 +14,7 @@
 
 #include "archive/locator.h"
 #include "archive/mpq_reader.h"
+#include "export/export_frames.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
@@ -332,6 +333,29 @@ TEST_F(CofViewerTest, ExportOperationsBoundAndDrawAnyDirection) {
     DeviceContext dc;
     viewer.DrawFrame(dc, bitmap, 3, 0, 1, 4);
     EXPECT_EQ(test::BitmapPicture(bitmap), (test::Picture{"...cc", "...cc", "gggcc", "gggcc"}));
+}
+
+TEST_F(CofViewerTest, ExportsTheCompositeWhereThePreviewDrawsIt) {
+    // What the export driver hands a writer, kept.
+    struct Keeper : Exporter {
+        int Begin(const std::string&, int, int, int, int, int, int, int) override { return 1; }
+        void AddFrame(int, int, int, int, const DibBitmap& picture, int, int, int) override {
+            pictures.push_back(test::BitmapPicture(picture));
+        }
+        std::vector<test::Picture> pictures;
+    } keeper;
+    CofViewer& viewer = Open(BuildCof(WalkSpec()));
+    const ExportBounds b = SourceBounds(viewer, viewer.direction);
+    ExportOptions o;
+    o.width = b.Width();
+    o.height = b.Height();
+    ASSERT_EQ(ExportFrames(viewer, keeper, "x.gif", o, viewer.direction, BackgroundIndex), ExportOutcome::Written);
+    ASSERT_EQ(keeper.pictures.size(), 2u);
+    // Frame 0 as the preview shows it, pixel for pixel around the origin.
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            EXPECT_EQ(keeper.pictures[0][y][x], At(b.left + x, b.top + y)) << x << ", " << y;
+    EXPECT_NE(keeper.pictures[0], test::Picture(b.Height(), std::string(b.Width(), '-')));
 }
 
 TEST_F(CofViewerTest, SavingTheCofOffersItsComponentFiles) {
