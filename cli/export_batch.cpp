@@ -12,6 +12,7 @@
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
+#include "cli/sprite_kind.h"
 #include "export/export_driver.h"
 #include "export/export_frames.h"
 #include "export/png_exporters.h"
@@ -54,14 +55,20 @@ private:
 
 char Fold(char c) { return c == '/' ? '\\' : AsciiLower(c); }
 
-std::unique_ptr<Viewer> ViewerFor(const std::string& name, std::span<const std::uint8_t> bytes) {
-    const int size = static_cast<int>(bytes.size());
+// The kind a name's extension says, if it is one the export reads.
+std::optional<SpriteKind> KindOf(const std::string& name) {
     auto ends = [&](std::string_view ext) {
         return name.size() >= 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ext);
     };
-    if (ends(".dc6")) return std::make_unique<Dc6Viewer>(nullptr, name, bytes.data(), size);
-    if (ends(".dcc")) return std::make_unique<DccViewer>(nullptr, name, bytes.data(), size);
-    return nullptr;
+    if (ends(".dc6")) return SpriteKind::Dc6;
+    if (ends(".dcc")) return SpriteKind::Dcc;
+    return std::nullopt;
+}
+
+std::unique_ptr<Viewer> ViewerFor(SpriteKind kind, const std::string& name, std::span<const std::uint8_t> bytes) {
+    const int size = static_cast<int>(bytes.size());
+    if (kind == SpriteKind::Dc6) return std::make_unique<Dc6Viewer>(nullptr, name, bytes.data(), size);
+    return std::make_unique<DccViewer>(nullptr, name, bytes.data(), size);
 }
 
 ExportOptions OptionsFor(const ExportRequest& request, const ExportBounds& bounds) {
@@ -97,11 +104,18 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request) {
-    const std::unique_ptr<Viewer> viewer = ViewerFor(task.name, bytes);
-    if (!viewer) {
+    const std::optional<SpriteKind> kind = KindOf(task.name);
+    if (!kind) {
         ShowMessage(task.name + " is no DC6 or DCC sprite", "Error");
         return false;
     }
+    // Told from the first bytes before anything decodes them, as the sprite
+    // commands do.
+    if (!IsOfKind(*kind, bytes)) {
+        ShowMessage(task.name + (*kind == SpriteKind::Dcc ? " is not a DCC file" : " is not a DC6 file"), "Error");
+        return false;
+    }
+    const std::unique_ptr<Viewer> viewer = ViewerFor(*kind, task.name, bytes);
     // A damaged sprite is reported and not written, even where the decoder
     // could still show some of it.
     if (CurrentLog && CurrentLog->errors > 0) return false;
@@ -169,6 +183,7 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
 
     std::vector<TaskLog> logs(tasks.size());
     std::vector<int> results(tasks.size(), -1);  // -1 running, 0 failed, 1 written
+    std::vector<char> missingFiles(tasks.size(), 0);
     std::mutex lock;
     std::mutex archiveLock;
     std::condition_variable done;
@@ -179,16 +194,18 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
             CurrentLog = &logs[i];
             CountedVector<std::uint8_t> bytes;
             bool read = true;
+            bool missing = false;
             {
                 const std::lock_guard<std::mutex> guard(archiveLock);
                 if (archive) {
                     const OpenedArchive::ReadResult r = archive->Read(tasks[i].name, bytes);
-                    if (r == OpenedArchive::ReadResult::NotInArchive)
-                        logs[i].text += "Error: not in " + archive->Path() + "\n";
+                    missing = r == OpenedArchive::ReadResult::NotInArchive;
+                    if (missing) logs[i].text += "Error: not in " + archive->Path() + "\n";
                     read = r == OpenedArchive::ReadResult::Ok;
                 } else if (game) {
                     read = GameFileExists(tasks[i].name, AnySlot, 0) == 1;
-                    if (!read) logs[i].text += "Error: not in the game's archives\n";
+                    missing = !read;
+                    if (missing) logs[i].text += "Error: not in the game's archives\n";
                     const LoadedFile file = read ? ReadGameFile(tasks[i].name) : LoadedFile{};
                     read = read && file;
                     bytes.assign(file.Bytes().begin(), file.Bytes().end());
@@ -196,13 +213,16 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
                     SourceArgs local;
                     local.names.push_back(tasks[i].name);
                     std::string name;
-                    read = ReadSprite("export", local, bytes, name) == StatusOk;
+                    const int status = ReadSprite("export", local, bytes, name);
+                    missing = status == StatusNotInArchive;
+                    read = status == StatusOk;
                 }
             }
             const bool ok = read && ExportSprite(tasks[i], bytes, request) && logs[i].errors == 0;
             CurrentLog = nullptr;
             const std::lock_guard<std::mutex> guard(lock);
             results[i] = ok ? 1 : 0;
+            missingFiles[i] = missing;
             done.notify_all();
         }
     };
@@ -232,7 +252,10 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
         }
         if (results[i] == 0) {
             std::fprintf(stderr, "quillet export: %s was not exported\n", tasks[i].name.c_str());
-            status = StatusNotInArchive;
+            // A batch says 1 for any failure; one file, as every command: 1
+            // when it is missing, 2 when it is damaged or not written.
+            const int failure = tasks.size() > 1 || missingFiles[i] ? StatusNotInArchive : StatusFailed;
+            status = std::max(status, failure);
         }
     }
     if (progress) std::fputs("\r\033[K", stderr);

@@ -44,7 +44,8 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
 // are read one at a time from the archive, from the game's archives (and the
 // mod folder when local files are on) with `game`, else from local files.
 // Each task's messages and failure go to stderr in task order, progress too
-// when asked. 0 when every task was written, 1 when any failed.
+// when asked. 0 when every task was written; with several tasks 1 when any
+// failed; with one, 1 when its file is missing and 2 when it failed else.
 int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,
                    bool game, int jobs, bool progress);
 

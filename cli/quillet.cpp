@@ -143,7 +143,7 @@ constexpr std::array CommandTable = {
             "  -j N           files exported at once (default: the processor count)\n"
             "\n"
             "A batch goes on after a file that fails, reports each failure and exits\n"
-            "with 1 when any failed.\n",
+            "with 1 when any failed; a single file exits as the other commands do.\n",
             RunExport},
     Command{"dt1", "show a DT1 tile set's headers or draw a tile",
             "Usage: quillet dt1 info FILE | ARCHIVE NAME | --game [DIR] NAME\n"

@@ -187,7 +187,7 @@ TEST(QuilletExport, AFolderThatCannotBeWrittenLeavesNoFileUnderTheTargetName) {
     for (const char* format : {"gif", "png"}) {
         const auto r =
             RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-C", dir.path("out"), "--format", format, "--palette", PalDat()});
-        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_EQ(r.status, 2) << format;  // one file, not written
         EXPECT_NE(r.err.find("was not exported"), std::string::npos) << r.err;
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path("out")))
