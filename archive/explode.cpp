@@ -207,8 +207,9 @@ std::uint32_t DecodeStream(ExplodeState& state) {
   std::uint32_t element;
   for (;;) {
     // An element takes at most 30 bits, and every consume wants 8 more
-    // behind it: from 38 on, none can fail and none is checked.
-    bits.Refill();
+    // behind it: from 38 on, none can fail and none is checked. Below, a
+    // refill brings all there is when it cannot bring that many.
+    if (bits.Count() < 38) bits.Refill();
     const bool sure = bits.Count() >= 38;
     if (!sure) {
       element = DecodeElement<true>(state, bits);
