@@ -19,6 +19,7 @@ enum class WindowChange {
     Items,      // list entries, list view items or columns
     Geometry,
     Menu,       // the window's menu bar or an item's state
+    Focus,      // the window took the keyboard focus
 };
 
 class WindowBackend {

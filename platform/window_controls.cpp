@@ -116,6 +116,16 @@ void SetControlText(WindowManager& wm, WindowEntry& control, std::string_view te
 
 LResult ControlProc(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
+    case WM_CHAR: {
+        // Typing in a list box selects the next entry that starts with the
+        // character, wrapping round, as the user picking it would.
+        const WindowRecord* r = FindWindowRecord(hwnd);
+        if (!r || r->kind != ControlKind::ListBox || wParam < 32 || wParam > 255) return 0;
+        const char typed[] = {static_cast<char>(wParam), 0};
+        const int found = ListFindString(hwnd, r->selection, typed);
+        if (found >= 0 && found != r->selection) InputSelect(hwnd, found);
+        return 0;
+    }
     case WM_SETTEXT:
         SetWindowText(hwnd, lParam ? reinterpret_cast<const char*>(lParam) : "");
         return 1;

@@ -1,6 +1,7 @@
 // Windows, dialogs, the message queue, timers and painting.
 #include <algorithm>
 
+#include "platform/ascii_case.h"
 #include "platform/font.h"
 #include "platform/window_manager_state.h"
 
@@ -101,6 +102,10 @@ Hwnd CreateDialogWindow(WindowManager& wm, int templateId, Hwnd owner, DialogPro
 
     SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WParam>(&DialogFont()), 0);
     SendMessage(hwnd, WM_INITDIALOG, 0, param);
+    // Unless its initialisation put the focus on one of its controls, the
+    // dialog's first tab stop has it.
+    if (IsWindow(hwnd) && (!wm.focus || wm.TopLevelOf(wm.focus) != hwnd))
+        if (const Hwnd first = FirstTabStop(hwnd)) SetFocus(first);
     if (IsWindow(hwnd) && ((dialog->style & WS_VISIBLE) || modal)) ShowWindow(hwnd, SW_SHOWNORMAL);
     return IsWindow(hwnd) ? hwnd : 0;
 }
@@ -274,15 +279,7 @@ LResult DialogBoxParam(int templateId, Hwnd owner, DialogProc proc, LParam param
                 deferred.push_back(msg);
                 continue;
             }
-            // The dialog's own keys: Escape cancels, Return confirms.
-            if (msg.message == WM_KEYDOWN && wm.TopLevelOf(msg.hwnd) == hwnd &&
-                (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN)) {
-                int button = msg.wParam == VK_ESCAPE ? IDCANCEL : IDOK;
-                Hwnd control = GetDlgItem(hwnd, button);
-                if (!control || IsWindowEnabled(control))
-                    SendMessage(hwnd, WM_COMMAND, MakeWParam(button, BN_CLICKED), static_cast<LParam>(control));
-                continue;
-            }
+            if (IsDialogMessage(hwnd, msg)) continue;
             TranslateMessage(msg);
             DispatchMessage(msg);
         }
@@ -471,6 +468,116 @@ bool GetMessage(Msg& msg) {
 
 bool TranslateMessage(const Msg&) {
     // Characters arrive from the backends as WM_CHAR of their own.
+    return false;
+}
+
+namespace {
+
+bool UsableControl(const WindowRecord& r) { return r.visible && r.enabled; }
+
+bool IsPushButton(const WindowRecord& r) { return r.kind == ControlKind::PushButton; }
+
+void PressButton(Hwnd dialog, Hwnd button, int id) {
+    SendMessage(dialog, WM_COMMAND, MakeWParam(static_cast<unsigned>(id), BN_CLICKED), static_cast<LParam>(button));
+}
+
+// The letter after the caption's single '&', lower case; 0 without one.
+char MnemonicOf(std::string_view caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return AsciiLower(caption[i + 1]);
+    }
+    return 0;
+}
+
+}  // namespace
+
+Hwnd FirstTabStop(Hwnd dialog) {
+    for (Hwnd child : ChildWindows(dialog)) {
+        const WindowRecord* r = FindWindowRecord(child);
+        if (r && (r->style & WS_TABSTOP) && UsableControl(*r)) return child;
+    }
+    return 0;
+}
+
+bool IsDialogMessage(Hwnd dialog, const Msg& msg) {
+    if (!current || !msg.hwnd || msg.message != WM_KEYDOWN || current->TopLevelOf(msg.hwnd) != dialog) return false;
+    const std::vector<Hwnd> controls = ChildWindows(dialog);
+    const Hwnd focus = current->focus && current->TopLevelOf(current->focus) == dialog ? current->focus : 0;
+    switch (msg.wParam) {
+    case VK_ESCAPE: {
+        const Hwnd cancel = GetDlgItem(dialog, IDCANCEL);
+        if (!cancel || IsWindowEnabled(cancel)) PressButton(dialog, cancel, IDCANCEL);
+        return true;
+    }
+    case VK_RETURN: {
+        const WindowRecord* focused = FindWindowRecord(focus);
+        if (focused && IsPushButton(*focused) && UsableControl(*focused)) {
+            PressButton(dialog, focus, focused->id);
+            return true;
+        }
+        for (Hwnd child : controls) {
+            const WindowRecord* r = FindWindowRecord(child);
+            if (r && IsPushButton(*r) && (r->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+                if (UsableControl(*r)) PressButton(dialog, child, r->id);
+                return true;
+            }
+        }
+        const Hwnd ok = GetDlgItem(dialog, IDOK);
+        if (!ok || IsWindowEnabled(ok)) PressButton(dialog, ok, IDOK);
+        return true;
+    }
+    case VK_TAB: {
+        std::vector<Hwnd> stops;
+        for (Hwnd child : controls) {
+            const WindowRecord* r = FindWindowRecord(child);
+            if (r && (r->style & WS_TABSTOP) && UsableControl(*r)) stops.push_back(child);
+        }
+        if (stops.empty()) return true;
+        const bool back = current->keysDown[VK_SHIFT];
+        auto at = std::find(stops.begin(), stops.end(), focus);
+        std::size_t next = 0;
+        if (at != stops.end()) {
+            const std::size_t i = static_cast<std::size_t>(at - stops.begin());
+            next = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+        } else if (back) {
+            next = stops.size() - 1;
+        }
+        SetFocus(stops[next]);
+        return true;
+    }
+    default: break;
+    }
+    // Alt + letter: the control whose caption underlines the letter.
+    const bool letter = (msg.wParam >= 'A' && msg.wParam <= 'Z') || (msg.wParam >= '0' && msg.wParam <= '9');
+    if (!letter || !current->keysDown[VK_MENU]) return false;
+    const char wanted = AsciiLower(static_cast<char>(msg.wParam));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const WindowRecord* r = FindWindowRecord(controls[i]);
+        if (!r || !UsableControl(*r) || MnemonicOf(r->text) != wanted) continue;
+        if (r->kind == ControlKind::Static || r->kind == ControlKind::GroupBox) {
+            // A label hands on to the control it names: the next one that takes input.
+            for (std::size_t k = i + 1; k < controls.size(); ++k) {
+                const WindowRecord* n = FindWindowRecord(controls[k]);
+                if (n && UsableControl(*n) && n->kind != ControlKind::Static && n->kind != ControlKind::GroupBox &&
+                    n->kind != ControlKind::Frame) {
+                    SetFocus(controls[k]);
+                    break;
+                }
+            }
+        } else if (r->kind == ControlKind::PushButton || r->kind == ControlKind::CheckBox ||
+                   r->kind == ControlKind::RadioButton) {
+            SetFocus(controls[i]);
+            InputClick(controls[i]);
+        } else {
+            SetFocus(controls[i]);
+        }
+        return true;
+    }
     return false;
 }
 
@@ -812,6 +919,7 @@ Hwnd SetFocus(Hwnd hwnd) {
     current->focus = hwnd;
     if (before) SendMessage(before, WM_KILLFOCUS, hwnd, 0);
     if (hwnd) SendMessage(hwnd, WM_SETFOCUS, before, 0);
+    if (hwnd && current && current->focus == hwnd) current->Notify(hwnd, WindowChange::Focus);
     return before;
 }
 

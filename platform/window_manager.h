@@ -107,6 +107,16 @@ bool GetMessage(Msg& msg);
 bool PeekMessage(Msg& msg, bool remove);
 // Posts WM_CHAR for a key down that makes a character.
 bool TranslateMessage(const Msg& msg);
+// The dialog manager's keys for a message meant for the dialog or one of
+// its controls: Return presses the focused push button, else the default
+// push button (BS_DEFPUSHBUTTON), else IDOK; Escape presses IDCANCEL; Tab
+// and Shift+Tab move the focus between WS_TABSTOP controls; Alt with a
+// letter reaches the control whose caption underlines it ("&File"): a
+// button is pressed, a label hands the focus to the control after it.
+// True when the message was used up.
+bool IsDialogMessage(Hwnd dialog, const Msg& msg);
+// The first visible, enabled WS_TABSTOP control of the dialog, or 0.
+Hwnd FirstTabStop(Hwnd dialog);
 LResult DispatchMessage(const Msg& msg);
 // A key down that matches the table sends WM_COMMAND (id, high word 1) to
 // the window; true when it did.

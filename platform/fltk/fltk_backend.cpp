@@ -87,6 +87,9 @@ void FltkBackend::WindowChanged(Hwnd hwnd, WindowChange change) {
         break;
     case WindowChange::Geometry: ShowGeometry(*r); break;
     case WindowChange::Menu: ShowMenu(*r); break;
+    case WindowChange::Focus:
+        if (Child* child = FindChild(hwnd)) child->view->TakeFocus();
+        break;
     }
 }
 

@@ -11,6 +11,8 @@ namespace kq {
 
 void FltkView::Place(int x, int y, int width, int height) { Widget()->resize(x, y, width, height); }
 
+void FltkView::TakeFocus() { Widget()->take_focus(); }
+
 void FltkView::Bounds(int& x, int& y, int& width, int& height) const {
     const Fl_Widget* widget = Widget();
     x = widget->x();

@@ -53,6 +53,8 @@ public:
     // A view that leaves its inside undrawn needs what is beneath drawn
     // again whenever it changes.
     virtual bool Transparent() const { return false; }
+    // The model gave the control the keyboard focus.
+    virtual void TakeFocus();
 
 protected:
     // Runs `input` (a call of the model's Input* family) for a user action,

@@ -233,6 +233,42 @@ TEST_F(FilterDialogTest, OkCopiesAtMostThreeCharacters) {
     EXPECT_STREQ(filter, "");
 }
 
+TEST_F(FilterDialogTest, ItOpensWithTheFocusInItsTextBoxAndTakesEnterAndEscape) {
+    char filter[4] = "pcx";
+    Hwnd focused = 0;
+    // Enter presses the default button, Ok, from the text box.
+    EXPECT_EQ(Run(filter,
+                  [&](Hwnd dialog) {
+                      focused = GetFocus();
+                      EXPECT_EQ(focused, GetDlgItem(dialog, FilterEditId));
+                      hw.Type(dialog, FilterEditId, "dc6");
+                      InputKey(0, VK_RETURN, true);
+                  }),
+              DialogEndOk);
+    EXPECT_STREQ(filter, "dc6");
+    // Escape is Cancel.
+    EXPECT_EQ(Run(filter,
+                  [&](Hwnd dialog) {
+                      hw.Type(dialog, FilterEditId, "bmp");
+                      InputKey(0, VK_ESCAPE, true);
+                  }),
+              DialogEndCancel);
+    EXPECT_STREQ(filter, "dc6");
+    // Tab moves on to Ok; Enter then presses the focused button.
+    EXPECT_EQ(Run(filter,
+                  [&](Hwnd dialog) {
+                      hw.Type(dialog, FilterEditId, "cof");
+                      InputKey(0, VK_TAB, true);
+                      InputKey(0, VK_TAB, false);
+                      hw.Backend().WhenIdle([dialog] {
+                          EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+                          InputKey(0, VK_RETURN, true);
+                      });
+                  }),
+              DialogEndOk);
+    EXPECT_STREQ(filter, "cof");
+}
+
 TEST_F(FilterDialogTest, CancelLeavesTheFilter) {
     char filter[4] = "dcc";
     EXPECT_EQ(Run(filter,

@@ -286,6 +286,65 @@ TEST_F(WindowManagerTest, ABatchOfEntriesLandsAsSingleInsertionsWouldWithOneChan
     EXPECT_EQ(ListAddStrings(GetDlgItem(d, 999), {"x"}), -1);
 }
 
+TEST_F(WindowManagerTest, TypingInAListBoxSelectsTheNextEntryStartingWithTheCharacter) {
+    Hwnd d = OpenDialog();
+    Hwnd list = GetDlgItem(d, 30);
+    ListAddStrings(list, {"alpha", "Beta", "bravo", "charlie", "ball"});  // sorted: alpha ball Beta bravo charlie
+    SetFocus(list);
+    const struct {
+        int character;
+        int selected;
+    } typed[] = {{'b', 1}, {'B', 2}, {'b', 3}, {'b', 1}, {'c', 4}, {'q', 4}, {'A', 0}};
+    for (const auto& t : typed) {
+        received.clear();
+        InputChar(0, t.character);
+        windows.Pump();
+        EXPECT_EQ(ListGetCurSel(list), t.selected) << char(t.character);
+    }
+    // The parent hears of each change as of a pick: the last one, 'A'.
+    ASSERT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(HiWord(Commands()[0]), LBN_SELCHANGE);
+}
+
+TEST_F(WindowManagerTest, ADialogOpensWithTheFocusOnItsFirstTabStopAndAltReachesTheUnderlinedLetter) {
+    DialogTemplate t;
+    t.id = 7770;
+    t.width = 100;
+    t.height = 60;
+    t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    t.controls = {
+        {40, StaticClass, "&Name:", 5, 5, 30, 8, WS_CHILD | WS_VISIBLE},
+        {41, EditClass, "", 40, 5, 50, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {42, ButtonClass, "&Run", 5, 30, 30, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {43, ButtonClass, "Sto&p", 40, 30, 30, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
+    };
+    RegisterDialogTemplate(t);
+    Hwnd d = CreateDialogParam(7770, 0, RecordingDialogProc, 0);
+    windows.Pump();
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 41));
+    SetFocus(GetDlgItem(d, 42));
+    received.clear();
+    auto alt = [&](int key) {
+        InputKey(0, VK_MENU, true);
+        InputKey(0, key, true);
+        windows.Pump([&](const Msg& m) {
+            if (!IsDialogMessage(d, m)) DispatchMessage(m);
+        });
+        InputKey(0, key, false);
+        InputKey(0, VK_MENU, false);
+        windows.Pump();
+    };
+    alt('N');  // the label hands the focus to the edit after it
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 41));
+    alt('R');  // the button is pressed
+    ASSERT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(LoWord(Commands()[0]), 42u);
+    alt('P');  // a disabled button is not reached
+    EXPECT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 42));
+    DestroyWindow(d);
+}
+
 TEST_F(WindowManagerTest, ProgressStepsAndWraps) {
     Hwnd d = OpenDialog();
     Hwnd bar = GetDlgItem(d, 70);
