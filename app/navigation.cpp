@@ -17,10 +17,12 @@
 #include "ui/paint_text.h"
 #include "level/ds1_viewer.h"
 #include "level/dt1_viewer.h"
+#include "viewers/bmp_viewer.h"
 #include "viewers/cof_viewer.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
 #include "viewers/palette_viewer.h"
+#include "viewers/pcx_viewer.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -53,6 +55,14 @@ Viewer* NewCofViewer(MainWindow* window, std::string_view path, const std::uint8
     return new CofViewer(window, path, bytes, size);
 }
 
+Viewer* NewPcxViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+    return new PcxViewer(window, path, bytes, size);
+}
+
+Viewer* NewBmpViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+    return new BmpViewer(window, path, bytes, size);
+}
+
 struct ViewerChoice {
     const char* ending;
     ViewerFactory make;  // null: the viewer of that format lands later
@@ -67,8 +77,8 @@ constexpr ViewerChoice ViewerTable[] = {
     {".ds1", &NewDs1Viewer},
     {".dt1", &NewDt1Viewer},
     {".pl2", &NewPaletteViewer},
-    {".pcx", nullptr},
-    {".bmp", nullptr},
+    {".pcx", &NewPcxViewer},
+    {".bmp", &NewBmpViewer},
 };
 
 constexpr const char* StepHints[] = {"Click Zoom for frames", "Click Frame for dir +/-", "Click Dir for zoom"};

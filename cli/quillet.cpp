@@ -202,6 +202,31 @@ constexpr std::array CommandTable = {
             "(HD, TR, LG, RA, LA, RH, LH, SH, S1..S8), None leaves it out. A name\n"
             "that does not end in .cof is refused.\n",
             RunCof, true},
+    Command{"pcx", "show a PCX picture's header or draw it",
+            "Usage: quillet pcx info FILE\n"
+            "       quillet pcx info ARCHIVE NAME\n"
+            "       quillet pcx render FILE|ARCHIVE NAME [--palette PALDAT] -o OUT.ppm\n"
+            "\n"
+            "info prints the header's fields and whether the picture carries its own\n"
+            "256-colour palette. A damaged file is reported (exit 2).\n"
+            "\n"
+            "render draws the picture as a binary PPM of its size, through its own\n"
+            "palette, or through PALDAT (a local pal.dat file) when given or when the\n"
+            "picture has none (then grey without PALDAT).\n",
+            RunPcx},
+    Command{"bmp", "show a BMP picture's headers or draw it",
+            "Usage: quillet bmp info FILE\n"
+            "       quillet bmp info ARCHIVE NAME\n"
+            "       quillet bmp render FILE|ARCHIVE NAME [--palette PALDAT] -o OUT.ppm\n"
+            "\n"
+            "info prints the headers' fields and the size of the colour table. A\n"
+            "damaged file is reported (exit 2).\n"
+            "\n"
+            "render draws the picture as a binary PPM of its size: pictures of 1, 4\n"
+            "and 8 bits through their colour table, or through PALDAT (a local pal.dat\n"
+            "file) when given; pictures of 24 and 32 bits in their own colours, or in\n"
+            "the nearest colours of PALDAT when given.\n",
+            RunBmp},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -46,5 +46,7 @@ int RunExport(const Arguments& args);
 int RunDt1(const Arguments& args);
 int RunDs1(const Arguments& args);
 int RunCof(const Arguments& args);
+int RunPcx(const Arguments& args);
+int RunBmp(const Arguments& args);
 
 }  // namespace kq::cli

@@ -6,6 +6,8 @@
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_window.h"
+#include "ui/window_allocation.h"
+#include "viewers/preview_window.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -45,6 +47,8 @@ Dc6Viewer::~Dc6Viewer() {
     const Hwnd button = MainControl(Dc6PreviewButtonId);
     EnableWindow(button, false);
     SetDlgCtrlID(button, PreviewButtonId);
+    delete previewWindow;
+    previewWindow = nullptr;
     busy = 0;
 }
 
@@ -72,8 +76,9 @@ int Dc6Viewer::AbsoluteFrame(int fileDirection, int frame) const {
 void Dc6Viewer::OnCommand(WParam wParam, LParam lParam) {
     if (LoWord(wParam) == Dc6PreviewButtonId) {
         busy = 1;
-        // The page preview window lands later.
-        ShowMessage("Not available yet", "Notice");
+        delete previewWindow;
+        previewWindow = NewWindowObject<PreviewWindow>("Preview", filePath);
+        if (previewWindow && previewWindow->Create()) ShowWindow(previewWindow->hwnd, SW_SHOWNORMAL);
         busy = 0;
     }
     Viewer::OnCommand(wParam, lParam);

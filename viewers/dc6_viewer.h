@@ -10,6 +10,8 @@
 
 namespace kq {
 
+class PreviewWindow;
+
 class Dc6Viewer : public Viewer {
 public:
     // Keeps its own copy of the bytes. Enables "Save As" (40062) and turns the
@@ -23,7 +25,8 @@ public:
     void SetDirection(int displayDirection, int reload) override;
     // Pages in page mode, else frames per direction.
     int GetFrameCount() override;
-    // 2089: the page preview; then the base commands.
+    // 2089: the page preview (a new one replaces the open one); then the
+    // base commands.
     void OnCommand(WParam wParam, LParam lParam) override;
     // "dc6" in any case: the loaded bytes, unchanged.
     int SaveNative(const char* path, const char* extension) override;
@@ -52,6 +55,8 @@ public:
     std::unique_ptr<Dc6File> resource;
     // Null for direction counts without a table: display order is file order.
     const DirectionOrderTable* directionOrder = nullptr;
+    // The page preview opened from this viewer, or null; deleted with it.
+    PreviewWindow* previewWindow = nullptr;
 
 private:
     // Every frame at Left 0 and Top 0: a picture, not a sprite around an origin.

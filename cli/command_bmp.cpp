@@ -1,0 +1,86 @@
+// quillet bmp: a BMP picture's headers, or the picture itself as a PPM.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/picture_command.h"
+#include "cli/quillet.h"
+#include "sprites/color_maps.h"
+#include "sprites/bmp_image.h"
+
+namespace kq::cli {
+
+namespace {
+
+constexpr std::string_view CommandName = "bmp";
+
+void PrintHeader(const BmpImage& image) {
+    const BmpHeader& h = image.Header();
+    std::printf("Pixel offset:\t%u\n", h.pixelOffset);
+    std::printf("Header size:\t%u\n", h.infoSize);
+    std::printf("Width:\t\t%d\n", h.width);
+    std::printf("Height:\t\t%d (%s)\n", h.height, h.height < 0 ? "top-down" : "bottom-up");
+    std::printf("Planes:\t\t%d\n", h.planes);
+    std::printf("Bits per pixel:\t%d\n", h.bitsPerPixel);
+    std::printf("Compression:\t%u\n", h.compression);
+    std::printf("Image size:\t%u\n", h.imageSize);
+    std::printf("Colours used:\t%u\n", h.colorsUsed);
+    if (image.GetImagePalette())
+        std::printf("Palette:\tcolour table of %d entries\n", image.ColorCount());
+    else
+        std::printf("Palette:\tnone (direct colours)\n");
+}
+
+int RunInfo(const SourceArgs& source) {
+    CountedVector<std::uint8_t> bytes;
+    std::string name;
+    if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
+    std::unique_ptr<BmpImage> read;
+    {
+        QuietMessages quiet;
+        read.reset(new BmpImage(std::span<const std::uint8_t>(bytes), name));
+    }
+    if (!read) return StatusFailed;
+    const BmpImage& image = *read;
+    if (image.Problem().fault == PictureFault::NotThisKind)
+        return ReportProblem(CommandName, image.Problem(), "BMP", name);
+    PrintHeader(image);
+    if (std::fflush(stdout) != 0) return StatusFailed;
+    return ReportProblem(CommandName, image.Problem(), "BMP", name);
+}
+
+int RunRender(const SpriteCommandLine& line) {
+    int status = StatusOk;
+    auto source = OpenSpriteSource(CommandName, line.source, status);
+    if (!source) return status;
+    CountedVector<std::uint8_t> bytes;
+    std::string name;
+    if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
+    std::unique_ptr<BmpImage> read;
+    {
+        QuietMessages quiet;
+        read.reset(new BmpImage(std::span<const std::uint8_t>(bytes), name));
+    }
+    if (!read) return StatusFailed;
+    const BmpImage& image = *read;
+    if (image.Problem()) return ReportProblem(CommandName, image.Problem(), "BMP", name);
+    if (!HasFrame(CommandName, name, 1, 1, line.options) || !image.Picture()) return StatusFailed;
+    // Its own colours unless colours are asked for.
+    const bool chosen = line.colors.Any();
+    if (chosen && (status = ChooseColors(CommandName, line.colors, *source)) != StatusOk) return status;
+    return WritePictureIn(CommandName, line.options.output, *image.Picture(), chosen ? nullptr : image.GetImagePalette(),
+                          chosen);
+}
+
+}  // namespace
+
+int RunBmp(const Arguments& args) {
+    int status = StatusOk;
+    auto line = ParseSpriteCommandLine(CommandName, args, status);
+    if (!line) return status;
+    return line->render ? RunRender(*line) : RunInfo(line->source);
+}
+
+}  // namespace kq::cli

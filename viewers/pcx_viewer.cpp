@@ -1,0 +1,73 @@
+#include "viewers/pcx_viewer.h"
+
+#include <optional>
+
+#include "sprites/color_maps.h"
+#include "viewers/pixel_rounding.h"
+#include "viewers/view_state.h"
+#include "viewers/zoomed_preview.h"
+
+namespace kq {
+
+PcxViewer::PcxViewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
+                     int fileSize_)
+    : PictureViewer(mainWindow_, filePath_, fileBytes_, fileSize_, "pcx") {
+    busy = 1;
+    const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
+    resource.reset(new PcxImage(CopyOfBytes(), size, filePath));
+    busy = 0;
+}
+
+PcxViewer::~PcxViewer() {
+    busy = 1;
+    resource.reset();
+    busy = 0;
+}
+
+std::span<const std::uint8_t> PcxViewer::LoadedBytes() const {
+    return resource ? resource->Data() : std::span<const std::uint8_t>();
+}
+
+void PcxViewer::Paint(DeviceContext& dc, bool, const Rect&) {
+    // One direction of one frame: the lists' selections change nothing.
+    const Palette* own = resource ? resource->GetImagePalette() : nullptr;
+    const LogicalPalette* previous = nullptr;
+    if (own) {
+        previous = dc.SelectPalette(&own->Handle());
+        dc.RealizePalette();
+    }
+    DrawZoomedPreview(*this, dc, [&](DibBitmap& bitmap) {
+        if (!resource) return;
+        const int x = RoundToInt(PanX);
+        const int y = RoundToInt(PanY);
+        if (const std::optional<ColorMap> map = CurrentColorMap())
+            DrawPcxMapped(*resource, bitmap, x, y, *map);
+        else
+            DrawPcx(*resource, bitmap, x, y);
+    });
+    if (own) dc.SelectPalette(previous);
+}
+
+void PcxViewer::DrawFrame(DeviceContext&, DibBitmap& target, int, int, int x, int y) {
+    if (resource) DrawPcx(*resource, target, x, y);
+}
+
+int PcxViewer::GetFrameLeft(int) { return resource ? resource->Header().xmin : 0; }
+int PcxViewer::GetFrameTop(int) { return resource ? resource->Header().ymin : 0; }
+// A picture that cannot be drawn has an empty box at its corner.
+int PcxViewer::GetFrameRight(int) {
+    if (!resource) return -1;
+    return resource->Drawable() ? resource->Header().xmax : resource->Header().xmin - 1;
+}
+
+int PcxViewer::GetFrameBottom(int) {
+    if (!resource) return -1;
+    return resource->Drawable() ? resource->Header().ymax : resource->Header().ymin - 1;
+}
+
+const Palette* PcxViewer::GetPalette() {
+    if (resource && resource->GetImagePalette()) return resource->GetImagePalette();
+    return Viewer::GetPalette();
+}
+
+}  // namespace kq

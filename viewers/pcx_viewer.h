@@ -1,0 +1,35 @@
+#pragma once
+// The viewer of PCX pictures: the picture in the preview at the current zoom
+// and pan, through the current colour map and with its own palette when it
+// has one; saved unchanged as "pcx"; one frame, placed at the header's
+// xmin, ymin, for the export driver.
+#include <memory>
+
+#include "sprites/pcx_image.h"
+#include "viewers/picture_viewer.h"
+
+namespace kq {
+
+class PcxViewer : public PictureViewer {
+public:
+    PcxViewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize);
+    ~PcxViewer() override;
+
+    void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
+    // The picture at (x, y) plus its xmin, ymin, without a colour map.
+    void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) override;
+    // xmin, ymin, xmax, ymax.
+    int GetFrameLeft(int frame) override;
+    int GetFrameTop(int frame) override;
+    int GetFrameRight(int frame) override;
+    int GetFrameBottom(int frame) override;
+    // Its own palette, else the current one.
+    const Palette* GetPalette() override;
+
+    std::unique_ptr<PcxImage> resource;
+
+protected:
+    std::span<const std::uint8_t> LoadedBytes() const override;
+};
+
+}  // namespace kq

@@ -1,0 +1,37 @@
+#include "viewers/picture_viewer.h"
+
+#include <cstring>
+
+#include "platform/ascii_case.h"
+#include "platform/saved_file.h"
+#include "platform/window_manager.h"
+#include "ui/dialog_window.h"
+#include "viewers/view_state.h"
+
+namespace kq {
+
+PictureViewer::PictureViewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
+                             int fileSize_, const char* ownExtension)
+    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_), ownExtension_(ownExtension) {
+    directionOrder = DirectionOrderFor(1);
+    if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
+}
+
+PictureViewer::~PictureViewer() {
+    if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_GRAYED);
+}
+
+MemBlock PictureViewer::CopyOfBytes() const {
+    const std::size_t size = fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0;
+    MemBlock copy = AllocBlock(size);
+    if (copy && size > 0) std::memcpy(copy.get(), fileBytes, size);
+    return copy;
+}
+
+int PictureViewer::SaveNative(const char* path, const char* extension) {
+    if (!path || !extension || !EqualNoCase(extension, ownExtension_)) return 0;
+    SaveFileReplacing(path, LoadedBytes());
+    return 1;
+}
+
+}  // namespace kq

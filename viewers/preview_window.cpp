@@ -1,0 +1,89 @@
+#include "viewers/preview_window.h"
+
+#include <cstdint>
+
+#include "platform/resources.h"
+#include "sprites/color_maps.h"
+#include "sprites/dib_bitmap.h"
+#include "sprites/frame_drawing.h"
+#include "sprites/palette.h"
+#include "viewers/format_text.h"
+#include "viewers/splash_window.h"
+
+namespace kq {
+
+namespace {
+
+// The main window registers the full template (the filter dialog's); where
+// it has not, as when a viewer is used on its own, an empty one will do.
+void EnsureTemplate() {
+    if (FindDialogTemplate(PreviewTemplate)) return;
+    DialogTemplate bare;
+    bare.id = PreviewTemplate;
+    bare.caption = "Preview";
+    bare.width = 155;
+    bare.height = 54;
+    bare.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    RegisterDialogTemplate(bare);
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(const char* title_, std::string_view gamePath)
+    : DialogWindow(nullptr, PreviewTemplate, title_), dc6(new Dc6File(gamePath)) {
+    EnsureTemplate();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::OnInitDialog() {
+    const Rect outer = GetWindowRect(hwnd);
+    const Rect client = GetClientRect(hwnd);
+    const Rect desktop = SplashDesktop;
+    const int left = desktop.left + (desktop.right >> 1) - PreviewClientWidth / 2;
+    const int top = desktop.top + (desktop.bottom >> 1) - PreviewClientHeight / 2;
+    MoveWindow(hwnd, left, top, RectWidth(outer) - RectWidth(client) + PreviewClientWidth,
+               RectHeight(outer) - RectHeight(client) + PreviewClientHeight, true);
+    clientWidth = PreviewClientWidth;
+    clientHeight = PreviewClientHeight;
+    UpdateTitle();
+}
+
+void PreviewWindow::UpdateTitle() {
+    SetWindowText(hwnd, FormatText("Preview - Page %d of %d", page + 1, dc6 ? dc6->GetPageCount() : 0));
+}
+
+void PreviewWindow::Paint(DeviceContext& dc, bool, const Rect&) {
+    const Rect client = GetClientRect(hwnd);
+    const LogicalPalette* previous = nullptr;
+    if (CurrentPalette) {
+        previous = dc.SelectPalette(&CurrentPalette->Handle());
+        dc.RealizePalette();
+    }
+    {
+        DibBitmap bitmap(dc, client.right - client.left + 1, client.bottom - client.top + 1, 8);
+        if (bitmap.Valid()) {
+            bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
+            if (dc6) BlitDc6Page(*dc6, bitmap, page);
+            // Unscaled: the bitmap is as large as the client area.
+            bitmap.StretchTo(dc, Rect{0, 0, bitmap.Width() - 1, bitmap.Height() - 1});
+        }
+    }
+    if (CurrentPalette) dc.SelectPalette(previous);
+}
+
+LResult PreviewWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lParam) {
+    if (message == WM_KEYDOWN) {
+        const int before = page;
+        const int pages = dc6 ? dc6->GetPageCount() : 0;
+        if (wParam == VK_PRIOR && page > 0) --page;
+        if (wParam == VK_NEXT && page < pages - 1) ++page;
+        if (page != before) {
+            UpdateTitle();
+            InvalidateRect(hwnd, nullptr, false);
+        }
+    }
+    return DialogWindow::DialogProc(message, wParam, lParam);
+}
+
+}  // namespace kq
