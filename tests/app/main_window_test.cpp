@@ -11,9 +11,11 @@
 #include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
 #include "level/dt1_viewer.h"
+#include "viewers/bmp_viewer.h"
 #include "viewers/cof_viewer.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
+#include "viewers/pcx_viewer.h"
 
 namespace kq::test {
 namespace {
@@ -437,6 +439,10 @@ TEST_F(MainWindowTest, TheViewerIsChosenByTheNamesEndingWithoutRegardToCase) {
     const std::unique_ptr<Viewer> cofViewer(CreateViewerFor(window, "data\\global\\monsters\\ZZ\\COF\\ZZNUHTH.COF",
                                                             cof.data(), static_cast<int>(cof.size())));
     EXPECT_NE(dynamic_cast<CofViewer*>(cofViewer.get()), nullptr);
+    const std::unique_ptr<Viewer> pcxViewer(CreateViewerFor(window, "data\\global\\ui\\x.PCX", nullptr, 0));
+    EXPECT_NE(dynamic_cast<PcxViewer*>(pcxViewer.get()), nullptr);
+    const std::unique_ptr<Viewer> bmpViewer(CreateViewerFor(window, "data\\global\\ui\\x.Bmp", nullptr, 0));
+    EXPECT_NE(dynamic_cast<BmpViewer*>(bmpViewer.get()), nullptr);
 }
 
 TEST_F(MainWindowTest, ANameTheArchiveDoesNotHoldIsReportedAndShowsNoViewer) {

@@ -115,7 +115,7 @@ TEST(DemoGame, CharacterListNamesSpritesInSeveralFoldersAndFilesItDoesNotHold) {
     EXPECT_GE(sprites, 3);
     EXPECT_GE(spriteFolders.size(), 2u);
     EXPECT_GE(notHeld, 1);
-    EXPECT_EQ(otherKinds, (std::set<std::string>{".bin", ".cof", ".dat", ".ds1", ".dt1", ".txt"}));
+    EXPECT_EQ(otherKinds, (std::set<std::string>{".bin", ".bmp", ".cof", ".dat", ".ds1", ".dt1", ".pcx", ".txt"}));
 }
 
 TEST(DemoGame, ModFolderOverridesAnArchiveSpriteAndListsALocalOne) {

@@ -14,6 +14,7 @@
 #include "tests/support/scoped_cwd.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewers/viewer_host.h"
+#include "viewers/preview_window.h"
 
 namespace kq {
 namespace {
@@ -76,18 +77,18 @@ TEST_F(Dc6ViewerTest, CountsDirectionsAndFramesPerDirection) {
     EXPECT_EQ(ListGetCount(host.Control(FrameListId)), 3);
 }
 
-TEST_F(Dc6ViewerTest, PreviewButtonSaysNotAvailableYetAndSaveAsAsksForATarget) {
+TEST_F(Dc6ViewerTest, ThePreviewButtonOpensThePagePreviewAndSaveAsAsksForATarget) {
     // Save As makes the file's folders in the current directory.
     test::TempDir dir;
     test::ScopedWorkingDirectory cwd(dir.path());
     auto viewer = Open(Dc6Bytes(1, 1, {Solid(1, 1, 'a')}));
     hw.Boxes().Clear();
-    viewer->OnCommand(Dc6PreviewButtonId, 0);
-    viewer->OnCommand(MakeWParam(SaveAsCommand, 1), 0);
     viewer->OnCommand(PreviewButtonId, 0);  // not this viewer's button while it lives
-    ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
-    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Not available yet");
-    EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Notice");
+    EXPECT_EQ(viewer->previewWindow, nullptr);
+    viewer->OnCommand(Dc6PreviewButtonId, 0);
+    ASSERT_NE(viewer->previewWindow, nullptr);
+    EXPECT_TRUE(IsWindowVisible(viewer->previewWindow->hwnd));
+    viewer->OnCommand(MakeWParam(SaveAsCommand, 1), 0);
     EXPECT_EQ(hw.Backend().SaveFileRequests().size(), 1u);
     EXPECT_EQ(viewer->IsBusy(), 0);
 }

@@ -129,4 +129,10 @@ struct GameFile {
 // torso and head as DCC, the arms, the weapon and the aura as DC6.
 std::vector<GameFile> MakeComposedCreature();
 
+// --- pictures.cpp -----------------------------------------------------------
+// A 160 x 120 PCX title card with its own palette, and a 121 x 40 8-bit BMP
+// banner with its colour table.
+Bytes MakeTitlePcx();
+Bytes MakeBannerBmp();
+
 }  // namespace kq::demo

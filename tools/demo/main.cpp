@@ -162,6 +162,8 @@ void FillChar(ArchiveWriter& mpq) {
     mpq.Add(CharRing, MakeRingDc6(), Storage::ImplodedEncrypted);
     mpq.Add("data\\global\\monsters\\demo\\demoghost.dcc", MakeGhostDcc(), Storage::Imploded);
     mpq.Add("data\\global\\monsters\\demo\\demotorch.dcc", MakeTorchDcc(), Storage::Pkware);
+    mpq.Add("data\\global\\ui\\demo\\demotitle.pcx", MakeTitlePcx(), Storage::Imploded);
+    mpq.Add("data\\global\\ui\\demo\\demobanner.bmp", MakeBannerBmp(), Storage::Imploded);
     constexpr std::string_view sprites[] = {
         "Sprite\tDirections\tFrames\tFile",
         "Orb\t8\t8\tdata\\global\\chars\\demo\\demoorb.dc6",

@@ -1,0 +1,230 @@
+// The PCX and BMP viewers with the main window: one direction of one frame,
+// "Save As" while they live, the picture in the preview at the pan (PCX at
+// its header's position and in its own palette), the boxes and drawing the
+// export uses, saving unchanged, and damaged files shown as background.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/picture_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/viewers/viewer_host.h"
+#include "viewers/bmp_viewer.h"
+#include "viewers/pcx_viewer.h"
+
+namespace kq {
+namespace {
+
+using test::Bytes;
+using test::CanvasPicture;
+using test::HostPreview;
+using test::HostWindow;
+using test::IndexRows;
+using test::Picture;
+
+// Rows of the host's test-picture letters as indexes ('a' = 1).
+IndexRows Letters(const Picture& picture) {
+    IndexRows rows;
+    for (const std::string& row : picture) {
+        Bytes& r = rows.emplace_back();
+        for (char c : row) r.push_back(test::IndexOf(c));
+    }
+    return rows;
+}
+
+// A palette block whose colours are the host's test colours of other
+// indexes: index i shows as the test colour of 255 - i.
+Bytes ReversedTestPalette() {
+    Bytes rgb;
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t c = test::TestColor(255 - i);
+        rgb.push_back(static_cast<std::uint8_t>(c >> 16));
+        rgb.push_back(static_cast<std::uint8_t>(c >> 8));
+        rgb.push_back(static_cast<std::uint8_t>(c));
+    }
+    return rgb;
+}
+
+class PictureViewerTest : public ::testing::Test {
+protected:
+    PictureViewerTest() { BackgroundIndex = test::TestBackground; }
+    ~PictureViewerTest() override { Close(); }
+
+    template <class V>
+    V& Open(Bytes bytes, const char* path) {
+        Close();
+        bytes_ = std::move(bytes);
+        auto* viewer = new V(&host, path, bytes_.data(), static_cast<int>(bytes_.size()));
+        viewer_.reset(viewer);
+        viewer->FillDirectionList();
+        host.viewer = viewer;
+        return *viewer;
+    }
+    void Close() {
+        host.viewer = nullptr;
+        viewer_.reset();
+    }
+    Picture Preview(int x, int y, int width, int height) {
+        return CanvasPicture(host.hwnd, HostPreview.left + x, HostPreview.top + y, width, height);
+    }
+
+    HeadlessWindows hw;
+    test::ScopedViewState state;
+    test::ScopedTestPalette palette;
+    HostWindow host;
+    Bytes bytes_;
+    std::unique_ptr<Viewer> viewer_;
+};
+
+TEST_F(PictureViewerTest, BothHaveOneFrameAndEnableSaveAsWhileTheyLive) {
+    const Bytes pcx = test::BuildPcx({.rows = Letters({"ab"})});
+    const Bytes bmp = test::BuildBmp({.width = 1, .height = 1, .bitsPerPixel = 8, .pixels = {{1}}, .colorTable = Bytes(1024)});
+    for (int kind = 0; kind < 2; ++kind) {
+        EXPECT_NE(host.MenuState(SaveAsCommand) & MF_GRAYED, 0u);
+        Viewer& viewer = kind == 0 ? static_cast<Viewer&>(Open<PcxViewer>(pcx, "a.pcx"))
+                                   : static_cast<Viewer&>(Open<BmpViewer>(bmp, "a.bmp"));
+        EXPECT_EQ(host.MenuState(SaveAsCommand) & MF_GRAYED, 0u);
+        EXPECT_EQ(viewer.GetDirectionCount(), 1);
+        EXPECT_EQ(viewer.GetFrameCount(), 1);
+        EXPECT_EQ(ListGetCount(host.Control(DirectionListId)), 1);
+        EXPECT_EQ(ListGetCount(host.Control(FrameListId)), 1);
+        EXPECT_EQ(viewer.IsBusy(), 0);
+        Close();
+        EXPECT_NE(host.MenuState(SaveAsCommand) & MF_GRAYED, 0u);
+    }
+    EXPECT_TRUE(hw.Boxes().Shown().empty());
+}
+
+TEST_F(PictureViewerTest, APcxIsDrawnAtThePanPlusItsCornerInItsOwnPalette) {
+    PcxViewer& viewer =
+        Open<PcxViewer>(test::BuildPcx({.rows = Letters({"abc", "def"}), .xmin = 10, .ymin = 20,
+                                        .palette = ReversedTestPalette()}),
+                        "data\\global\\ui\\x.pcx");
+    ASSERT_NE(viewer.GetPalette(), CurrentPalette);
+    EXPECT_EQ(viewer.GetPalette()->GetEntryPixel(1) & 0xFFFFFF, test::TestColor(254));
+    PanX = 2;
+    PanY = 3;
+    host.Repaint();
+    // Drawn in its own palette: index 1 shows the colour the host's palette
+    // gives 254; the background index 200 shows that of 55.
+    const WindowRecord* record = FindWindowRecord(host.hwnd);
+    ASSERT_NE(record, nullptr);
+    auto at = [&](int x, int y) { return record->canvas.Pixel(HostPreview.left + x, HostPreview.top + y); };
+    EXPECT_EQ(at(12, 23), test::TestColor(254));
+    EXPECT_EQ(at(14, 24), test::TestColor(249));
+    EXPECT_EQ(at(11, 23), test::TestColor(55));
+    EXPECT_EQ(at(15, 23), test::TestColor(55));
+
+    // The export box starts at the corner; drawn at minus the corner, the
+    // picture starts at the origin.
+    viewer.ComputeBounds(0);
+    EXPECT_EQ(viewer.GetBoundsLeft(), 10);
+    EXPECT_EQ(viewer.GetBoundsTop(), 20);
+    EXPECT_EQ(viewer.GetBoundsRight(), 12);
+    EXPECT_EQ(viewer.GetBoundsBottom(), 21);
+    DibBitmap picture(4, 3, 8);
+    picture.Fill(test::TestBackground);
+    DeviceContext dc;
+    viewer.DrawFrame(dc, picture, 0, 0, -viewer.GetBoundsLeft(), -viewer.GetBoundsTop());
+    EXPECT_EQ(test::BitmapPicture(picture), (Picture{"abc-", "def-", "----"}));
+}
+
+TEST_F(PictureViewerTest, APcxWithoutPaletteUsesTheCurrentOneAndTheColourMap) {
+    PcxViewer& viewer = Open<PcxViewer>(test::BuildPcx({.rows = Letters({"ab", "c."})}), "x.pcx");
+    EXPECT_EQ(viewer.GetPalette(), CurrentPalette);
+    host.Repaint();
+    // Index 0 is opaque in a picture.
+    EXPECT_EQ(Preview(0, 0, 3, 3), (Picture{"ab-", "c.-", "---"}));
+}
+
+TEST_F(PictureViewerTest, AFullScreenPcxHasTheBoundsOfItsSize) {
+    IndexRows rows = test::PatternRows(640, 480);
+    PcxViewer& viewer = Open<PcxViewer>(test::BuildPcx({.rows = rows, .palette = test::RampRgb()}), "x.pcx");
+    viewer.ComputeBounds(0);
+    EXPECT_EQ(viewer.GetBoundsLeft(), 0);
+    EXPECT_EQ(viewer.GetBoundsTop(), 0);
+    EXPECT_EQ(viewer.GetBoundsRight(), 639);
+    EXPECT_EQ(viewer.GetBoundsBottom(), 479);
+    EXPECT_EQ(viewer.GetPalette()->EntryAt(7).green, 248);
+}
+
+TEST_F(PictureViewerTest, ABmpKeepsItsIndexesAndRowOrderAndIsBoxedByItsSize) {
+    const std::vector<std::vector<std::uint32_t>> pixels = {{1, 2, 3}, {4, 5, 6}};
+    for (int height : {2, -2}) {
+        BmpViewer& viewer = Open<BmpViewer>(
+            test::BuildBmp({.width = 3, .height = height, .bitsPerPixel = 8, .pixels = pixels, .colorTable = Bytes(1024, 9)}),
+            "x.bmp");
+        PanX = 1;
+        PanY = 0;
+        host.Repaint();
+        EXPECT_EQ(Preview(0, 0, 5, 3), (Picture{"-abc-", "-def-", "-----"})) << height;
+        viewer.ComputeBounds(0);
+        EXPECT_EQ(viewer.GetBoundsLeft(), 0);
+        EXPECT_EQ(viewer.GetBoundsTop(), 0);
+        EXPECT_EQ(viewer.GetBoundsRight(), 2);
+        EXPECT_EQ(viewer.GetBoundsBottom(), 1);
+        EXPECT_EQ(viewer.GetPalette()->EntryAt(0).red, 9);
+    }
+}
+
+TEST_F(PictureViewerTest, ATrueColourBmpIsShownInTheNearestColoursOfThePalette) {
+    BmpViewer& viewer = Open<BmpViewer>(
+        test::BuildBmp({.width = 2, .height = 1, .bitsPerPixel = 24, .pixels = {{test::TestColor(3), test::TestColor(26)}}}),
+        "x.bmp");
+    EXPECT_EQ(viewer.GetPalette(), CurrentPalette);
+    host.Repaint();
+    EXPECT_EQ(Preview(0, 0, 3, 1), (Picture{"cz-"}));
+    DibBitmap picture(2, 1, 8);
+    DeviceContext dc;
+    dc.SelectPalette(&CurrentPalette->Handle());
+    dc.RealizePalette();
+    viewer.DrawFrame(dc, picture, 0, 0, 0, 0);
+    EXPECT_EQ(test::BitmapPicture(picture), (Picture{"cz"}));
+}
+
+TEST_F(PictureViewerTest, SavingInTheirOwnFormatWritesTheLoadedBytesInAnyCase) {
+    test::TempDir dir;
+    const Bytes pcx = test::BuildPcx({.rows = Letters({"ab"}), .palette = test::RampRgb()});
+    const Bytes bmp = test::BuildBmp({.width = 1, .height = 1, .bitsPerPixel = 8, .pixels = {{1}}, .colorTable = Bytes(1024)});
+    Viewer& p = Open<PcxViewer>(pcx, "a.pcx");
+    EXPECT_EQ(p.SaveNative(dir.path("a/b.pcx").c_str(), "Pcx"), 1);
+    EXPECT_EQ(test::ReadFileBytes(dir.path("a/b.pcx")), pcx);
+    for (const char* other : {"gif", "bmp", "png", ""}) EXPECT_EQ(p.SaveNative(dir.path("o").c_str(), other), 0);
+    Viewer& b = Open<BmpViewer>(bmp, "a.bmp");
+    EXPECT_EQ(b.SaveNative(dir.path("c.bmp").c_str(), "Bmp"), 1);
+    EXPECT_EQ(test::ReadFileBytes(dir.path("c.bmp")), bmp);
+    for (const char* other : {"gif", "pcx", "png", ""}) EXPECT_EQ(b.SaveNative(dir.path("o").c_str(), other), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("o")));
+    // A file that cannot be created is reported, and still counts as handled.
+    hw.Boxes().Clear();
+    test::WriteFile(dir.path("file"), std::string_view("x"));
+    EXPECT_EQ(b.SaveNative(dir.path("file/c.bmp").c_str(), "bmp"), 1);
+    EXPECT_EQ(hw.Boxes().Shown().size(), 1u);
+}
+
+TEST_F(PictureViewerTest, DamagedPicturesAreReportedOnceAndShowOnlyTheBackground) {
+    Bytes pcx = test::BuildPcx({.rows = Letters({"ab"})});
+    pcx[3] = 4;
+    Bytes bmp = test::BuildBmp({.width = 2, .height = 1, .bitsPerPixel = 8, .pixels = {{1, 2}}, .colorTable = Bytes(1024)});
+    bmp[22] = 0;  // height 0
+    for (int kind = 0; kind < 2; ++kind) {
+        hw.Boxes().Clear();
+        Viewer& viewer = kind == 0 ? static_cast<Viewer&>(Open<PcxViewer>(pcx, "bad.pcx"))
+                                   : static_cast<Viewer&>(Open<BmpViewer>(bmp, "bad.bmp"));
+        ASSERT_EQ(hw.Boxes().Shown().size(), 1u) << kind;
+        EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Error");
+        EXPECT_NE(hw.Boxes().Shown()[0].text.find("bad."), std::string::npos);
+        host.Repaint();
+        EXPECT_EQ(Preview(0, 0, 3, 1), (Picture{"---"}));
+        viewer.ComputeBounds(0);
+        EXPECT_LT(viewer.GetBoundsRight(), viewer.GetBoundsLeft()) << kind;
+        EXPECT_EQ(viewer.GetPalette(), CurrentPalette);
+    }
+}
+
+}  // namespace
+}  // namespace kq
