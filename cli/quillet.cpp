@@ -203,30 +203,30 @@ constexpr std::array CommandTable = {
             "that does not end in .cof is refused.\n",
             RunCof, true},
     Command{"pcx", "show a PCX picture's header or draw it",
-            "Usage: quillet pcx info FILE\n"
-            "       quillet pcx info ARCHIVE NAME\n"
-            "       quillet pcx render FILE|ARCHIVE NAME [--palette PALDAT] -o OUT.ppm\n"
+            "Usage: quillet pcx info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "       quillet pcx render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "                          [COLOURS] -o OUT.ppm\n"
             "\n"
             "info prints the header's fields and whether the picture carries its own\n"
-            "256-colour palette. A damaged file is reported (exit 2).\n"
+            "256-colour palette. A file that is no PCX, or a damaged one, is reported\n"
+            "(exit 2).\n"
             "\n"
-            "render draws the picture as a binary PPM of its size, through its own\n"
-            "palette, or through PALDAT (a local pal.dat file) when given or when the\n"
-            "picture has none (then grey without PALDAT).\n",
-            RunPcx},
+            "render draws the picture as a binary PPM of its size, in its own palette;\n"
+            "with colour options, or for a picture without a palette, in the colours\n"
+            "they choose.\n",
+            RunPcx, true},
     Command{"bmp", "show a BMP picture's headers or draw it",
-            "Usage: quillet bmp info FILE\n"
-            "       quillet bmp info ARCHIVE NAME\n"
-            "       quillet bmp render FILE|ARCHIVE NAME [--palette PALDAT] -o OUT.ppm\n"
+            "Usage: quillet bmp info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "       quillet bmp render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "                          [COLOURS] -o OUT.ppm\n"
             "\n"
-            "info prints the headers' fields and the size of the colour table. A\n"
-            "damaged file is reported (exit 2).\n"
+            "info prints the headers' fields and the size of the colour table. A file\n"
+            "that is no BMP, or a damaged one, is reported (exit 2).\n"
             "\n"
-            "render draws the picture as a binary PPM of its size: pictures of 1, 4\n"
-            "and 8 bits through their colour table, or through PALDAT (a local pal.dat\n"
-            "file) when given; pictures of 24 and 32 bits in their own colours, or in\n"
-            "the nearest colours of PALDAT when given.\n",
-            RunBmp},
+            "render draws the picture as a binary PPM of its size in its own colours\n"
+            "(the colour table of 1, 4 and 8-bit pictures); with colour options, in\n"
+            "the colours they choose (24 and 32-bit pictures in their nearest ones).\n",
+            RunBmp, true},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "platform/resources.h"
+#include "platform/window_manager.h"
 #include "sprites/color_maps.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "sprites/palette.h"
 #include "viewers/format_text.h"
-#include "viewers/splash_window.h"
 
 namespace kq {
 
@@ -39,9 +39,10 @@ PreviewWindow::~PreviewWindow() = default;
 void PreviewWindow::OnInitDialog() {
     const Rect outer = GetWindowRect(hwnd);
     const Rect client = GetClientRect(hwnd);
-    const Rect desktop = SplashDesktop;
-    const int left = desktop.left + (desktop.right >> 1) - PreviewClientWidth / 2;
-    const int top = desktop.top + (desktop.bottom >> 1) - PreviewClientHeight / 2;
+    const Rect desktop = GetWorkArea();
+    // The work area is inclusive: its centre is half its size in.
+    const int left = desktop.left + ((desktop.right + 1 - desktop.left) >> 1) - PreviewClientWidth / 2;
+    const int top = desktop.top + ((desktop.bottom + 1 - desktop.top) >> 1) - PreviewClientHeight / 2;
     MoveWindow(hwnd, left, top, RectWidth(outer) - RectWidth(client) + PreviewClientWidth,
                RectHeight(outer) - RectHeight(client) + PreviewClientHeight, true);
     clientWidth = PreviewClientWidth;

@@ -84,9 +84,11 @@ TEST_F(PreviewWindowTest, OpensCentredWithA640By480ClientAndTheFirstPage) {
     EXPECT_EQ(RectHeight(client), 480);
     EXPECT_EQ(window->clientWidth, 640);
     EXPECT_EQ(window->clientHeight, 480);
+    // Centred on the work area: the client's middle at the area's middle.
     const Rect outer = GetWindowRect(window->hwnd);
-    EXPECT_EQ(outer.left, 640 - 320);
-    EXPECT_EQ(outer.top, 512 - 240);
+    const Rect area = GetWorkArea();
+    EXPECT_EQ(outer.left, area.left + (RectWidth(area) >> 1) - 320);
+    EXPECT_EQ(outer.top, area.top + (RectHeight(area) >> 1) - 240);
     // Unscaled at the corner, the rest in the background colour.
     EXPECT_EQ(Client(window, 0, 0, 3, 3), (Picture{"ab-", "cd-", "---"}));
     EXPECT_EQ(Client(window, 637, 477, 3, 3), (Picture{"---", "---", "---"}));
