@@ -125,6 +125,12 @@ LResult MainWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lPar
     return DialogWindow::DialogProc(message, wParam, lParam);
 }
 
+std::string MainWindow::SelectedFileName() {
+    char name[260] = {};
+    ComboBoxControl(this, FileListId).GetSelectionText(name);
+    return name;
+}
+
 void MainWindow::NotAvailableYet() { ShowMessage("Not available yet", "Notice"); }
 
 LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
@@ -163,7 +169,7 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
             return 0;
         case FileListId:
             if (code == CBN_SELCHANGE) OpenSelectedFile();
-            else if (code == CBN_DBLCLK) NotAvailableYet();
+            else if (code == CBN_DBLCLK) ChooseExternalProgram(this, programPlaces, SelectedFileName(), sourceSlot);
             return 0;
         case RunFrameButtonId: ToggleAnimation(); return 0;
         case PaletteRadioId:
@@ -192,12 +198,12 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
         case CmdBackgroundColor: ChooseBackgroundColor(); return 0;
         case CmdSaveToLocal: SaveToLocalFile(); return 0;
         case CmdRebuildLocalList: RebuildLocalList(); return 0;
-        case CmdHelpContents:
-        case CmdViewReadme:
-        case CmdEditRunIni:
-        case CmdExternalProgram:
-        case CmdRunGame:
-        case CmdExplore: NotAvailableYet(); return 0;
+        case CmdHelpContents: OpenHelpContents(programPlaces); return 0;
+        case CmdViewReadme: OpenReadme(programPlaces); return 0;
+        case CmdEditRunIni: EditRunIni(programPlaces); return 0;
+        case CmdExternalProgram: ChooseExternalProgram(this, programPlaces, SelectedFileName(), sourceSlot); return 0;
+        case CmdRunGame: RunGame(InstallPath); return 0;
+        case CmdExplore: ExploreFolder(SelectedFileName()); return 0;
         case CmdFilterExtensions: {
             FilterDialog dialog(this, extensionFilter);
             dialog.DoModal();

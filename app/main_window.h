@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/external_programs.h"
 #include "platform/memory.h"
 #include "sprites/palette_choice.h"
 #include "ui/dialog_window.h"
@@ -164,6 +165,9 @@ public:
     // The open level preview window, told of the viewer now shown.
     void HandLevelPreviewTheViewer();
 
+    // The file list's selected entry; empty without one.
+    std::string SelectedFileName();
+
     // A placeholder for commands whose feature lands later.
     void NotAvailableYet();
 
@@ -194,6 +198,9 @@ public:
     };
     std::vector<PlacedControl> templateLayout;
     Point templateSize;
+
+    // Where run.ini, the readme and the help page are looked for.
+    ProgramPlaces programPlaces = DefaultProgramPlaces();
 };
 
 // The "Filter Extentions" dialog: edits the main window's extension filter.

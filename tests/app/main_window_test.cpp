@@ -316,24 +316,6 @@ TEST_F(MainWindowTest, OptionTogglesFollowTheirCheckMarks) {
     EXPECT_EQ(ListEntries(FileListId), ListedNames);
 }
 
-TEST_F(MainWindowTest, FeaturesStillToComeSayNotAvailableYet) {
-    for (int id : {CmdHelpContents, CmdViewReadme, CmdEditRunIni, CmdExternalProgram, CmdRunGame,
-                   CmdExplore}) {
-        hw.Boxes().Clear();
-        Command(id);
-        ASSERT_EQ(hw.Boxes().Shown().size(), 1u) << id;
-        EXPECT_EQ(hw.Boxes().Shown()[0].text, "Not available yet") << id;
-        EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Notice") << id;
-    }
-    // A double click in the file list opens the clicked file, then asks for a tool.
-    hw.Boxes().Clear();
-    hw.DoubleClick(main, FileListId, 2);
-    Pump();
-    EXPECT_EQ(SelectedFile(), WalkerSprite);
-    EXPECT_NE(dynamic_cast<Dc6Viewer*>(window->viewer), nullptr);
-    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Not available yet"}));
-}
-
 TEST_F(MainWindowTest, AboutShowsTheProgramsNameVersionAndDate) {
     Command(CmdAbout);
     ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
@@ -380,9 +362,10 @@ TEST_F(MainWindowTest, ClearAndCtrlHomeResetThePan) {
     EXPECT_EQ(PanX, 0.0);
     EXPECT_EQ(PanY, 0.0);
 
-    // F1 asks for the help page.
+    // F1 asks for the help page (none in this folder).
+    window->programPlaces.programFolder = localFolder_.path();
     Key(VK_F1, true);
-    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Not available yet"}));
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Can't find KorvaneHelp.htm"}));
 }
 
 TEST_F(MainWindowTest, PanFollowsTheMouseAtAnyZoomAndOnlyFromInsideThePreview) {

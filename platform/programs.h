@@ -1,0 +1,45 @@
+#pragma once
+// Starting other programs: found on the search path, started directly with
+// an argument vector (never through a shell, so no character of an argument
+// has a meaning), in a working directory of their own, with environment
+// values added, and left running: nothing waits for them and no zombie
+// stays behind. Also where this program itself lives, and opening a
+// document or folder with the desktop's handler.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kq {
+
+// A name with a '/' is a path (relative ones to the working directory);
+// otherwise each folder of $PATH is tried in order (an empty $PATH:
+// /usr/local/bin:/usr/bin:/bin). The executable regular file found, or
+// nullopt.
+std::optional<std::string> FindProgram(const std::string& name);
+
+struct ProgramLaunch {
+    std::string program;                 // a path, as FindProgram gives it
+    std::vector<std::string> arguments;  // after argv[0], which is `program`
+    std::string workingDirectory;        // empty: this process's
+    std::vector<std::pair<std::string, std::string>> environment;  // set or replaced
+};
+
+struct LaunchResult {
+    bool started = false;
+    int error = 0;  // errno of what failed: fork, the working directory, exec
+};
+
+// Starts the program and returns once it runs (or failed to start); its
+// standard streams are this program's, its other files are not inherited.
+LaunchResult StartProgram(const ProgramLaunch& launch);
+
+// The folder of this program's executable, without a trailing slash.
+std::string ExecutableFolder();
+
+// Opens the file or folder with the desktop's default action: "xdg-open
+// PATH", started as above. False when the path does not exist or xdg-open
+// cannot be found or started.
+bool OpenWithDesktop(const std::string& path);
+
+}  // namespace kq
