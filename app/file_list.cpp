@@ -33,16 +33,18 @@ bool MenuItemChecked(MenuHandle menu, int id) {
 std::string ListTitle(int slot) {
     std::string title(ProgramTitle);
     title += " - [";
+    // File-system paths as the system writes them, with slashes.
     if (slot == LocalSlot) {
         title += WorkingDirectory();
-        title += '\\';
+        title += '/';
     } else if (slot == OtherSlot) {
         // The other MPQ's entry is a full path already; prefixing the game
         // folder would name no file at all.
         title += ArchiveFileNames[OtherSlot];
     } else if (slot >= 0 && slot < ArchiveSlotCount) {
-        title += InstallPath;
-        title += ArchiveFileNames[slot];
+        std::string archive = InstallPath + ArchiveFileNames[slot];
+        std::replace(archive.begin(), archive.end(), '\\', '/');
+        title += archive;
     }
     title += ']';
     return title;

@@ -44,6 +44,8 @@ inline constexpr int StepModeButtonId = 1045;
 inline constexpr int StepUpButtonId = 1050;
 inline constexpr int StepHintId = 1083;
 inline constexpr int FileSizeLabelId = 1062;
+// Beside the size: where the shown file comes from.
+inline constexpr int FileSourceLabelId = 1110;
 inline constexpr int PanHintId = 1056;
 inline constexpr int DirectionHintId = 1061;
 inline constexpr int PaletteListId = 1054;
@@ -120,6 +122,8 @@ public:
 
     // Opening and navigating (navigation.cpp).
     void OpenSelectedFile();
+    // Where the file shown comes from: "the mod folder" or the archive's name.
+    std::string FileSourceName(std::string_view name) const;
     void UpdateStepLabels();
     void NextFrame();
     void PreviousFrame();

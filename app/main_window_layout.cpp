@@ -61,7 +61,8 @@ constexpr std::array Rules = {
     // The last row keeps its distance to the bottom; the size text widens.
     Rule{PanHintId, N, W, N, N},
     Rule{DirectionHintId, N, W, N, N},
-    Rule{FileSizeLabelId, F, W, S, N},
+    Rule{FileSizeLabelId, F, W, N, N},
+    Rule{FileSourceLabelId, F, W, S, N},
 };
 
 int Part(Share share, int extra) {

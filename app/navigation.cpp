@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/game_data.h"
 #include "app/main_window.h"
 #include "archive/locator.h"
 #include "platform/ascii_case.h"
@@ -116,6 +117,15 @@ int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {
     return static_cast<int>(d);
 }
 
+std::string MainWindow::FileSourceName(std::string_view name) const {
+    if (UseLocalFiles && LocalCopyExists(name)) return "the mod folder";
+    if (sourceSlot < 0 || sourceSlot >= ArchiveSlotCount) return {};
+    // The archive's name without its folder ("\d2char.mpq", or the other MPQ's path).
+    const std::string& archive = ArchiveFileNames[sourceSlot];
+    const std::size_t slash = archive.find_last_of("\\/");
+    return slash == std::string::npos ? archive : archive.substr(slash + 1);
+}
+
 void MainWindow::OpenSelectedFile() {
     const int wasAnimating = viewer ? viewer->animating : 0;
     if (wasAnimating) KillTimer(hwnd, AnimationTimerId);
@@ -135,6 +145,8 @@ void MainWindow::OpenSelectedFile() {
         char sizeText[32];
         std::snprintf(sizeText, sizeof sizeText, " Size : %d", fileSize);
         DialogControl(this, FileSizeLabelId).SetText(sizeText);
+        // Which copy is shown: with local files on, the mod folder's wins.
+        DialogControl(this, FileSourceLabelId).SetText(fileBytes ? "from " + FileSourceName(name) : std::string());
         if (fileBytes) viewer = CreateViewerFor(this, name, fileBytes.get(), fileSize);
         else ShowMessage("File Not in MPQ", "Notice");
     }

@@ -36,6 +36,8 @@ std::optional<std::string> LocalPathOf(std::string_view gamePath) {
 
 }  // namespace
 
+bool LocalCopyExists(std::string_view gamePath) { return LocalPathOf(gamePath).has_value(); }
+
 MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot) {
     ArchiveHandle archive = NoHandle;
     if (slot != AnySlot) {

@@ -43,6 +43,9 @@ LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const 
 // written: ".
 std::string DescribeLocalCopyFault(std::string_view gamePath, LocalCopyFault fault);
 MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot);
+// Whether the local folder holds the game path (matched as LoadGameFile
+// matches it).
+bool LocalCopyExists(std::string_view gamePath);
 // Reads a file below the local folder; the path is a game path.
 std::uint8_t* ReadLocalFile(std::string_view gamePath, std::uint32_t* sizeOut);
 

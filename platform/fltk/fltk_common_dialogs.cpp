@@ -78,7 +78,12 @@ std::string FltkFilterText(const std::vector<std::pair<std::string, std::string>
     std::string text;
     for (const auto& [label, patterns] : filters) {
         if (!text.empty()) text += '\n';
-        text += label + '\t' + FltkPattern(patterns);
+        // FLTK shows the patterns after the label itself: a label that
+        // names them already ("MPQ files (*.mpq)") would show them twice.
+        std::string_view shown = label;
+        if (const std::size_t open = shown.rfind(" ("); open != std::string_view::npos && shown.ends_with(')'))
+            shown = shown.substr(0, open);
+        text += std::string(shown) + '\t' + FltkPattern(patterns);
     }
     return text;
 }

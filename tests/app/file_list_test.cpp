@@ -399,21 +399,21 @@ TEST_F(FileListTest, TheLocalSourceListsANameThatExistsOnlyInAnArchive) {
 }
 
 TEST_F(FileListTest, TitleMenusAndLocalFilesFollowTheSource) {
-    EXPECT_EQ(GetWindowText(main), "Korvane Quillet - [" + InstallPath + "\\d2char.mpq]");
+    EXPECT_EQ(GetWindowText(main), "Korvane Quillet - [" + InstallPath + "/d2char.mpq]");
     EXPECT_TRUE(MenuChecked(CmdSourceFirst + CharSlot));
     EXPECT_FALSE(MenuGreyed(CmdUseLocalFiles));
     EXPECT_FALSE(MenuGreyed(CmdSaveToLocal));
     EXPECT_EQ(UseLocalFiles, 0);
 
     Command(CmdSourceFirst + LocalSlot);
-    EXPECT_EQ(GetWindowText(main), "Korvane Quillet - [" + WorkingDirectory() + "\\]");
+    EXPECT_EQ(GetWindowText(main), "Korvane Quillet - [" + WorkingDirectory() + "/]");
     EXPECT_TRUE(MenuChecked(CmdSourceFirst + LocalSlot));
     EXPECT_TRUE(MenuGreyed(CmdUseLocalFiles));
     EXPECT_TRUE(MenuGreyed(CmdSaveToLocal));
     EXPECT_EQ(UseLocalFiles, 1);
 
     Command(CmdSourceFirst + DataSlot);
-    EXPECT_EQ(GetWindowText(main), "Korvane Quillet - [" + InstallPath + "\\d2data.mpq]");
+    EXPECT_EQ(GetWindowText(main), "Korvane Quillet - [" + InstallPath + "/d2data.mpq]");
     EXPECT_FALSE(MenuGreyed(CmdUseLocalFiles));
     EXPECT_EQ(UseLocalFiles, 0);
     Command(CmdUseLocalFiles);

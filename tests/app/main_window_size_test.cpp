@@ -60,7 +60,8 @@ const std::vector<Expected> ExpectedMoves = {
     {HiddenListId, {100, 0, 0, 0}, {50, 0, 0, 0}},
     {PanHintId, {0, 150, 0, 0}, {0, 1, 0, 0}},
     {DirectionHintId, {0, 150, 0, 0}, {0, 1, 0, 0}},
-    {FileSizeLabelId, {100, 150, 100, 0}, {50, 1, 51, 0}},
+    {FileSizeLabelId, {100, 150, 0, 0}, {50, 1, 0, 0}},
+    {FileSourceLabelId, {100, 150, 100, 0}, {50, 1, 51, 0}},
 };
 
 class MainWindowSizeTest : public test::MainWindowTest {

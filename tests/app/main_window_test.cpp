@@ -21,7 +21,7 @@ namespace kq::test {
 namespace {
 
 std::string CharTitle(const std::string& installPath) {
-    return "Korvane Quillet - [" + installPath + "\\d2char.mpq]";
+    return "Korvane Quillet - [" + installPath + "/d2char.mpq]";
 }
 
 // --- start-up ------------------------------------------------------------------
@@ -134,7 +134,7 @@ TEST_F(MainWindowWithExpansionTest, WithD2expTheExpansionItemIsEnabled) {
     EXPECT_EQ(window->sourceSlot, ExpansionSlot);
     EXPECT_TRUE(MenuChecked(CmdSourceFirst + ExpansionSlot));
     EXPECT_FALSE(MenuChecked(CmdSourceFirst + CharSlot));
-    EXPECT_EQ(GetWindowText(main), "Korvane Quillet - [" + game_.path() + "\\d2exp.mpq]");
+    EXPECT_EQ(GetWindowText(main), "Korvane Quillet - [" + game_.path() + "/d2exp.mpq]");
 }
 
 // --- sources -------------------------------------------------------------------
@@ -728,6 +728,22 @@ TEST_F(MainWindowTest, RunFWithoutAViewerOnlyClearsItsCheck) {
     ButtonSetCheck(Control(RunFrameButtonId), BST_CHECKED);
     SendMessage(main, WM_COMMAND, MakeWParam(RunFrameButtonId, BN_CLICKED), 0);
     EXPECT_EQ(ButtonGetCheck(Control(RunFrameButtonId)), BST_UNCHECKED);
+}
+
+TEST_F(MainWindowTest, BesideTheSizeStandsTheSourceThatSuppliedTheFile) {
+    EXPECT_EQ(Text(FileSourceLabelId), "from d2char.mpq");
+    // A copy in the mod folder wins once local files are used.
+    WriteFile(localFolder_.path("data/global/chars/hero.dc6"), Dc6Bytes(1, 1, 2, 2, 0, 0, &SolidIndex));
+    Command(CmdUseLocalFiles);
+    SelectFile(HeroSprite);
+    EXPECT_EQ(Text(FileSourceLabelId), "from the mod folder");
+    SelectFile(WalkerSprite);  // no local copy
+    EXPECT_EQ(Text(FileSourceLabelId), "from d2char.mpq");
+    // The other MPQ is named without its folder.
+    hw.Backend().QueueOpenFileAnswer(game_.path(OtherArchiveName));
+    Command(CmdOtherMpq);
+    EXPECT_EQ(SelectedFile(), OtherSprite);
+    EXPECT_EQ(Text(FileSourceLabelId), "from " + OtherArchiveName);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(FltkMouse, ButtonsOfTheirOwnMessagesCountAsHeldOrReleased) {
 
 TEST(FltkFileDialogs, FiltersBecomeFltkPatternLines) {
     EXPECT_EQ(FltkFilterText({{"MPQ files (*.mpq)", "*.mpq"}, {"All files (*.*)", "*.*"}}),
-              "MPQ files (*.mpq)\t*.mpq\nAll files (*.*)\t*");
+              "MPQ files\t*.mpq\nAll files\t*");  // FLTK adds "(*.mpq)" itself
     EXPECT_EQ(FltkFilterText({{"Pictures", "*.gif; *.pcx"}}), "Pictures\t{*.gif,*.pcx}");
     EXPECT_EQ(FltkFilterText({}), "");
     EXPECT_EQ(LocalDialogPath(".\\data\\global"), "./data/global");
