@@ -4,19 +4,16 @@
 #include "app/main_window.h"
 #include "level/level_view.h"
 #include "platform/window_manager.h"
-#include "ui/window_allocation.h"
 #include "viewers/view_state.h"
 
 namespace kq {
 
 void MainWindow::OpenLevelPreview() {
-    if (LevelPreviewWindow) {
-        Window* old = LevelPreviewWindow;
-        LevelPreviewWindow = nullptr;
-        if (old->hwnd) DestroyWindow(old->hwnd);
-    }
-    LevelView* view = NewWindowObject<LevelView>(this);
-    if (!view) return;
+    // The main window owns the preview object (and deletes it at the latest
+    // when it goes itself), so that a preview still open at exit is freed.
+    delete LevelPreviewWindow;
+    LevelPreviewWindow = nullptr;
+    auto* view = new LevelView(this);
     LevelPreviewWindow = view;
     if (!view->Create()) {
         LevelPreviewWindow = nullptr;
@@ -28,7 +25,9 @@ void MainWindow::OpenLevelPreview() {
 }
 
 void MainWindow::HandLevelPreviewTheViewer() {
-    if (auto* view = dynamic_cast<LevelView*>(LevelPreviewWindow)) view->SetViewer(viewer);
+    auto* view = dynamic_cast<LevelView*>(LevelPreviewWindow);
+    // A preview the user closed keeps no level.
+    if (view && view->hwnd) view->SetViewer(viewer);
 }
 
 }  // namespace kq

@@ -71,18 +71,14 @@ LevelView::~LevelView() {
 }
 
 void LevelView::OnInitDialog() {
-    // A client area of 640 x 480, centred over the main window (the screen's
-    // size is not asked for), kept on the screen's top-left edges.
+    // A client area of 640 x 480 centred on the desktop's work area.
     const Rect window = GetWindowRect(hwnd);
     const Rect client = GetClientRect(hwnd);
     const int width = (RectWidth(window) - RectWidth(client)) + LevelViewWidth;
     const int height = (RectHeight(window) - RectHeight(client)) + LevelViewHeight;
-    int left = window.left, top = window.top;
-    if (parent && parent->hwnd) {
-        const Rect owner = GetWindowRect(parent->hwnd);
-        left = std::max(0, owner.left + RectWidth(owner) / 2 - width / 2);
-        top = std::max(0, owner.top + RectHeight(owner) / 2 - height / 2);
-    }
+    const Rect desktop = GetWorkArea();
+    const int left = desktop.left + desktop.right / 2 - LevelViewWidth / 2;
+    const int top = desktop.top + desktop.bottom / 2 - LevelViewHeight / 2;
     MoveWindow(hwnd, left, top, width, height, true);
     viewWidth = LevelViewWidth;
     viewHeight = LevelViewHeight;
@@ -90,7 +86,10 @@ void LevelView::OnInitDialog() {
 
 void LevelView::OnDestroy() {
     StopScrolling();
-    if (LevelPreviewWindow == this) LevelPreviewWindow = nullptr;
+    // The object lives on until the main window deletes it; its tiles go now.
+    viewer = nullptr;
+    surfaces.clear();
+    surfaces.shrink_to_fit();
 }
 
 void LevelView::SetViewer(Viewer* newViewer) {

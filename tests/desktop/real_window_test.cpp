@@ -510,5 +510,127 @@ TEST(RealWindow, ComposesTheDemoKnightAndShowsAnotherVariant) {
     EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
 }
 
+// The colours of a rectangle of the screenshot: how many differ from the
+// first, and how many distinct ones there are (at most `limit` counted).
+struct Colours {
+    int differ = 0;
+    int distinct = 0;
+};
+Colours ColoursIn(const Screenshot& shot, Area a, const Screenshot* other = nullptr) {
+    Colours c;
+    std::set<int> seen;
+    for (int y = a.top; y < a.top + a.height; ++y)
+        for (int x = a.left; x < a.left + a.width; ++x) {
+            const auto p = shot.At(x, y);
+            if (seen.size() < 1000) seen.insert((p.r << 16) | (p.g << 8) | p.b);
+            if (other && !(other->At(x, y) == p)) ++c.differ;
+        }
+    c.distinct = static_cast<int>(seen.size());
+    return c;
+}
+
+std::optional<WindowGeometry> FindWindowNamed(const std::string& pattern, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        std::string id = Xdotool({"search", "--name", pattern});
+        if (auto nl = id.find('\n'); nl != std::string::npos) id.resize(nl);
+        if (!id.empty()) {
+            std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", id}));
+            WindowGeometry g;
+            for (std::string line; std::getline(shell, line);) {
+                auto eq = line.find('=');
+                if (eq == std::string::npos) continue;
+                const std::string key = line.substr(0, eq);
+                const int value = std::atoi(line.c_str() + eq + 1);
+                if (key == "X") g.x = value;
+                if (key == "Y") g.y = value;
+                if (key == "WIDTH") g.width = value;
+                if (key == "HEIGHT") g.height = value;
+            }
+            if (g.width > 0) return g;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
+TEST(RealWindow, DrawsADemoLevelAndGlidesItsPreview) {
+    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
+        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
+    test::TempDir demo;
+    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
+    ASSERT_TRUE(program.Started());
+    auto window = FindMainWindow(30s);
+    ASSERT_TRUE(window) << "no main window appeared";
+    std::this_thread::sleep_for(1s);
+    const int clientHeight = DialogUnitsToPixelsY(342);
+    const int clientX = window->x;
+    const int clientY = window->y + window->height - clientHeight;
+    auto onScreen = [&](Area a) { return Area{clientX + a.left, clientY + a.top, a.width, a.height}; };
+    const Area preview = onScreen(FromDialogUnits(6, 93, 204, 159));
+    const Area inner{preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
+    const std::string shotPath = demo.path("shot.ppm");
+
+    // Options, Filter extentions: only ".ds1" files; the list's first, the
+    // demo's lane, opens.
+    Xdotool({"mousemove", std::to_string(inner.left + 10), std::to_string(inner.top + 10)});
+    Xdotool({"key", "alt+o"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "e"});
+    const auto filter = FindWindowNamed("^Filter Extentions$", 10s);
+    ASSERT_TRUE(filter) << "no filter dialog";
+    std::this_thread::sleep_for(500ms);
+    // Its edit at 16, 22 and "Ok" at 98, 7 (dialog units of its client area,
+    // which fills the window).
+    const int filterTop = filter->y + filter->height - DialogUnitsToPixelsY(54);
+    Xdotool({"mousemove", std::to_string(filter->x + DialogUnitsToPixelsX(16) + 10),
+             std::to_string(filterTop + DialogUnitsToPixelsY(22) + 8), "click", "1"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"type", "ds1"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"mousemove", std::to_string(filter->x + DialogUnitsToPixelsX(98) + 30),
+             std::to_string(filterTop + DialogUnitsToPixelsY(7) + 8), "click", "1"});
+    std::this_thread::sleep_for(3s);
+
+    auto level = TakeScreenshot(shotPath);
+    ASSERT_TRUE(level);
+    // Tiles: many colours of the act palette over the whole preview.
+    const Colours drawn = ColoursIn(*level, inner);
+    EXPECT_GT(drawn.distinct, 15) << "no tiles in the level view";
+    const Ink ink = InkIn(*level, inner, Screenshot::Color{0, 0, 0});
+    EXPECT_GT(ink.count, inner.width * inner.height / 3) << "the level view is mostly empty";
+
+    // Preview: the level preview window opens; a click glides its view.
+    const Area button = onScreen(FromDialogUnits(170, 80, 40, 11));
+    Xdotool({"mousemove", std::to_string(button.left + button.width / 2), std::to_string(button.top + button.height / 2),
+             "click", "1"});
+    auto view = FindWindowNamed("^Preview$", 10s);
+    ASSERT_TRUE(view) << "no level preview window";
+    std::this_thread::sleep_for(1500ms);
+    view = FindWindowNamed("^Preview$", 2s);
+    ASSERT_TRUE(view);
+    const Area client{view->x + view->width - 640, view->y + view->height - 480, 640, 480};
+    auto before = TakeScreenshot(shotPath);
+    ASSERT_TRUE(before);
+    EXPECT_GT(ColoursIn(*before, client).distinct, 15) << "no tiles in the level preview";
+    Xdotool({"mousemove", std::to_string(client.left + 120), std::to_string(client.top + 100), "click", "1"});
+    std::this_thread::sleep_for(2500ms);
+    auto after = TakeScreenshot(shotPath);
+    ASSERT_TRUE(after);
+    const Colours moved = ColoursIn(*after, client, &*before);
+    EXPECT_GT(moved.differ, 640 * 480 / 4) << "the preview's view did not move";
+
+    // File, Exit, clicked on the main window's menu bar (the preview may
+    // hold the keyboard): the program ends normally.
+    Xdotool({"mousemove", std::to_string(window->x + 18), std::to_string(window->y + 10), "click", "1"});
+    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "x"});
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+}
+
 }  // namespace
 }  // namespace kq
