@@ -120,6 +120,7 @@ void CofFile::Parse() {
         return Report(Format("it holds %zu bytes, fewer than the %u of a COF header", data_.size(), CofHeaderSize),
                       false);
     }
+    fileHeader_ = header_;
     const std::uint64_t layerBytes = std::uint64_t{CofLayerSize} * header_.layers;
     const std::uint64_t orderBytes = std::uint64_t{header_.directions} * header_.frames * header_.layers;
     const std::uint64_t needed = CofHeaderSize + layerBytes + header_.frames + orderBytes;

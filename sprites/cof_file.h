@@ -140,11 +140,13 @@ public:
     // False for a file with more than 16 layers or damaged tables: nothing
     // is loaded, bounded or drawn.
     bool Composable() const { return composable_; }
+    // The counts composed: 0 when the file's tables run past its end.
     int GetLayerCount() const { return header_.layers; }
     int GetFrameCount() const { return header_.frames; }
     int GetDirectionCount() const { return header_.directions; }
     int GetSpeed() const { return header_.speed; }
-    const CofHeader& Header() const { return header_; }
+    // The header as the file holds it, for showing.
+    const CofHeader& Header() const { return fileHeader_; }
     // The layer records the file holds (none when they run past its end).
     std::span<const CofLayer> Layers() const { return layers_; }
     std::span<const std::uint8_t> FrameBytes() const { return frameBytes_; }
@@ -185,6 +187,7 @@ private:
     std::string path_;
     std::span<const std::uint8_t> data_;
     CofHeader header_;
+    CofHeader fileHeader_;
     CountedVector<CofLayer> layers_;
     std::span<const std::uint8_t> frameBytes_;
     std::span<const std::uint8_t> drawOrder_;

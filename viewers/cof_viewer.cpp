@@ -19,6 +19,9 @@ std::array<std::uint8_t, CofComponentCount> ComponentVariantChoice{};
 namespace {
 
 constexpr std::uint32_t SelectorStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_SIMPLE;
+// Where the selectors stand while the main window has its template's size.
+constexpr Rect ComponentSelectorPlace{350, 40, 474, 189};
+constexpr Rect VariantSelectorPlace{480, 40, 599, 189};
 // The texts that change with the component and the variant.
 constexpr Rect ComponentTextArea{320, 100, 900, 300};
 constexpr Rect HeaderTextArea{20, 20, 300, 220};
@@ -61,10 +64,12 @@ void CofViewer::SetUpSelectors() {
     ListResetContent(MainControl(DetailListId));
     if (!resource->Composable()) return;
     if (mainWindow) {
-        componentSelector_ = CreateWindowEx(0, ComboBoxClass, "LAYER", SelectorStyle, 350, 40, 125, 150,
-                                            mainWindow->hwnd, 0, ComponentSelectorId);
-        variantSelector_ = CreateWindowEx(0, ComboBoxClass, "LAYER", SelectorStyle, 480, 40, 120, 150,
-                                          mainWindow->hwnd, 0, VariantSelectorId);
+        componentSelector_ = CreateWindowEx(0, ComboBoxClass, "LAYER", SelectorStyle, ComponentSelectorPlace.left,
+                                            ComponentSelectorPlace.top, 125, 150, mainWindow->hwnd, 0,
+                                            ComponentSelectorId);
+        variantSelector_ = CreateWindowEx(0, ComboBoxClass, "LAYER", SelectorStyle, VariantSelectorPlace.left,
+                                          VariantSelectorPlace.top, 120, 150, mainWindow->hwnd, 0, VariantSelectorId);
+        PlaceSelectors();
         for (int k = 0; k < CofComponentCount; ++k) ListAddString(componentSelector_, ComponentCode(k));
     }
     FindComponentFiles();
@@ -100,6 +105,18 @@ void CofViewer::FindComponentFiles() {
     for (int k = 0; k < CofComponentCount; ++k)
         variantLists_[k].insert(variantLists_[k].end(), found.variants[k].begin(), found.variants[k].end());
     for (const std::string& path : found.paths) AddDetailLine(path);
+}
+
+// In the information pane wherever a larger window has moved it.
+void CofViewer::PlaceSelectors() {
+    for (const auto& [selector, place] : {std::pair{componentSelector_, ComponentSelectorPlace},
+                                          std::pair{variantSelector_, VariantSelectorPlace}}) {
+        if (!selector) continue;
+        const Point shift = PaneShift(place.left, place.top);
+        const Rect now = GetWindowRect(selector);
+        if (now.left != place.left + shift.x || now.top != place.top + shift.y)
+            MoveWindow(selector, place.left + shift.x, place.top + shift.y, RectWidth(place), RectHeight(place), false);
+    }
 }
 
 int CofViewer::SelectedComponent() const {

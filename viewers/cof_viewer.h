@@ -63,6 +63,7 @@ public:
 
 private:
     void SetUpSelectors();
+    void PlaceSelectors();
     void FindComponentFiles();
     void ShowVariantsOf(int component);
     void ChooseVariant();

@@ -31,6 +31,7 @@ void CofViewer::Paint(DeviceContext& dc, bool, const Rect&) {
         DrawTextLine(dc, 330, 190, "Can't decode this file");
         return;
     }
+    PlaceSelectors();
     DrawComponentState(dc);
     int frame = ListGetCurSel(MainControl(FrameListId));
     if (animating) frame = CofAnimationFrame(MillisecondTicks(), resource->GetSpeed(), GetFrameCount());

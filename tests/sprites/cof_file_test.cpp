@@ -442,6 +442,22 @@ TEST_F(CofFileTest, DamagedFilesAreReportedAndDrawWhatTheyCan) {
     }
 }
 
+// The counts stay visible in the header as the file gives them; nothing is
+// composed from them.
+TEST_F(CofFileTest, ADamagedFileShowsItsHeaderButComposesNothing) {
+    Bytes bytes = BuildCof(CreatureSpec());
+    bytes.resize(bytes.size() - 10);
+    CofFile& cof = Open(bytes);
+    EXPECT_EQ(cof.Header().layers, 4);
+    EXPECT_EQ(cof.Header().frames, 2);
+    EXPECT_EQ(cof.Header().directions, 8);
+    EXPECT_EQ(cof.Header().speed, 128);
+    EXPECT_EQ(cof.GetLayerCount(), 0);
+    EXPECT_EQ(cof.GetFrameCount(), 0);
+    EXPECT_EQ(cof.GetDirectionCount(), 0);
+    EXPECT_TRUE(cof.Layers().empty());
+}
+
 TEST_F(CofFileTest, ANameThatIsNotSevenCharactersIsNoticedAndReadByPosition) {
     CofFile& cof = Open(BuildCof(CreatureSpec()), "data\\global\\monsters\\ZZ\\COF\\ZZNUHTHX.cof");
     ASSERT_EQ(boxes_->Shown().size(), 1u);
