@@ -167,8 +167,8 @@ void DccFile::DecodeFileDirection(int d) {
         ReportDirection(d, std::move(damage));
         frameCodes_ = {};
         frameCodeOffsets_ = {};
-        // No frames. Written as no directions: the DC6 index refuses a table
-        // of one direction of no frames in a 24-byte file.
+        // No frames, written as no directions: what the viewers and the
+        // DC6 conversion have always been given for a damaged direction.
         std::uint8_t empty[Dc6HeaderSize];
         ByteWriter out(empty);
         WriteDc6Header(out, 0, 0);
@@ -425,7 +425,7 @@ std::string DccFile::BuildDirectionDc6(int d, std::unique_ptr<Dc6File>& out) {
     CountedVector<std::uint8_t> dc6;
     dc6.resize(Dc6HeaderSize + 4ull * frameCount);
     ByteWriter head(std::span<std::uint8_t>(dc6.data(), dc6.size()));
-    // A direction without frames is written as no directions (see above).
+    // A direction without frames is written as no directions, as above.
     WriteDc6Header(head, frameCount == 0 ? 0 : 1, static_cast<int>(frameCount));
     for (std::uint32_t f = 0; f < frameCount; ++f) {
         DccFrameRecord& frame = frames_[d * frameCount + f];
