@@ -45,20 +45,6 @@ void AddLocalNames(const std::filesystem::path& folder, const std::string& gameP
 
 // The list files of the open archives: the game's four slots with --game,
 // else the one archive named.
-void AddArchiveNames(const SourceArgs& args, std::vector<std::string>& names) {
-    std::vector<ArchiveSlot> slots;
-    if (args.game) slots = {PatchSlot, ExpansionSlot, DataSlot, CharSlot};
-    else slots = {AnySlot};
-    for (ArchiveSlot slot : slots) {
-        if (slot != AnySlot && ArchiveSet[slot] == NoHandle) continue;
-        std::uint32_t size = 0;
-        MemBlock list{LoadGameFile("(listfile)", &size, slot, 1)};
-        if (!list) continue;
-        std::vector<std::string> split = SplitListFile({list.get(), size}, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true});
-        names.insert(names.end(), split.begin(), split.end());
-    }
-}
-
 // A local FILE in a folder tree as the game's (ROOT/TT/COF/NAME.cof, the
 // components in ROOT/TT/CC/): the command goes on from the folder above
 // ROOT, so that ROOT\TT\... are game paths of the local folder. The output

@@ -254,10 +254,20 @@ int RunExport(const Arguments& args) {
         tasks.push_back(std::move(task));
     }
 
+    // A COF's components are looked for among the names the archives list.
+    std::vector<std::string> cofNames;
+    if (std::any_of(tasks.begin(), tasks.end(), [](const ExportTask& t) {
+            return t.name.size() >= 4 && EqualNoCase(std::string_view(t.name).substr(t.name.size() - 4), ".cof");
+        })) {
+        AddArchiveNames(sourceArgs, cofNames);
+        std::stable_sort(cofNames.begin(), cofNames.end(),
+                         [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+    }
+
     const int jobs = line->jobs > 0 ? line->jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool progress = ::isatty(2) && tasks.size() > 1;
-    const int batchStatus = RunExportBatch(tasks, line->request, archive ? &*archive : nullptr, line->game.game, jobs,
-                                           progress);
+    const int batchStatus = RunExportBatch(tasks, line->request, archive ? &*archive : nullptr, line->game.game,
+                                           cofNames, jobs, progress);
     return std::max(status, batchStatus);
 }
 

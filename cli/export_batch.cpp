@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@
 #include "sprites/palette_files.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/dcc_viewer.h"
+#include "sprites/cof_component_files.h"
+#include "sprites/cof_file.h"
 
 namespace kq::cli {
 
@@ -65,11 +68,38 @@ std::optional<SpriteKind> KindOf(const std::string& name) {
     return std::nullopt;
 }
 
-std::unique_ptr<Viewer> ViewerFor(SpriteKind kind, const std::string& name, std::span<const std::uint8_t> bytes) {
-    const int size = static_cast<int>(bytes.size());
-    if (kind == SpriteKind::Dc6) return std::make_unique<Dc6Viewer>(nullptr, name, bytes.data(), size);
-    return std::make_unique<DccViewer>(nullptr, name, bytes.data(), size);
+bool IsCof(const std::string& name) {
+    return name.size() >= 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ".cof");
 }
+
+// A COF composite as the export driver draws it: what the COF viewer's
+// export operations do, without a main window.
+class CofSource final : public ExportSource {
+public:
+    explicit CofSource(CofFile& cof) : cof_(cof) {}
+    int GetFrameCount() override { return cof_.GetFrameCount(); }
+    int SaveNative(const char*, const char*) override { return 0; }
+    void SetPageMode(int) override {}
+    void ComputeBounds(int d) override {
+        cof_.SetCofDirection(d, 0);
+        cof_.ComputeCofBounds(d);
+    }
+    void DrawFrame(DeviceContext&, DibBitmap& target, int d, int frame, int x, int y) override {
+        cof_.DrawCofFrame(target, d, frame, x, y);
+    }
+    int GetBoundsLeft() override { return cof_.Bounds().left; }
+    int GetBoundsTop() override { return cof_.Bounds().top; }
+    int GetBoundsRight() override { return cof_.Bounds().right; }
+    int GetBoundsBottom() override { return cof_.Bounds().bottom; }
+    int GetFrameLeft(int f) override { return cof_.FrameBox(f).left; }
+    int GetFrameTop(int f) override { return cof_.FrameBox(f).top; }
+    int GetFrameRight(int f) override { return cof_.FrameBox(f).right; }
+    int GetFrameBottom(int f) override { return cof_.FrameBox(f).bottom; }
+    const Palette* GetPalette() override { return CurrentPalette; }
+
+private:
+    CofFile& cof_;
+};
 
 ExportOptions OptionsFor(const ExportRequest& request, const ExportBounds& bounds) {
     ExportOptions o = request.options;
@@ -77,6 +107,83 @@ ExportOptions OptionsFor(const ExportRequest& request, const ExportBounds& bound
     if (!request.heightGiven) o.height = bounds.Height();
     return o;
 }
+
+// Every direction asked for, each into its own writer (or all in one sheet);
+// `select` makes display direction d current and answers the direction
+// value the source's operations take.
+bool ExportDirections(ExportSource& source, const ExportTask& task, const ExportRequest& request,
+                      const std::vector<int>& directions, const std::function<int(int)>& select) {
+    bool written = true;
+    if (request.sheet && task.extension == "PNG" && directions.size() > 1) {
+        // One sheet: every direction in its rows, in one box around them all.
+        ExportBounds all{32000, 32000, -32000, -32000};
+        for (int d : directions) {
+            const int dv = select(d);
+            source.SetPageMode(request.options.asPages);
+            const ExportBounds b = SourceBounds(source, dv);
+            source.SetPageMode(0);
+            all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                   std::max(all.bottom, b.bottom)};
+        }
+        SheetExporter sheet(static_cast<int>(directions.size()));
+        ExportOptions o = OptionsFor(request, all);
+        o.asPages = 0;  // the box covers the pages already
+        for (int d : directions) {
+            const int dv = select(d);
+            source.SetPageMode(request.options.asPages);
+            written = ExportFrames(source, sheet, task.target, o, dv, BackgroundIndex, all) ==
+                          ExportOutcome::Written &&
+                      written;
+        }
+        return written;
+    }
+    for (int d : directions) {
+        const int dv = select(d);
+        const std::unique_ptr<Exporter> exporter = MakeExporter(task.extension, request.sheet);
+        const ExportOptions o = OptionsFor(request, SourceBounds(source, dv));
+        written = ExportFrames(source, *exporter, task.target, o, dv, BackgroundIndex) ==
+                      ExportOutcome::Written &&
+                  written;
+    }
+    return written;
+}
+
+bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
+               const std::vector<std::string>& names, std::mutex& readLock) {
+    CofFile cof(task.name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    {
+        // The first variant found of each component, as quillet cof draws
+        // it; the choice and the loading read process-wide state.
+        const std::lock_guard<std::mutex> guard(readLock);
+        const CofComponentFiles files = FindCofComponentFiles(cof, names);
+        for (int k = 0; k < CofComponentCount; ++k)
+            ComponentVariants[k] = files.variants[k].empty() ? std::string(NoVariant) : files.variants[k][0];
+        cof.LoadComponents();
+    }
+    if ((CurrentLog && CurrentLog->errors > 0) || !cof.Composable()) return false;
+    std::vector<int> directions;
+    if (request.allDirections)
+        for (int d = 0; d < cof.GetDirectionCount(); ++d) directions.push_back(d);
+    else if (request.direction < cof.GetDirectionCount())
+        directions.push_back(request.direction);
+    if (directions.empty()) {
+        ShowMessage(task.name + " has no direction " + std::to_string(request.direction), "Error");
+        return false;
+    }
+    if (!MakeExporter(task.extension, request.sheet)) {
+        ShowMessage("Unknown Format: " + task.target, "Error");
+        return false;
+    }
+    CofSource source(cof);
+    return ExportDirections(source, task, request, directions, [](int d) { return d; });
+}
+
+std::unique_ptr<Viewer> ViewerFor(SpriteKind kind, const std::string& name, std::span<const std::uint8_t> bytes) {
+    const int size = static_cast<int>(bytes.size());
+    if (kind == SpriteKind::Dc6) return std::make_unique<Dc6Viewer>(nullptr, name, bytes.data(), size);
+    return std::make_unique<DccViewer>(nullptr, name, bytes.data(), size);
+}
+
 
 }  // namespace
 
@@ -103,10 +210,15 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request) {
+bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
+                  const std::vector<std::string>& cofNames, std::mutex* readLock) {
+    if (IsCof(task.name)) {
+        std::mutex own;
+        return ExportCof(task, bytes, request, cofNames, readLock ? *readLock : own);
+    }
     const std::optional<SpriteKind> kind = KindOf(task.name);
     if (!kind) {
-        ShowMessage(task.name + " is no DC6 or DCC sprite", "Error");
+        ShowMessage(task.name + " is no DC6, DCC or COF file", "Error");
         return false;
     }
     // Told from the first bytes before anything decodes them, as the sprite
@@ -140,43 +252,14 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
         return false;
     }
 
-    bool written = true;
-    if (request.sheet && task.extension == "PNG" && directions.size() > 1) {
-        // One sheet: every direction in its rows, in one box around them all.
-        ExportBounds all{32000, 32000, -32000, -32000};
-        for (int d : directions) {
-            viewer->SetDirection(d, 0);
-            viewer->SetPageMode(request.options.asPages);
-            const ExportBounds b = SourceBounds(*viewer, viewer->direction);
-            viewer->SetPageMode(0);
-            all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
-                   std::max(all.bottom, b.bottom)};
-        }
-        SheetExporter sheet(static_cast<int>(directions.size()));
-        ExportOptions o = OptionsFor(request, all);
-        o.asPages = 0;  // the box covers the pages already
-        for (int d : directions) {
-            viewer->SetDirection(d, 0);
-            viewer->SetPageMode(request.options.asPages);
-            written = ExportFrames(*viewer, sheet, task.target, o, viewer->direction, BackgroundIndex, all) ==
-                          ExportOutcome::Written &&
-                      written;
-        }
-        return written;
-    }
-    for (int d : directions) {
+    return ExportDirections(*viewer, task, request, directions, [&](int d) {
         viewer->SetDirection(d, 0);
-        const std::unique_ptr<Exporter> exporter = MakeExporter(task.extension, request.sheet);
-        const ExportOptions o = OptionsFor(request, SourceBounds(*viewer, viewer->direction));
-        written = ExportFrames(*viewer, *exporter, task.target, o, viewer->direction, BackgroundIndex) ==
-                      ExportOutcome::Written &&
-                  written;
-    }
-    return written;
+        return viewer->direction;
+    });
 }
 
 int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,
-                   bool game, int jobs, bool progress) {
+                   bool game, const std::vector<std::string>& cofNames, int jobs, bool progress) {
     BatchMessages messages;
     MessageBoxService* previousService = &CurrentMessageBoxService();
     SetMessageBoxService(&messages);
@@ -218,7 +301,7 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
                     read = status == StatusOk;
                 }
             }
-            const bool ok = read && ExportSprite(tasks[i], bytes, request) && logs[i].errors == 0;
+            const bool ok = read && ExportSprite(tasks[i], bytes, request, cofNames, &archiveLock) && logs[i].errors == 0;
             CurrentLog = nullptr;
             const std::lock_guard<std::mutex> guard(lock);
             results[i] = ok ? 1 : 0;

@@ -3,6 +3,8 @@
 // it, and a batch of them on several threads with their messages printed in
 // name order.
 #include <cstdint>
+#include <mutex>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +37,13 @@ bool HasWildcard(std::string_view pattern);
 // '\' and '/' alike.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// Exports one sprite's bytes (its kind from the name's extension). Messages
+// Exports one sprite's or COF's bytes (its kind from the name's extension). Messages
 // go to the current message service. A sprite reported damaged while it is
 // read (inside a batch) is not written. True when every file was written.
-bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request);
+// A COF's components are found among `cofNames` (the first variant of each)
+// and loaded under `readLock` when given.
+bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
+                  const std::vector<std::string>& cofNames = {}, std::mutex* readLock = nullptr);
 
 // Every task on `jobs` threads, in the current drawing colours; the files
 // are read one at a time from the archive, from the game's archives (and the
@@ -47,6 +52,6 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
 // when asked. 0 when every task was written; with several tasks 1 when any
 // failed; with one, 1 when its file is missing and 2 when it failed else.
 int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,
-                   bool game, int jobs, bool progress);
+                   bool game, const std::vector<std::string>& cofNames, int jobs, bool progress);
 
 }  // namespace kq::cli

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "archive/archive_set.h"
+#include "archive/list_file.h"
 #include "archive/locator.h"
 #include "platform/files.h"
 #include "platform/game_folder.h"
@@ -398,5 +399,20 @@ bool HasFrame(std::string_view command, const std::string& name, int directions,
                  options.direction, options.frame);
     return false;
 }
+
+void AddArchiveNames(const SourceArgs& args, std::vector<std::string>& names) {
+    std::vector<ArchiveSlot> slots;
+    if (args.game) slots = {PatchSlot, ExpansionSlot, DataSlot, CharSlot};
+    else slots = {AnySlot};
+    for (ArchiveSlot slot : slots) {
+        if (slot != AnySlot && ArchiveSet[slot] == NoHandle) continue;
+        std::uint32_t size = 0;
+        MemBlock list{LoadGameFile("(listfile)", &size, slot, 1)};
+        if (!list) continue;
+        std::vector<std::string> split = SplitListFile({list.get(), size}, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true});
+        names.insert(names.end(), split.begin(), split.end());
+    }
+}
+
 
 }  // namespace kq::cli

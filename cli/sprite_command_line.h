@@ -148,4 +148,8 @@ bool WritePicture(std::string_view command, const std::string& output, const Dib
 int RenderFrame(std::string_view command, const Dc6File& file, int n, const std::string& name,
                 const std::string& output);
 
+// The names the list files of the source's archives hold (every open
+// archive, or with --game the game's four), appended to `names`.
+void AddArchiveNames(const SourceArgs& args, std::vector<std::string>& names);
+
 }  // namespace kq::cli

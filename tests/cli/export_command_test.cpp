@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,43 @@ TEST(QuilletExport, WritesWhatSaveAsWritesByteForByte) {
     const auto gui = test::ReadFileBytes(dir.path("gui/ghost_gif/12.gif"));
     EXPECT_FALSE(gui.empty());
     EXPECT_EQ(test::ReadFileBytes(dir.path("cli/ghost_gif/12.gif")), gui);
+}
+
+TEST(QuilletExport, ACofCompositeExportsAsQuilletCofDrawsIt) {
+    test::TempDir out;
+    const char* const Walk = "data\\global\\chars\\DK\\COF\\DKWL1HS.cof";
+    const auto r = RunProgram(QUILLET_PROGRAM, {"export", "--game", Demo().path("game"), Walk, "-o", out.path("wl.gif"),
+                                                "--direction", "2", "--full-size"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto ppm = RunProgram(QUILLET_PROGRAM, {"cof", "render", "--game", Demo().path("game"), Walk, "--direction",
+                                                  "2", "--frame", "1", "-o", out.path("f1.ppm")});
+    ASSERT_EQ(ppm.status, 0) << ppm.err;
+    // P6, width, height, 255, then red, green, blue per pixel.
+    const std::vector<std::uint8_t> picture = test::ReadFileBytes(out.path("f1.ppm"));
+    std::istringstream header(std::string(picture.begin(), picture.begin() + std::min<std::size_t>(picture.size(), 40)));
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    header >> magic >> width >> height >> depth;
+    const std::size_t start = picture.size() - static_cast<std::size_t>(width) * height * 3;
+
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(out.path("wl_gif/02.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_GT(gif->ImageCount, 1);
+    EXPECT_EQ(std::vector<int>({gif->SWidth, gif->SHeight}), std::vector<int>({width, height}));
+    const SavedImage& frame = gif->SavedImages[1];
+    ASSERT_EQ(frame.ImageDesc.Width * frame.ImageDesc.Height, width * height);
+    int differing = 0, ink = 0;
+    for (int i = 0; i < width * height; ++i) {
+        const GifColorType c = gif->SColorMap->Colors[frame.RasterBits[i]];
+        const std::uint8_t* p = &picture[start + 3 * static_cast<std::size_t>(i)];
+        differing += c.Red != p[0] || c.Green != p[1] || c.Blue != p[2];
+        ink += frame.RasterBits[i] != 0;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(ink, 50);
+    DGifCloseFile(gif, &error);
 }
 
 TEST(QuilletExport, BadCommandLinesAreUsageErrors) {
