@@ -1,6 +1,7 @@
 #include "sprites/pl2_pictures.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette_files.h"
@@ -30,10 +31,15 @@ std::span<const std::uint8_t> Pl2MapBytes(std::span<const std::uint8_t> pl2, int
 }
 
 void DrawMapGrid(DibBitmap& bitmap, std::span<const std::uint8_t> map) {
+    if (!bitmap.Valid()) return;
     for (std::size_t k = 0; k < map.size() && k < 256; ++k) {
+        // Each square clipped to the bitmap, a row at a time.
         const int x0 = MapGridSquare * static_cast<int>(k % 16), y0 = MapGridSquare * static_cast<int>(k / 16);
-        for (int y = 0; y < MapGridSquare; ++y)
-            for (int x = 0; x < MapGridSquare; ++x) Put(bitmap, x0 + x, y0 + y, map[k]);
+        const int x1 = std::min(x0 + MapGridSquare, bitmap.Width()), y1 = std::min(y0 + MapGridSquare, bitmap.Height());
+        for (int y = y0; y < y1 && x0 < x1; ++y)
+            std::memset(bitmap.Bits() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.Stride()) +
+                            static_cast<std::size_t>(x0),
+                        map[k], static_cast<std::size_t>(x1 - x0));
     }
 }
 

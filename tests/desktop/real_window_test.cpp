@@ -632,5 +632,99 @@ TEST(RealWindow, DrawsADemoLevelAndGlidesItsPreview) {
     EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
 }
 
+// The palette chooser: a PL2 chosen in its list recolours the sprite, and
+// the up-down's lower arrow darkens it through the PL2's lower light maps.
+TEST(RealWindow, APl2AndItsMapNumberRecolourTheSprite) {
+    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
+        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
+    test::TempDir demo;
+    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
+    ASSERT_TRUE(program.Started());
+    auto window = FindMainWindow(30s);
+    ASSERT_TRUE(window) << "no main window appeared";
+    std::this_thread::sleep_for(1s);
+
+    const int clientHeight = DialogUnitsToPixelsY(342);
+    auto onScreen = [&](Area a) {
+        return Area{window->x + a.left, window->y + window->height - clientHeight + a.top, a.width, a.height};
+    };
+    auto click = [](Area a, int dx, int dy) {
+        Xdotool({"mousemove", std::to_string(a.left + dx), std::to_string(a.top + dy), "click", "1"});
+        std::this_thread::sleep_for(700ms);
+    };
+    const Area preview = onScreen(FromDialogUnits(6, 93, 204, 159));
+    const Area inner{preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
+    const Area pl2Radio = onScreen(FromDialogUnits(305, 315, 29, 12));
+    const Area paletteList = onScreen(FromDialogUnits(215, 276, 195, 39));
+    const Area spinner = onScreen(FromDialogUnits(390, 314, 17, 14));
+    const std::string shotPath = demo.path("shot.ppm");
+
+    // Where the sprite is: pixels unlike the preview's corner.
+    auto spriteAt = [&](const Screenshot& shot) {
+        std::vector<std::pair<int, int>> points;
+        const auto background = shot.At(inner.left, inner.top);
+        for (int y = inner.top; y < inner.top + inner.height; ++y)
+            for (int x = inner.left; x < inner.left + inner.width; ++x)
+                if (!(shot.At(x, y) == background)) points.push_back({x, y});
+        return points;
+    };
+    auto brightness = [](const Screenshot& shot, const std::vector<std::pair<int, int>>& points) {
+        long long sum = 0;
+        for (auto [x, y] : points) sum += shot.At(x, y).r + shot.At(x, y).g + shot.At(x, y).b;
+        return sum;
+    };
+    auto changed = [](const Screenshot& a, const Screenshot& b, const std::vector<std::pair<int, int>>& points) {
+        int n = 0;
+        for (auto [x, y] : points) n += !(a.At(x, y) == b.At(x, y));
+        return n;
+    };
+
+    auto before = TakeScreenshot(shotPath);
+    ASSERT_TRUE(before);
+    const auto sprite = spriteAt(*before);
+    ASSERT_GT(sprite.size(), 100u) << "no sprite in the preview";
+
+    click(pl2Radio, pl2Radio.width / 2, pl2Radio.height / 2);
+    // The list's selected entry (" None") is the highlighted band; the
+    // entries below it are the PL2s of acts 1, 2, ...
+    auto listed = TakeScreenshot(shotPath);
+    ASSERT_TRUE(listed);
+    const Screenshot::Color highlight{0, 0, 128};
+    int bandTop = -1, bandBottom = -1;
+    for (int y = paletteList.top; y < paletteList.top + paletteList.height; ++y)
+        if (listed->At(paletteList.left + 40, y) == highlight) {
+            if (bandTop < 0) bandTop = y;
+            bandBottom = y;
+        }
+    ASSERT_GE(bandTop, 0) << "no selected entry in the palette list";
+    const int row = bandBottom - bandTop + 1;
+    click(Area{paletteList.left, bandBottom + 1, paletteList.width, row}, 60, row + row / 2);
+
+    auto chosen = TakeScreenshot(shotPath);
+    ASSERT_TRUE(chosen);
+    EXPECT_GT(changed(*before, *chosen, sprite), static_cast<int>(sprite.size()) / 2)
+        << "the PL2 did not recolour the sprite";
+
+    // Ten steps down: map 22 of the PL2, darker light.
+    for (int i = 0; i < 10; ++i) {
+        Xdotool({"mousemove", std::to_string(spinner.left + spinner.width / 2),
+                 std::to_string(spinner.top + spinner.height * 3 / 4), "click", "1"});
+        std::this_thread::sleep_for(80ms);
+    }
+    std::this_thread::sleep_for(700ms);
+    auto darker = TakeScreenshot(shotPath);
+    ASSERT_TRUE(darker);
+    EXPECT_LT(brightness(*darker, sprite) * 10, brightness(*chosen, sprite) * 9)
+        << "the lower map did not darken the sprite";
+
+    Xdotool({"key", "alt+f"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "x"});
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+}
+
 }  // namespace
 }  // namespace kq

@@ -1,0 +1,153 @@
+// Fuzz target for the palette files: the bytes are loaded as a pal.dat, as
+// an Index and a Shift colour-map file and as a PL2, each chosen as the
+// palette chooser chooses it, with map numbers on and past the edges; then
+// the sprite map, the level map and the palette table are read whole and the
+// PL2 pictures drawn. Besides what the sanitizers catch, a map or table that
+// does not lie inside its file, a map number outside its file's maps, or a
+// base palette not converted as stored is a fault.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "platform/headless/recording_message_box.h"
+#include "sprites/color_maps.h"
+#include "sprites/dib_bitmap.h"
+#include "sprites/palette.h"
+#include "sprites/palette_choice.h"
+#include "sprites/palette_files.h"
+#include "sprites/pl2_pictures.h"
+
+namespace kq {
+namespace {
+
+[[noreturn]] void Fault(const char* what, long long number) {
+    std::fprintf(stderr, "palette fuzz target: %s (%lld)\n", what, number);
+    std::abort();
+}
+
+bool Inside(std::span<const std::uint8_t> part, std::span<const std::uint8_t> whole) {
+    return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+}
+
+LoadedFile Copy(const std::uint8_t* data, std::size_t size) {
+    LoadedFile file;
+    file.bytes = AllocBlock(size);
+    if (size) std::memcpy(file.bytes.get(), data, size);
+    file.size = static_cast<std::uint32_t>(size);
+    return file;
+}
+
+// Through plain pointers: the sanitizers still see every read, an
+// unoptimised build does not pay for iterators.
+unsigned Sum(const std::uint8_t* bytes, std::size_t size) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
+    return sum;
+}
+
+// Every byte of the drawing state is read, as the blitters would.
+unsigned ReadState() {
+    unsigned sum = 0;
+    if (const auto map = CurrentColorMap()) {
+        const std::span<const std::uint8_t> shift = ChosenShiftFile.Bytes(), index = ChosenIndexFile.Bytes(),
+                                            pl2 = ChosenPl2File.Bytes();
+        if (!Inside(*map, shift) && !Inside(*map, index) && !Inside(*map, pl2)) Fault("sprite map outside its file", 0);
+        sum += Sum(map->data(), map->size());
+    }
+    sum += Sum(LevelColorMap.data(), LevelColorMap.size());
+    sum += Sum(CurrentPaletteTable.data(), CurrentPaletteTable.size());
+    return sum + CurrentPalette->GetEntryPixel(255);
+}
+
+void CheckMaps(PaletteKind kind, const LoadedFile& file) {
+    const int count = MapCountOf(kind);
+    for (long long n : {-1LL, 0LL, 1LL, 7LL, 8LL, 31LL, static_cast<long long>(count) - 1, static_cast<long long>(count),
+                        1727LL, 0x7FFFFFFFLL}) {
+        ChooseMap(kind, static_cast<int>(n));
+        const int chosen = MapIndexOf(kind);
+        const int limit = kind == PaletteKind::Shift && !file ? 8 : count;
+        if (chosen < 0 || (limit > 0 && chosen >= limit) || (limit == 0 && chosen != 0)) Fault("map out of range", n);
+        ReadState();
+    }
+}
+
+void Choose(PaletteKind kind, const std::uint8_t* data, std::size_t size) {
+    const bool chosen = ChoosePaletteBytes(kind, Copy(data, size), "fuzz");
+    const LoadedFile& file = kind == PaletteKind::Index  ? ChosenIndexFile
+                             : kind == PaletteKind::Shift ? ChosenShiftFile
+                                                          : ChosenPl2File;
+    switch (kind) {
+        case PaletteKind::Palette:
+            if (chosen != (size >= MinimumPalDatBytes)) Fault("pal.dat choice", static_cast<long long>(size));
+            if (chosen) {
+                if (CurrentPaletteTable.data() != ChosenPaletteTable.Entries().data()) Fault("pal.dat not current", 0);
+                for (int i = 0; i < 256; ++i)
+                    if (CurrentPaletteTable[4 * i] != data[3 * i] || CurrentPaletteTable[4 * i + 2] != data[3 * i + 2])
+                        Fault("pal.dat entry", i);
+            }
+            break;
+        case PaletteKind::Index:
+        case PaletteKind::Shift:
+            if (chosen != (size >= ColorMapBytes)) Fault("colour-map choice", static_cast<long long>(size));
+            if (chosen && ColorMapCount != static_cast<int>(size / ColorMapBytes)) Fault("map count", ColorMapCount);
+            CheckMaps(kind, file);
+            break;
+        case PaletteKind::Pl2:
+            if (chosen != (size >= MinimumPl2Bytes)) Fault("PL2 choice", static_cast<long long>(size));
+            if (chosen) {
+                if (Pl2MapCount != static_cast<int>((size - Pl2PaletteBytes) / ColorMapBytes)) Fault("PL2 maps", 0);
+                if (CurrentPaletteTable.data() != file.Bytes().data()) Fault("PL2 colours not current", 0);
+                for (int i = 0; i < 256; ++i)
+                    if (CurrentPaletteTable[4 * i] != data[4 * i + 2] || CurrentPaletteTable[4 * i + 2] != data[4 * i] ||
+                        CurrentPaletteTable[4 * i + 3] != 0)
+                        Fault("PL2 entry", i);
+            }
+            CheckMaps(kind, file);
+            break;
+    }
+    ReadState();
+}
+
+// The PL2 pictures over the raw bytes: maps on and past the last frame.
+void DrawPictures(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> pl2(data, size);
+    const int frames = Pl2FrameCount(size);
+    DibBitmap grid(40, 40, 8), stack(260, 4, 8);
+    for (int f : {0, 1, frames - 2, frames - 1, frames, frames + 1}) {
+        const std::span<const std::uint8_t> map = Pl2MapBytes(pl2, f);
+        if (map.size() > ColorMapBytes || (!map.empty() && !Inside(map, pl2))) Fault("map bytes", f);
+        if (f >= frames && !map.empty()) Fault("map past the frames", f);
+        DrawMapGrid(grid, map);
+        DrawPl2MapRows(stack, pl2, f, 256);
+    }
+}
+
+}  // namespace
+}  // namespace kq
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kq;
+    static const PaletteTable grey = [] {
+        std::array<std::uint8_t, 768> ramp{};
+        for (int i = 0; i < 768; ++i) ramp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i / 3);
+        return PaletteTableFromDat(ramp);
+    }();
+    ScopedRecordingMessageBoxes boxes;
+    DefaultPaletteTable = PaletteEntries(grey.Entries().first<1024>());
+    DefaultPl2 = Copy(data, size);
+    ResetDrawingColors();
+    ReadState();
+    // The order of the chooser's kinds, each choice on top of the last.
+    for (PaletteKind kind : {PaletteKind::Pl2, PaletteKind::Palette, PaletteKind::Index, PaletteKind::Shift})
+        Choose(kind, data, size);
+    DrawPictures(data, size);
+    ReleaseChosenFiles();
+    DefaultPl2 = {};
+    delete CurrentPalette;
+    CurrentPalette = nullptr;
+    return 0;
+}
