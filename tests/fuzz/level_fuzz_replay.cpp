@@ -1,19 +1,13 @@
-// Drives the DT1 or the DS1 fuzz target (LEVEL_FUZZ_DS1) without libFuzzer:
-// a few valid files from the test encoder, a fixed-seed stream of mutations
-// of them, then every file named on the command line (directories: every
-// regular file in them).
+// Drives the DT1 or the DS1 fuzz target (LEVEL_FUZZ_DS1) without libFuzzer
+// through the shared seeded replay: valid files from the test encoder of
+// tiles and maps as seeds, then every file named on the command line.
 //
 //   dt1_fuzz_replay|ds1_fuzz_replay [count] [file-or-directory...]
-//   ... --write-seeds DIR
+//   ... --write-seeds DIR | --dump-round N FILE
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "platform/byte_reader.h"
 #include "tests/fuzz/replay_support.h"
 #include "tests/support/level_builder.h"
 
@@ -59,90 +53,13 @@ std::vector<Bytes> BuildSeeds() {
     return seeds;
 }
 
-void Mutate(std::mt19937& random, Bytes& bytes) {
-    const std::uint32_t edits = 1 + random() % 4;
-    for (std::uint32_t e = 0; e < edits; ++e) {
-        const auto size = static_cast<std::uint32_t>(bytes.size());
-        switch (random() % 6) {
-            case 0:
-                if (size) bytes[random() % size] ^= static_cast<std::uint8_t>(1u << (random() % 8));
-                break;
-            case 1:
-                if (size) bytes[random() % size] = static_cast<std::uint8_t>(random());
-                break;
-            case 2: bytes.resize(random() % (size + 1)); break;
-            case 3:
-                if (size >= 4) {
-                    // A 4-byte field set to a value on the edge of a check.
-                    const std::uint32_t values[] = {0, 1, 2, 4, 5, 0x7F, 0xFF, 0x100, 0xFFFF, 0x7FFFFFFF,
-                                                    0x80000000, 0xFFFFFFFF, size, size - 4, 256, 255, 257};
-                    const std::uint32_t at = (random() % (size - 3)) & ~3u;
-                    kq::StoreLe32(&bytes[at], values[random() % std::size(values)]);
-                }
-                break;
-            case 4:
-                if (size) bytes.insert(bytes.begin() + random() % size, static_cast<std::uint8_t>(random()));
-                break;
-            default:
-                if (size > 8) {
-                    const std::uint32_t at = random() % (size - 4);
-                    bytes.erase(bytes.begin() + at, bytes.begin() + at + 1 + random() % 4);
-                }
-                break;
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned long count = 20000;
-    std::vector<std::string> paths;
-    const std::vector<Bytes> seeds = BuildSeeds();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--write-seeds" && i + 1 < argc) {
-            std::filesystem::create_directories(argv[i + 1]);
-            for (std::size_t k = 0; k < seeds.size(); ++k)
-                kq::fuzz::WriteWholeFile(std::filesystem::path(argv[i + 1]) / ("seed-" + std::to_string(k)), seeds[k]);
-            return 0;
-        }
-        if (i == 1 && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos)
-            count = std::strtoul(arg.c_str(), nullptr, 10);
-        else
-            paths.push_back(arg);
-    }
-    kq::fuzz::ReportFailedInputs();
-    for (std::size_t i = 0; i < seeds.size(); ++i) {
-        std::snprintf(kq::fuzz::CurrentInput, sizeof kq::fuzz::CurrentInput, "level fuzz replay: failed on seed %zu\n", i);
-        kq::fuzz::RunTarget(seeds[i]);
-    }
-    std::mt19937 random(0x1E7E1001);
-    for (unsigned long round = 0; round < count; ++round) {
-        Bytes bytes = seeds[random() % seeds.size()];
-        Mutate(random, bytes);
-        std::snprintf(kq::fuzz::CurrentInput, sizeof kq::fuzz::CurrentInput, "level fuzz replay: failed on round %lu\n", round);
-        kq::fuzz::RunTarget(bytes);
-    }
-    unsigned long replayed = 0;
-    for (const std::string& name : paths) {
-        std::error_code error;
-        std::vector<std::filesystem::path> files;
-        if (std::filesystem::is_directory(name, error)) {
-            for (const auto& entry : std::filesystem::directory_iterator(name, error))
-                if (entry.is_regular_file()) files.push_back(entry.path());
-        } else {
-            files.emplace_back(name);
-        }
-        for (const auto& path : files) {
-            Bytes bytes;
-            if (!kq::fuzz::ReadWholeFile(path, bytes)) return 1;
-            std::snprintf(kq::fuzz::CurrentInput, sizeof kq::fuzz::CurrentInput, "level fuzz replay: failed on %s\n", path.c_str());
-            kq::fuzz::RunTarget(bytes);
-            ++replayed;
-        }
-    }
-    kq::fuzz::CurrentInput[0] = '\0';
-    std::printf("level fuzz replay: %zu seeds, %lu mutated inputs, %lu files replayed\n", seeds.size(), count, replayed);
-    return 0;
+#ifndef LEVEL_FUZZ_DS1
+    kq::fuzz::SeededReplay replay{"dt1_fuzz_replay", BuildSeeds(), {}, 65536, 0xD7100001};
+#else
+    kq::fuzz::SeededReplay replay{"ds1_fuzz_replay", BuildSeeds(), {}, 4096, 0xD5100001};
+#endif
+    return kq::fuzz::RunSeededReplay(argc, argv, replay);
 }
