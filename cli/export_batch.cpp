@@ -22,7 +22,9 @@
 #include "sprites/color_maps.h"
 #include "sprites/palette_files.h"
 #include "viewers/dc6_viewer.h"
+#include "viewers/bmp_viewer.h"
 #include "viewers/dcc_viewer.h"
+#include "viewers/pcx_viewer.h"
 #include "sprites/cof_component_files.h"
 #include "sprites/cof_file.h"
 
@@ -66,6 +68,17 @@ std::optional<SpriteKind> KindOf(const std::string& name) {
     if (ends(".dc6")) return SpriteKind::Dc6;
     if (ends(".dcc")) return SpriteKind::Dcc;
     return std::nullopt;
+}
+
+// PCX and BMP pictures check their own headers as they are read.
+std::unique_ptr<Viewer> PictureViewerFor(const std::string& name, std::span<const std::uint8_t> bytes) {
+    const int size = static_cast<int>(bytes.size());
+    auto ends = [&](std::string_view ext) {
+        return name.size() >= 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ext);
+    };
+    if (ends(".pcx")) return std::make_unique<PcxViewer>(nullptr, name, bytes.data(), size);
+    if (ends(".bmp")) return std::make_unique<BmpViewer>(nullptr, name, bytes.data(), size);
+    return nullptr;
 }
 
 bool IsCof(const std::string& name) {
@@ -216,18 +229,21 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
         std::mutex own;
         return ExportCof(task, bytes, request, cofNames, readLock ? *readLock : own);
     }
-    const std::optional<SpriteKind> kind = KindOf(task.name);
-    if (!kind) {
-        ShowMessage(task.name + " is no DC6, DCC or COF file", "Error");
-        return false;
+    std::unique_ptr<Viewer> viewer = PictureViewerFor(task.name, bytes);
+    if (!viewer) {
+        const std::optional<SpriteKind> kind = KindOf(task.name);
+        if (!kind) {
+            ShowMessage(task.name + " is no DC6, DCC, COF, PCX or BMP file", "Error");
+            return false;
+        }
+        // Told from the first bytes before anything decodes them, as the
+        // sprite commands do.
+        if (!IsOfKind(*kind, bytes)) {
+            ShowMessage(task.name + (*kind == SpriteKind::Dcc ? " is not a DCC file" : " is not a DC6 file"), "Error");
+            return false;
+        }
+        viewer = ViewerFor(*kind, task.name, bytes);
     }
-    // Told from the first bytes before anything decodes them, as the sprite
-    // commands do.
-    if (!IsOfKind(*kind, bytes)) {
-        ShowMessage(task.name + (*kind == SpriteKind::Dcc ? " is not a DCC file" : " is not a DC6 file"), "Error");
-        return false;
-    }
-    const std::unique_ptr<Viewer> viewer = ViewerFor(*kind, task.name, bytes);
     // A damaged sprite is reported and not written, even where the decoder
     // could still show some of it.
     if (CurrentLog && CurrentLog->errors > 0) return false;

@@ -278,6 +278,26 @@ TEST(QuilletExport, ACofCompositeExportsAsQuilletCofDrawsIt) {
     DGifCloseFile(gif, &error);
 }
 
+TEST(QuilletExport, PcxAndBmpPicturesExportAsOneFrameAndSaveUnchanged) {
+    test::TempDir out;
+    struct Case {
+        const char* name;
+        const char* native;
+    };
+    for (const Case& c : {Case{"data\\global\\ui\\demo\\demotitle.pcx", "t.pcx"},
+                          Case{"data\\global\\ui\\demo\\demobanner.bmp", "t.bmp"}}) {
+        const std::string stem = std::string(c.native).substr(2);  // pcx, bmp
+        const auto gif = RunProgram(QUILLET_PROGRAM, {"export", "--game", Demo().path("game"), c.name, "-o",
+                                                      out.path(stem + ".gif")});
+        ASSERT_EQ(gif.status, 0) << gif.err;
+        EXPECT_EQ(GifImages(out.path(stem + "_gif/00.gif")), 1) << c.name;
+        const auto native = RunProgram(QUILLET_PROGRAM, {"export", "--game", Demo().path("game"), c.name, "-o",
+                                                         out.path(c.native)});
+        ASSERT_EQ(native.status, 0) << native.err;
+        EXPECT_EQ(test::ReadFileBytes(out.path(c.native)), *test::StormReadFile(Char(), c.name)) << c.name;
+    }
+}
+
 TEST(QuilletExport, BadCommandLinesAreUsageErrors) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"export", Char(), Ghost}, {"export", Char(), Ghost, "-o", "x.gif", "-C", "d"},
