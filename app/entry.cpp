@@ -69,7 +69,10 @@ int ProgramEntry(std::string_view commandLine, WinMainFunction winMain) {
     return result;
 }
 
-int WinMain(std::string_view) {
+std::string StartArgument;
+
+int WinMain(std::string_view firstArgument) {
+    StartArgument = std::string(firstArgument);
     if (!OpenGameData()) {
         CloseGameData();
         return -1;

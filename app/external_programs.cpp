@@ -73,6 +73,10 @@ std::string WinePrefixOf(const std::string& folder) {
 ProgramPlaces DefaultProgramPlaces() {
     ProgramPlaces places;
     places.programFolder = ExecutableFolder();
+    // Installed, the program lives in bin/ and its files in share/korvane-quillet/.
+    if (const std::string installed = places.programFolder + "/../share/korvane-quillet";
+        !PathExists(places.programFolder + "/run.ini") && PathExists(installed + "/run.ini"))
+        places.programFolder = installed;
     if (const std::string config = UserConfigFolder(); !config.empty()) places.userRunIni = config + "/run.ini";
     return places;
 }

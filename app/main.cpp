@@ -1,20 +1,69 @@
 // korvane-quillet: the desktop program.
+//
+//   korvane-quillet [--game DIR] [ARCHIVE.mpq | FILE]
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "app/entry.h"
+#include "platform/fltk/fltk_backend.h"
 #include "platform/fltk/fltk_message_box.h"
 #include "platform/message_box.h"
-#include "platform/fltk/fltk_backend.h"
 #include "platform/window_manager.h"
 
+namespace {
+
+constexpr const char* Usage =
+    "Usage: korvane-quillet [--game DIR] [ARCHIVE.mpq | FILE]\n"
+    "\n"
+    "The workbench for the game's data: lists the files of the game's MPQ\n"
+    "archives or of the mod folder (the working directory), shows them in\n"
+    "their viewers, exports them and copies them into the mod folder.\n"
+    "\n"
+    "  ARCHIVE.mpq  open the archive as \"Other MPQ...\" at start\n"
+    "  FILE         show the file in its viewer at start\n"
+    "  --game DIR   the game folder (else QUILLET_GAME_DIR, else Wine's registry)\n"
+    "  --help       this text\n"
+    "  --version    the program's version\n";
+
+int UsageError(const std::string& problem) {
+    std::fprintf(stderr, "korvane-quillet: %s\n\n%s", problem.c_str(), Usage);
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    std::string named;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("korvane-quillet %s\n", kq::ProgramVersion);
+            return 0;
+        }
+        if (arg == "--game") {
+            if (i + 1 == argc) return UsageError("--game needs a folder");
+            // The game folder lookup takes the variable first.
+            setenv("QUILLET_GAME_DIR", argv[++i], 1);
+        } else if (arg.starts_with("-") && arg != "-") {
+            return UsageError("unknown option '" + std::string(arg) + "'");
+        } else if (!named.empty()) {
+            return UsageError("more than one file named");
+        } else {
+            named = arg;
+        }
+    }
+    if (named.find('"') != std::string::npos) return UsageError("a file name holding a double quote");
+
     kq::FltkMessageBoxService boxes;
     kq::SetMessageBoxService(&boxes);
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
-    }
+    // The entry splits its command line at blanks; a quoted name stays whole.
+    const std::string commandLine = named.empty() ? std::string() : "\"" + named + "\"";
     int result = 0;
     {
         // The window manager shows its windows through FLTK for the whole run.

@@ -1,6 +1,10 @@
 // The main window's life cycle, its message dispatch and the command table.
 #include "app/main_window.h"
 
+#include <utility>
+
+#include "app/entry.h"
+
 #include "app/game_data.h"
 #include "app/shared_resources.h"
 #include "archive/archive_set.h"
@@ -105,6 +109,7 @@ void MainWindow::OnInitDialog() {
     }
     LoadFileList();
     RestoreWindowSize();
+    if (!StartArgument.empty()) OpenNamedFile(std::exchange(StartArgument, std::string()));
     Invalidate(true);
 }
 
@@ -115,6 +120,12 @@ LResult MainWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lPar
             PostQuitMessage(0);
             break;
         case WM_SIZE: LayOutControls(LoWord(static_cast<WParam>(lParam)), HiWord(static_cast<WParam>(lParam))); break;
+        case WM_DROPFILES: {
+            // The first file dropped: an archive opens as the other MPQ.
+            const auto* paths = reinterpret_cast<const std::vector<std::string>*>(lParam);
+            if (paths && !paths->empty()) OpenNamedFile(paths->front());
+            break;
+        }
         case WM_GETMINMAXINFO:
             reinterpret_cast<MinMaxInfo*>(lParam)->minTrackSize = templateSize;
             break;

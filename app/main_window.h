@@ -144,6 +144,11 @@ public:
     // Sources (main_window_sources.cpp).
     void ChooseSource(int slot);
     void OpenOtherMpq();
+    // Opens the archive as the other MPQ; a message and no change when it is none.
+    void OpenOtherMpqAt(const std::string& path);
+    // What the command line or a drop names: an archive (".mpq") is opened
+    // as the other MPQ, any other file is shown in its viewer.
+    void OpenNamedFile(const std::string& path);
     void ToggleUseLocalFiles();
     void SaveToLocalFile();
 
@@ -202,6 +207,8 @@ public:
     };
     std::vector<PlacedControl> templateLayout;
     Point templateSize;
+    // A local file OpenSelectedFile shows instead of the list's selection.
+    std::string localFileToShow;
 
     // Where run.ini, the readme and the help page are looked for.
     ProgramPlaces programPlaces = DefaultProgramPlaces();

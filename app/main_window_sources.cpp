@@ -5,6 +5,7 @@
 #include "archive/archive_set.h"
 #include "archive/locator.h"
 #include "archive/mpq_reader.h"
+#include "platform/ascii_case.h"
 #include "platform/game_paths.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
@@ -46,8 +47,21 @@ void MainWindow::OpenOtherMpq() {
     request.initialDirectory = std::string(1, '.');
     request.defaultExtension = "mpq";
     const std::optional<std::string> path = GetOpenFileName(request);
-    if (!path) return;
+    if (path) OpenOtherMpqAt(*path);
+}
 
+void MainWindow::OpenNamedFile(const std::string& path) {
+    const bool archive = path.size() >= 4 && EqualNoCase(std::string_view(path).substr(path.size() - 4), ".mpq");
+    if (archive) {
+        OpenOtherMpqAt(path);
+        return;
+    }
+    localFileToShow = path;
+    OpenSelectedFile();
+}
+
+void MainWindow::OpenOtherMpqAt(const std::string& chosen) {
+    const std::optional<std::string> path = chosen;
     // The new archive is opened before the old one is let go, so a file that
     // is no MPQ leaves the source shown before, an other MPQ included, intact.
     ArchiveHandle opened = NoHandle;

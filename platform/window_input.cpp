@@ -198,6 +198,14 @@ void InputClose(Hwnd hwnd) {
     PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
+void InputDropFiles(Hwnd hwnd, const std::vector<std::string>& paths) {
+    WindowManager* wm = CurrentWindowManager();
+    if (!wm || paths.empty()) return;
+    const Hwnd top = wm->TopLevelOf(hwnd);
+    if (!wm->AcceptsInput(top)) return;
+    SendMessage(top, WM_DROPFILES, 0, reinterpret_cast<LParam>(&paths));
+}
+
 void InputPlaceWindow(Hwnd hwnd, int x, int y, int width, int height) {
     WindowManager* wm = CurrentWindowManager();
     WindowEntry* e = wm ? wm->Find(hwnd) : nullptr;

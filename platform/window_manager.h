@@ -297,6 +297,9 @@ void InputChar(Hwnd hwnd, int character);
 void InputMenuCommand(Hwnd hwnd, int id);
 // The close box: WM_CLOSE.
 void InputClose(Hwnd hwnd);
+// Files dropped on a window: WM_DROPFILES, sent at once to the window's
+// top-level window.
+void InputDropFiles(Hwnd hwnd, const std::vector<std::string>& paths);
 // The user moved or sized a top-level window (client size). Only a window
 // with WS_THICKFRAME changes size, never below its minimum track size; the
 // window hears WM_SIZE and is painted afresh.

@@ -61,6 +61,8 @@ inline constexpr std::uint32_t WM_CREATE = 0x0001;
 inline constexpr std::uint32_t WM_DESTROY = 0x0002;
 inline constexpr std::uint32_t WM_MOVE = 0x0003;
 inline constexpr std::uint32_t WM_SIZE = 0x0005;
+// lParam: the dropped paths, a const std::vector<std::string>*.
+inline constexpr std::uint32_t WM_DROPFILES = 0x0233;
 // lParam: a MinMaxInfo the window may change.
 inline constexpr std::uint32_t WM_GETMINMAXINFO = 0x0024;
 inline constexpr std::uint32_t WM_SETFOCUS = 0x0007;

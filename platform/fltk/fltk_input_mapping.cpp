@@ -126,4 +126,40 @@ int TypedCharacter(std::string_view text) {
     return static_cast<int>(code);
 }
 
+std::vector<std::string> DroppedPaths(std::string_view text) {
+    std::vector<std::string> paths;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.starts_with("file://")) {
+            line.remove_prefix(7);
+            // "file://host/path": only the local host's files are ours.
+            const std::size_t slash = line.find('/');
+            if (slash == std::string_view::npos) continue;
+            const std::string_view host = line.substr(0, slash);
+            if (!host.empty() && host != "localhost") continue;
+            line.remove_prefix(slash);
+            std::string path;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                const auto hex = [](char c) {
+                    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+                };
+                if (line[i] == '%' && i + 2 < line.size() && hex(line[i + 1]) >= 0 && hex(line[i + 2]) >= 0) {
+                    path += static_cast<char>(hex(line[i + 1]) * 16 + hex(line[i + 2]));
+                    i += 2;
+                } else {
+                    path += line[i];
+                }
+            }
+            paths.push_back(path);
+        } else if (line.starts_with("/")) {
+            paths.emplace_back(line);
+        }
+    }
+    return paths;
+}
+
 }  // namespace kq

@@ -1,7 +1,9 @@
 #pragma once
 // FLTK's keys and mouse state in the numbers the model's messages carry.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window_types.h"
 
@@ -21,5 +23,9 @@ WParam MouseKeysFor(std::uint32_t message, int fltkState);
 // it: the Unicode code point, control characters included; 0 for none and
 // for Delete, which types nothing.
 int TypedCharacter(std::string_view eventText);
+
+// The files of a drop: one a line (LF or CR LF), local paths or file://
+// URIs with their %XX escapes undone; other URIs and blank lines are left out.
+std::vector<std::string> DroppedPaths(std::string_view text);
 
 }  // namespace kq

@@ -78,6 +78,14 @@ public:
         case FL_KEYUP:
             view_->KeyReleased();
             return 1;
+        // Files dragged from a file manager: accepted, and their paths
+        // arrive as pasted text.
+        case FL_DND_ENTER:
+        case FL_DND_DRAG:
+        case FL_DND_RELEASE: return view_->AcceptsInput() ? 1 : 0;
+        case FL_PASTE:
+            view_->FilesDropped(Fl::event_text() ? Fl::event_text() : "");
+            return 1;
         default: break;
         }
         return Fl_Double_Window::handle(event);
@@ -169,6 +177,11 @@ void TopLevelView::ShowSizeRange() {
     if (!sizable_) return;
     const Point minimum = GetMinTrackSize(Handle());
     window_->size_range(std::max(1, minimum.x), std::max(1, minimum.y + clientTop_));
+}
+
+void TopLevelView::FilesDropped(std::string_view text) {
+    std::vector<std::string> paths = DroppedPaths(text);
+    if (!paths.empty()) Deliver([&] { InputDropFiles(Handle(), paths); });
 }
 
 void TopLevelView::Placed(int x, int y, int width, int height) {

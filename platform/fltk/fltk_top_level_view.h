@@ -49,6 +49,8 @@ public:
     void KeyReleased();
     void CloseAsked();
     void MenuPicked();
+    // Text dropped on the window: one file a line, as paths or file:// URIs.
+    void FilesDropped(std::string_view text);
     // FLTK placed the window (the user or the window manager moved or sized it).
     void Placed(int x, int y, int width, int height);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/entry.h"
 #include "app/main_window.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/cof_builder.h"
@@ -744,6 +745,38 @@ TEST_F(MainWindowTest, BesideTheSizeStandsTheSourceThatSuppliedTheFile) {
     Command(CmdOtherMpq);
     EXPECT_EQ(SelectedFile(), OtherSprite);
     EXPECT_EQ(Text(FileSourceLabelId), "from " + OtherArchiveName);
+}
+
+TEST_F(MainWindowTest, AnArchiveDroppedOnTheWindowOpensAsTheOtherMpq) {
+    InputDropFiles(Control(FileListId), {game_.path(OtherArchiveName)});
+    Pump();
+    EXPECT_EQ(window->sourceSlot, OtherSlot);
+    EXPECT_TRUE(MenuChecked(CmdOtherMpq));
+    EXPECT_EQ(SelectedFile(), OtherSprite);
+    // A file that is no archive is shown in its viewer.
+    const std::string loose = localFolder_.path("loose.dc6");
+    WriteFile(loose, Dc6Bytes(1, 2, 3, 3, 0, 0, &SolidIndex));
+    InputDropFiles(main, {loose});
+    Pump();
+    ASSERT_NE(window->viewer, nullptr);
+    EXPECT_EQ(window->viewer->GetFrameCount(), 2);
+    EXPECT_EQ(Text(FileSourceLabelId), "from " + loose);
+    EXPECT_TRUE(ShownTexts().empty());
+}
+
+class StartArgumentTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        StartArgument = game_.path(OtherArchiveName);
+        MainWindowTest::SetUp();
+    }
+};
+
+TEST_F(StartArgumentTest, TheArchiveTheCommandLineNamesIsOpenWhenTheWindowIsUp) {
+    EXPECT_EQ(window->sourceSlot, OtherSlot);
+    EXPECT_EQ(SelectedFile(), OtherSprite);
+    EXPECT_TRUE(StartArgument.empty());
+    EXPECT_TRUE(startupBoxes.empty());
 }
 
 }  // namespace

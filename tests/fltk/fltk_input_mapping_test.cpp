@@ -85,4 +85,12 @@ TEST(FltkLists, TabStopsBecomeColumnWidths) {
 }
 
 }  // namespace
+TEST(FltkDrops, LinesOfPathsOrFileUrisBecomePaths) {
+    EXPECT_EQ(DroppedPaths("file:///home/me/My%20Mods/patch.mpq\r\n/tmp/a.dc6\n\nhttp://x/y.mpq\nfile://elsewhere/z.mpq\n"
+                           "file://localhost/b%2fc.mpq"),
+              (std::vector<std::string>{"/home/me/My Mods/patch.mpq", "/tmp/a.dc6", "/b/c.mpq"}));
+    EXPECT_TRUE(DroppedPaths("").empty());
+    EXPECT_EQ(DroppedPaths("file:///bad%zzname"), std::vector<std::string>{"/bad%zzname"});
+}
+
 }  // namespace kq
