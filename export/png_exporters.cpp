@@ -40,12 +40,7 @@ int SheetExporter::Begin(const std::string& path, int width, int height, int, in
     return 1;
 }
 
-void SheetExporter::SetColor(int index, int red, int green, int blue) {
-    if (index < 0 || index > 255) return;
-    rgb_[3 * index] = static_cast<std::uint8_t>(red);
-    rgb_[3 * index + 1] = static_cast<std::uint8_t>(green);
-    rgb_[3 * index + 2] = static_cast<std::uint8_t>(blue);
-}
+void SheetExporter::SetColor(int index, int red, int green, int blue) { StoreRgb(rgb_, index, red, green, blue); }
 
 void SheetExporter::SetOrigin(int x, int y) {
     originX_ = x;

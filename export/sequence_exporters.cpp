@@ -120,12 +120,14 @@ int SequenceExporter::Begin(const std::string& path, int width, int height, int,
     return 1;
 }
 
-void SequenceExporter::SetColor(int index, int red, int green, int blue) {
+void StoreRgb(std::array<std::uint8_t, 768>& rgb, int index, int red, int green, int blue) {
     if (index < 0 || index > 255) return;
-    rgb_[3 * index] = static_cast<std::uint8_t>(red);
-    rgb_[3 * index + 1] = static_cast<std::uint8_t>(green);
-    rgb_[3 * index + 2] = static_cast<std::uint8_t>(blue);
+    rgb[3 * index] = static_cast<std::uint8_t>(red);
+    rgb[3 * index + 1] = static_cast<std::uint8_t>(green);
+    rgb[3 * index + 2] = static_cast<std::uint8_t>(blue);
 }
+
+void SequenceExporter::SetColor(int index, int red, int green, int blue) { StoreRgb(rgb_, index, red, green, blue); }
 
 void SequenceExporter::AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int, int transparent,
                                 int) {

@@ -22,6 +22,10 @@ struct PictureBox {
     std::uint8_t At(int column, int row) const;  // relative to the box
 };
 
+// Entry `index` of a table of 256 red, green, blue triples; other indexes
+// are passed over.
+void StoreRgb(std::array<std::uint8_t, 768>& rgb, int index, int red, int green, int blue);
+
 // 8-bit PCX: header with the box and the picture size, every pixel of 0xC0
 // or more as 0xC1 and its value, then 0x0C and the colours red, green, blue.
 std::vector<std::uint8_t> EncodePcx(const PictureBox& box, int pictureWidth, int pictureHeight,
