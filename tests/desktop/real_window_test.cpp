@@ -120,10 +120,11 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-std::optional<WindowGeometry> FindMainWindow(std::chrono::milliseconds limit) {
+// The first window whose name matches the pattern, once it shows.
+std::optional<WindowGeometry> FindWindowNamed(const std::string& pattern, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        std::string id = Xdotool({"search", "--name", "^Korvane Quillet - "});
+        std::string id = Xdotool({"search", "--name", pattern});
         if (auto nl = id.find('\n'); nl != std::string::npos) id.resize(nl);
         if (!id.empty()) {
             std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", id}));
@@ -143,6 +144,10 @@ std::optional<WindowGeometry> FindMainWindow(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(100ms);
     }
     return std::nullopt;
+}
+
+std::optional<WindowGeometry> FindMainWindow(std::chrono::milliseconds limit) {
+    return FindWindowNamed("^Korvane Quillet - ", limit);
 }
 
 // A rectangle of the main window's client area, from dialog units.
@@ -453,22 +458,7 @@ TEST(RealWindow, ComposesTheDemoKnightAndShowsAnotherVariant) {
     Xdotool({"key", "alt+o"});
     std::this_thread::sleep_for(300ms);
     Xdotool({"key", "e"});
-    std::optional<WindowGeometry> filter;
-    for (int tries = 0; tries < 50 && !filter; ++tries) {
-        std::string id = Xdotool({"search", "--name", "^Filter Extentions$"});
-        if (auto nl = id.find('\n'); nl != std::string::npos) id.resize(nl);
-        if (!id.empty()) {
-            std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", id}));
-            WindowGeometry g;
-            for (std::string line; std::getline(shell, line);) {
-                if (line.rfind("X=", 0) == 0) g.x = std::atoi(line.c_str() + 2);
-                if (line.rfind("Y=", 0) == 0) g.y = std::atoi(line.c_str() + 2);
-            }
-            filter = g;
-        } else {
-            std::this_thread::sleep_for(100ms);
-        }
-    }
+    const std::optional<WindowGeometry> filter = FindWindowNamed("^Filter Extentions$", 5s);
     ASSERT_TRUE(filter) << "no filter dialog";
     // Its edit box: 16, 22 and 44 x 12 dialog units.
     Xdotool({"mousemove", std::to_string(filter->x + DialogUnitsToPixelsX(38)),
@@ -527,31 +517,6 @@ Colours ColoursIn(const Screenshot& shot, Area a, const Screenshot* other = null
         }
     c.distinct = static_cast<int>(seen.size());
     return c;
-}
-
-std::optional<WindowGeometry> FindWindowNamed(const std::string& pattern, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        std::string id = Xdotool({"search", "--name", pattern});
-        if (auto nl = id.find('\n'); nl != std::string::npos) id.resize(nl);
-        if (!id.empty()) {
-            std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", id}));
-            WindowGeometry g;
-            for (std::string line; std::getline(shell, line);) {
-                auto eq = line.find('=');
-                if (eq == std::string::npos) continue;
-                const std::string key = line.substr(0, eq);
-                const int value = std::atoi(line.c_str() + eq + 1);
-                if (key == "X") g.x = value;
-                if (key == "Y") g.y = value;
-                if (key == "WIDTH") g.width = value;
-                if (key == "HEIGHT") g.height = value;
-            }
-            if (g.width > 0) return g;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
 }
 
 TEST(RealWindow, DrawsADemoLevelAndGlidesItsPreview) {

@@ -11,6 +11,7 @@
 
 #include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
+#include "tools/demo/dcc_picture.h"
 #include "tools/demo/demo_content.h"
 #include "tools/demo/sprite_canvas.h"
 
@@ -204,21 +205,6 @@ Image DrawAura(const Pose& p, int f) {
     return image;
 }
 
-test::DccPicture ToDccPicture(const Image& image) {
-    const Frame cut = CropToInk(image, AnchorX, AnchorY);
-    test::DccPicture picture;
-    for (int y = 0; y < cut.image.height; ++y) {
-        std::string row;
-        for (int x = 0; x < cut.image.width; ++x) row += test::CharOfPaletteIndex(cut.image.At(x, y));
-        picture.rows.push_back(row);
-    }
-    picture.xoffset = cut.left;
-    // A built direction places a frame by its yoffset as a DC6 by its top,
-    // so both kinds of component line up.
-    picture.yoffset = cut.top;
-    return picture;
-}
-
 using DrawPart = Image (*)(const Facing&, const Pose&, int frame, int variant);
 
 Bytes Dc6Component(const Mode& mode, DrawPart draw, int variant) {
@@ -233,7 +219,8 @@ Bytes DccComponent(const Mode& mode, DrawPart draw, int variant) {
     std::vector<std::vector<test::DccPicture>> directions(Directions);
     for (int d = 0; d < Directions; ++d)
         for (int f = 0; f < mode.frames; ++f)
-            directions[d].push_back(ToDccPicture(draw(FacingOf(d), PoseOf(mode, f), f, variant)));
+            directions[d].push_back(
+                ToDccPicture(draw(FacingOf(d), PoseOf(mode, f), f, variant), AnchorX, AnchorY, DccBottom::RowBelow));
     return test::BuildDcc(directions);
 }
 

@@ -8,25 +8,11 @@
 
 #include "sprites/dcc_file.h"
 #include "tests/support/dcc_builder.h"
+#include "tools/demo/dcc_picture.h"
 #include "tools/demo/sprite_canvas.h"
 
 namespace kq::demo {
 namespace {
-
-// The image cut to its ink as a DCC frame: xoffset the left column and
-// yoffset the bottom row, from the anchor.
-test::DccPicture ToDccPicture(const Image& image, int anchorX, int anchorY) {
-    const Frame cut = CropToInk(image, anchorX, anchorY);
-    test::DccPicture picture;
-    for (int y = 0; y < cut.image.height; ++y) {
-        std::string row;
-        for (int x = 0; x < cut.image.width; ++x) row += test::CharOfPaletteIndex(cut.image.At(x, y));
-        picture.rows.push_back(row);
-    }
-    picture.xoffset = cut.left;
-    picture.yoffset = cut.top - 1;  // CropToInk gives the row below the bottom one
-    return picture;
-}
 
 // Indexes the encoder's alphabet holds (1..61).
 constexpr std::uint8_t GhostBody = Colour(2, 12);
