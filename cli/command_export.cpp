@@ -19,6 +19,7 @@
 #include "export/export_driver.h"
 #include "platform/ascii_case.h"
 #include "platform/game_paths.h"
+#include "sprites/cof_file.h"
 
 namespace kq::cli {
 
@@ -81,6 +82,15 @@ std::optional<CommandLine> Parse(const Arguments& args, int& status) {
                 line.game.gameDir = std::string(args[++i]);
         } else if (a == "--local") {
             line.game.local = true;
+        } else if (a == "--variant") {
+            const auto text = value(i, "CC=VARIANT");
+            if (!text) return std::nullopt;
+            if (text->size() < 4 || (*text)[2] != '=' || ComponentOfCode(text->substr(0, 2)) < 0) {
+                status = Fail("--variant takes CC=VARIANT with a component code (HD, TR, LG, RA, LA, RH, LH, SH, "
+                              "S1..S8), not " + std::string(*text));
+                return std::nullopt;
+            }
+            line.request.variants.emplace_back(*text);
         } else if (a == "--index" || a == "--shift" || a == "--pl2" || a == "--map") {
             const auto text = value(i, "a value");
             if (!text) return std::nullopt;

@@ -171,6 +171,8 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
         const CofComponentFiles files = FindCofComponentFiles(cof, names);
         for (int k = 0; k < CofComponentCount; ++k)
             ComponentVariants[k] = files.variants[k].empty() ? std::string(NoVariant) : files.variants[k][0];
+        for (const std::string& choice : request.variants)
+            ComponentVariants[ComponentOfCode(std::string_view(choice).substr(0, 2))] = choice.substr(3);
         cof.LoadComponents();
     }
     if ((CurrentLog && CurrentLog->errors > 0) || !cof.Composable()) return false;

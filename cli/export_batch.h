@@ -24,6 +24,8 @@ struct ExportRequest {
     bool sheet = false;
     bool widthGiven = false;   // else the bounding box's width
     bool heightGiven = false;  // else its height
+    // COF components: "CC=VARIANT" choices over the first variant found.
+    std::vector<std::string> variants;
 };
 
 struct ExportTask {

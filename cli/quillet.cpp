@@ -143,6 +143,8 @@ constexpr std::array CommandTable = {
             "  --palette actN|PATH, --index PATH, --shift PATH, --pl2 PATH, --map N\n"
             "                 the colours, as for the other sprite commands (default:\n"
             "                 act 1's palette from the archives)\n"
+            "  --variant CC=VARIANT  for COF files, component CC's variant (default:\n"
+            "                 the first found)\n"
             "  -j N           files exported at once (default: the processor count)\n"
             "\n"
             "A batch goes on after a file that fails, reports each failure and exits\n"

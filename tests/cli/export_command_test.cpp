@@ -276,6 +276,17 @@ TEST(QuilletExport, ACofCompositeExportsAsQuilletCofDrawsIt) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(ink, 50);
     DGifCloseFile(gif, &error);
+
+    // The other head (the first found is HRN) changes the picture; a bad
+    // choice is a usage error.
+    const auto other = RunProgram(QUILLET_PROGRAM, {"export", "--game", Demo().path("game"), Walk, "-o",
+                                                    out.path("hm.gif"), "--direction", "2", "--full-size", "--variant",
+                                                    "HD=LIT"});
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(test::ReadFileBytes(out.path("hm_gif/02.gif")), test::ReadFileBytes(out.path("wl_gif/02.gif")));
+    const auto bad = RunProgram(QUILLET_PROGRAM, {"export", "--game", Demo().path("game"), Walk, "-o",
+                                                  out.path("x.gif"), "--variant", "XX=LIT"});
+    EXPECT_EQ(bad.status, 2);
 }
 
 TEST(QuilletExport, PcxAndBmpPicturesExportAsOneFrameAndSaveUnchanged) {
