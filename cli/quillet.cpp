@@ -83,7 +83,7 @@ constexpr std::array CommandTable = {
             "info prints the file header, then the header of every frame, with the\n"
             "field names of the program's information pane. A damaged file is\n"
             "reported; a frame that cannot be drawn from its bytes is left out and\n"
-            "shows an empty header, a damaged file header shows no frames.\n"
+            "shows why instead of its header; a damaged file header shows no frames.\n"
             "\n"
             "render draws frame F (default 0) of direction D (default 0) as a binary\n"
             "PPM picture of the frame's size; a frame left out is not drawn.\n",
