@@ -10,6 +10,7 @@
 #include "platform/fltk/fltk_backend.h"
 #include "platform/fltk/fltk_message_box.h"
 #include "platform/message_box.h"
+#include "platform/model_message_box.h"
 #include "platform/window_manager.h"
 
 namespace {
@@ -60,7 +61,10 @@ int main(int argc, char** argv) {
     }
     if (named.find('"') != std::string::npos) return UsageError("a file name holding a double quote");
 
-    kq::FltkMessageBoxService boxes;
+    // Boxes are dialogs of the window manager while it runs; FLTK's own
+    // before and after.
+    kq::FltkMessageBoxService fltkBoxes;
+    kq::ModelMessageBoxService boxes(fltkBoxes);
     kq::SetMessageBoxService(&boxes);
     // The entry splits its command line at blanks; a quoted name stays whole.
     const std::string commandLine = named.empty() ? std::string() : "\"" + named + "\"";

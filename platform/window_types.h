@@ -184,6 +184,7 @@ inline constexpr int BST_INDETERMINATE = 2;
 // Static styles.
 inline constexpr std::uint32_t SS_LEFT = 0x0000;
 inline constexpr std::uint32_t SS_CENTER = 0x0001;
+inline constexpr std::uint32_t SS_NOPREFIX = 0x0080;  // & shows as itself
 inline constexpr std::uint32_t SS_RIGHT = 0x0002;
 inline constexpr std::uint32_t SS_BLACKFRAME = 0x0007;
 inline constexpr std::uint32_t SS_ETCHEDFRAME = 0x0012;
