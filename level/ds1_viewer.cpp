@@ -26,6 +26,9 @@ namespace {
 constexpr std::uint32_t ListStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS;
 constexpr int SelectionChange = 1;
+// Where the template's layout has the two lists (inclusive rectangles).
+constexpr Rect PresetListPlace{350, 20, 599, 119};
+constexpr Rect TypeListPlace{350, 140, 599, 229};
 
 std::string RowText(const char* first, const char* second) {
     return FormatText("%s\t%s", first ? first : "", second ? second : "");
@@ -40,8 +43,11 @@ Ds1Viewer::Ds1Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     dt1Mask = -1;
     LevelProgress progress(mainWindow, "Loading . . .");
     const Hwnd owner = mainWindow ? mainWindow->hwnd : 0;
-    CreateWindowEx(0, ListBoxClass, "LevelDef", ListStyle, 350, 20, 250, 100, owner, 0, LevelPresetListId);
-    CreateWindowEx(0, ListBoxClass, "LevelPrest", ListStyle, 350, 140, 250, 90, owner, 0, LevelTypeListId);
+    CreateWindowEx(0, ListBoxClass, "LevelDef", ListStyle, PresetListPlace.left, PresetListPlace.top,
+                   RectWidth(PresetListPlace), RectHeight(PresetListPlace), owner, 0, LevelPresetListId);
+    CreateWindowEx(0, ListBoxClass, "LevelPrest", ListStyle, TypeListPlace.left, TypeListPlace.top,
+                   RectWidth(TypeListPlace), RectHeight(TypeListPlace), owner, 0, LevelTypeListId);
+    PlaceLists();
     const Hwnd presets = MainControl(LevelPresetListId);
     const Hwnd types = MainControl(LevelTypeListId);
 
@@ -133,6 +139,18 @@ void Ds1Viewer::DrawLevelView(DibBitmap& target, int x, int y) {
                       TileClip{0, 0, target.Width(), target.Height()});
 }
 
+// In the information pane wherever a larger window has moved it.
+void Ds1Viewer::PlaceLists() {
+    for (const auto& [id, place] : {std::pair{LevelPresetListId, PresetListPlace}, std::pair{LevelTypeListId, TypeListPlace}}) {
+        const Hwnd list = MainControl(id);
+        if (!list) continue;
+        const Point shift = PaneShift(place.left, place.top);
+        const Rect now = GetWindowRect(list);
+        if (now.left != place.left + shift.x || now.top != place.top + shift.y)
+            MoveWindow(list, place.left + shift.x, place.top + shift.y, RectWidth(place), RectHeight(place), false);
+    }
+}
+
 void Ds1Viewer::DrawNotes(DeviceContext& dc) {
     DrawTextLine(dc, 350, 4, "Level Prest");
     DrawTextLine(dc, 350, 124, "Level Type");
@@ -150,6 +168,7 @@ void Ds1Viewer::DrawNotes(DeviceContext& dc) {
 }
 
 void Ds1Viewer::Paint(DeviceContext& dc, bool, const Rect&) {
+    PlaceLists();
     DrawNotes(dc);
     const double elapsed = Stopwatch(StopwatchElapsed);
     const int framesPerSecond = elapsed > 0 ? RoundToInt(1.0 / elapsed) : 0;

@@ -41,6 +41,7 @@ public:
 private:
     void ReloadTiles();
     void DrawNotes(DeviceContext& dc);
+    void PlaceLists();
 };
 
 }  // namespace kq
