@@ -342,34 +342,6 @@ int ReadSprite(std::string_view command, const SourceArgs& args, CountedVector<s
     return source->Read(command, bytes, name);
 }
 
-// pal.dat: 256 entries of 3 bytes blue, green, red; a shorter file is
-// refused.
-std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view command, const std::string& path) {
-    auto bytes = ReadLocal(command, path, "palette");
-    if (!bytes) return std::nullopt;
-    // A shorter file would draw with colours it does not have.
-    if (bytes->size() < 3 * 256) {
-        std::fprintf(stderr, "quillet %.*s: %s is too short for a palette (%zu bytes; 256 entries take 768)\n",
-                     static_cast<int>(command.size()), command.data(), path.c_str(), bytes->size());
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> rgb(3 * 256, 0);
-    const std::size_t count = std::min<std::size_t>(bytes->size() / 3, 256);
-    for (std::size_t i = 0; i < count; ++i) {
-        rgb[3 * i] = (*bytes)[3 * i + 2];
-        rgb[3 * i + 1] = (*bytes)[3 * i + 1];
-        rgb[3 * i + 2] = (*bytes)[3 * i];
-    }
-    return rgb;
-}
-
-int ReadSprite(std::string_view command, const std::vector<std::string_view>& names,
-               CountedVector<std::uint8_t>& bytes, std::string& name) {
-    SourceArgs args;
-    args.names = names;
-    return ReadSprite(command, args, bytes, name);
-}
-
 bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture) {
     if (WritePpm(output, picture)) return true;
     Report(command, "cannot write " + output);

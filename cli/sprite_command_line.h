@@ -128,10 +128,6 @@ int ReadSprite(std::string_view command, const SourceArgs& source, CountedVector
 int ReadSprite(std::string_view command, const std::vector<std::string_view>& names,
                CountedVector<std::uint8_t>& bytes, std::string& name);
 
-// A local pal.dat as 256 RGB triples (reported when unreadable), for
-// commands that carry their colours themselves (the export batch).
-std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view command, const std::string& path);
-
 // False, with a message naming what the file has, when the sprite has no
 // such direction or frame.
 bool HasFrame(std::string_view command, const std::string& name, int directions, int frames,
