@@ -201,6 +201,21 @@ TEST_F(CofViewerTest, SelectorsAndDetailsHoldTheComponentsOfTheCofsModeAndClass)
     EXPECT_EQ(host.MenuState(SaveAsCommand) & MF_GRAYED, MF_GRAYED);
 }
 
+// The neutral mode has heads only: a COF of just the head finds all it uses
+// and nothing it leaves unused.
+TEST_F(CofViewerTest, ACofWhoseComponentsAllExistShowsNoWarning) {
+    CofSpec spec;
+    spec.layers = {{HD}};
+    CofViewer& viewer = Open(BuildCof(spec), NeutralCof);
+    EXPECT_FALSE(viewer.resource->MissingComponents());
+    EXPECT_FALSE(viewer.UnusedComponents());
+    EXPECT_FALSE(Drawn("*** Missing Components"));
+    EXPECT_FALSE(Drawn("*** Unused Components"));
+    EXPECT_EQ(Items(DetailListId), (std::vector<std::string>{"data\\global\\monsters\\ZZ\\HD\\ZZHDHlmNUHTH.DCC",
+                                                             "data\\global\\monsters\\ZZ\\HD\\ZZHDLitNUHTH.DCC"}));
+    EXPECT_EQ(At(-1, -1), 'h');  // Hlm, the first: index 8
+}
+
 TEST_F(CofViewerTest, PreviewComposesTheChosenVariantsAndNoneLeavesOneOut) {
     Open(BuildCof(WalkSpec()));
     // The torso (index 'c') at columns 2..3, rows -4..-1, the Cap head ('7')
