@@ -1,8 +1,12 @@
 #include "platform/fltk/fltk_menu_items.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/fl_draw.H>
 
 #ifdef None
 #undef None
@@ -23,6 +27,57 @@ std::string Literal(const std::string& text) {
     return out;
 }
 
+// How far FLTK moves a toggle item's label right of its check box, for an
+// item of height h (as Fl_Menu_Item::draw lays it out).
+int CheckRoom(int h) {
+    const int d = (h - FL_NORMAL_SIZE + 1) / 2;
+    return h - 2 * d + 3;
+}
+
+// Drop-down items: the text after a tab (an accelerator such as
+// "(listfile).0") right-aligned; an item without a check box indented by
+// the box's room, so every label of a menu starts in one column.
+template <bool Indent>
+void DrawMenuLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
+    if (!label->value) return;
+    fl_font(label->font, label->size);
+    fl_color(label->color);
+    const std::string text = label->value;
+    const std::size_t tab = text.find('\t');
+    const int indent = Indent ? CheckRoom(h) : 0;
+    fl_draw(text.substr(0, tab).c_str(), x + indent, y, std::max(0, w - indent), h, align);
+    if (tab != std::string::npos)
+        fl_draw(text.substr(tab + 1).c_str(), x, y, w, h, static_cast<Fl_Align>(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE));
+}
+
+template <bool Indent>
+void MeasureMenuLabel(const Fl_Label* label, int& w, int& h) {
+    w = h = 0;
+    if (!label->value) return;
+    fl_font(label->font, label->size);
+    const std::string text = label->value;
+    const std::size_t tab = text.find('\t');
+    int lw = 0, lh = 0;
+    fl_measure(text.substr(0, tab).c_str(), lw, lh, 0);
+    w = lw + (Indent ? CheckRoom(lh + 4) : 0);
+    if (tab != std::string::npos) {
+        int rw = 0, rh = 0;
+        fl_measure(text.substr(tab + 1).c_str(), rw, rh, 0);
+        w += 3 * label->size + rw;  // a gap between the columns
+    }
+    h = lh;
+}
+
+Fl_Labeltype MenuLabelType(bool indent) {
+    static const bool registered = [] {
+        Fl::set_labeltype(static_cast<Fl_Labeltype>(FL_FREE_LABELTYPE), DrawMenuLabel<false>, MeasureMenuLabel<false>);
+        Fl::set_labeltype(static_cast<Fl_Labeltype>(FL_FREE_LABELTYPE + 1), DrawMenuLabel<true>, MeasureMenuLabel<true>);
+        return true;
+    }();
+    (void)registered;
+    return static_cast<Fl_Labeltype>(FL_FREE_LABELTYPE + (indent ? 1 : 0));
+}
+
 }  // namespace
 
 FltkMenuItems::FltkMenuItems() = default;
@@ -41,7 +96,7 @@ void FltkMenuItems::Add(std::string text, int flags, int id) {
 
 void FltkMenuItems::EndLevel() { items_.push_back(Fl_Menu_Item{}); }
 
-void FltkMenuItems::AddLevel(const std::vector<MenuItem>& items, std::set<int>& checkable) {
+void FltkMenuItems::AddLevel(const std::vector<MenuItem>& items, std::set<int>& checkable, bool dropDown) {
     // A separator is a divider drawn under the item before it.
     std::size_t previous = items_.size();
     bool hasPrevious = false;
@@ -55,19 +110,23 @@ void FltkMenuItems::AddLevel(const std::vector<MenuItem>& items, std::set<int>& 
         hasPrevious = true;
         if (item.flags & MF_POPUP) {
             Add(item.text, flags | FL_SUBMENU, 0);
-            AddLevel(item.items, checkable);
+            if (dropDown) items_.back().labeltype_ = MenuLabelType(true);
+            AddLevel(item.items, checkable, true);
             continue;
         }
         if (item.flags & MF_CHECKED) checkable.insert(item.id);
-        if (checkable.count(item.id)) flags |= FL_MENU_TOGGLE | ((item.flags & MF_CHECKED) ? FL_MENU_VALUE : 0);
+        const bool toggle = checkable.count(item.id) != 0;
+        if (toggle) flags |= FL_MENU_TOGGLE | ((item.flags & MF_CHECKED) ? FL_MENU_VALUE : 0);
         Add(item.text, flags, item.id);
+        // Every item of a drop-down has room for a check mark from the start.
+        if (dropDown) items_.back().labeltype_ = MenuLabelType(!toggle);
     }
     EndLevel();
 }
 
 FltkMenuItems FltkMenuItems::ForMenuBar(const std::vector<MenuItem>& items, std::set<int>& checkable) {
     FltkMenuItems menu;
-    menu.AddLevel(items, checkable);
+    menu.AddLevel(items, checkable, false);
     return menu;
 }
 

@@ -34,7 +34,8 @@ public:
 private:
     void Add(std::string text, int flags, int id);
     void EndLevel();
-    void AddLevel(const std::vector<MenuItem>& items, std::set<int>& checkable);
+    // dropDown: the level opens from the bar or a submenu item (not the bar itself).
+    void AddLevel(const std::vector<MenuItem>& items, std::set<int>& checkable, bool dropDown);
 
     std::deque<std::string> texts_;  // a deque keeps each text in place
     std::vector<Fl_Menu_Item> items_;
