@@ -206,7 +206,8 @@ void EditRunIni(const ProgramPlaces& places) {
         if (slash != std::string::npos) MakeDirectories(path.substr(0, slash));
         SaveFileReplacing(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
-    if (!OpenWithDesktop(path)) ShowMessage("Can't open run.ini (" + path + ")", "Edit run.ini", MessageIcon::Information);
+    if (!OpenWithDesktop(path))
+        ShowMessage("Can't open run.ini (" + path + ")", "Edit run.ini", MessageIcon::Information);
 }
 
 // --- the chooser -----------------------------------------------------------------

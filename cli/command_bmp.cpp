@@ -33,24 +33,6 @@ void PrintHeader(const BmpImage& image) {
         std::printf("Palette:\tnone (direct colours)\n");
 }
 
-int RunInfo(const SourceArgs& source) {
-    CountedVector<std::uint8_t> bytes;
-    std::string name;
-    if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
-    std::unique_ptr<BmpImage> read;
-    {
-        QuietMessages quiet;
-        read.reset(new BmpImage(std::span<const std::uint8_t>(bytes), name));
-    }
-    if (!read) return StatusFailed;
-    const BmpImage& image = *read;
-    if (image.Problem().fault == PictureFault::NotThisKind)
-        return ReportProblem(CommandName, image.Problem(), "BMP", name);
-    PrintHeader(image);
-    if (std::fflush(stdout) != 0) return StatusFailed;
-    return ReportProblem(CommandName, image.Problem(), "BMP", name);
-}
-
 int RunRender(const SpriteCommandLine& line) {
     int status = StatusOk;
     auto source = OpenSpriteSource(CommandName, line.source, status);
@@ -58,11 +40,7 @@ int RunRender(const SpriteCommandLine& line) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
-    std::unique_ptr<BmpImage> read;
-    {
-        QuietMessages quiet;
-        read.reset(new BmpImage(std::span<const std::uint8_t>(bytes), name));
-    }
+    const std::unique_ptr<BmpImage> read = DecodeQuietly<BmpImage>(bytes, name);
     if (!read) return StatusFailed;
     const BmpImage& image = *read;
     if (image.Problem()) return ReportProblem(CommandName, image.Problem(), "BMP", name);
@@ -70,8 +48,8 @@ int RunRender(const SpriteCommandLine& line) {
     // Its own colours unless colours are asked for.
     const bool chosen = line.colors.Any();
     if (chosen && (status = ChooseColors(CommandName, line.colors, *source)) != StatusOk) return status;
-    return WritePictureIn(CommandName, line.options.output, *image.Picture(), chosen ? nullptr : image.GetImagePalette(),
-                          chosen);
+    return WritePictureIn(CommandName, line.options.output, *image.Picture(),
+                          chosen ? nullptr : image.GetImagePalette(), chosen);
 }
 
 }  // namespace
@@ -80,7 +58,9 @@ int RunBmp(const Arguments& args) {
     int status = StatusOk;
     auto line = ParseSpriteCommandLine(CommandName, args, status);
     if (!line) return status;
-    return line->render ? RunRender(*line) : RunInfo(line->source);
+    if (line->render) return RunRender(*line);
+    return RunPictureInfo<BmpImage>(CommandName, "BMP", line->source,
+                                    [](const BmpImage& image) { PrintHeader(image); });
 }
 
 }  // namespace kq::cli

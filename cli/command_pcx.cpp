@@ -32,24 +32,6 @@ void PrintHeader(const PcxImage& image) {
     std::printf("Palette:\t%s\n", image.GetImagePalette() ? "own, 256 colours" : "none (drawn with the game's)");
 }
 
-int RunInfo(const SourceArgs& source) {
-    CountedVector<std::uint8_t> bytes;
-    std::string name;
-    if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
-    std::unique_ptr<PcxImage> read;
-    {
-        QuietMessages quiet;
-        read.reset(new PcxImage(std::span<const std::uint8_t>(bytes), name));
-    }
-    if (!read) return StatusFailed;
-    const PcxImage& image = *read;
-    if (image.Problem().fault == PictureFault::NotThisKind)
-        return ReportProblem(CommandName, image.Problem(), "PCX", name);
-    PrintHeader(image);
-    if (std::fflush(stdout) != 0) return StatusFailed;
-    return ReportProblem(CommandName, image.Problem(), "PCX", name);
-}
-
 int RunRender(const SpriteCommandLine& line) {
     int status = StatusOk;
     auto source = OpenSpriteSource(CommandName, line.source, status);
@@ -57,11 +39,7 @@ int RunRender(const SpriteCommandLine& line) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
-    std::unique_ptr<PcxImage> read;
-    {
-        QuietMessages quiet;
-        read.reset(new PcxImage(std::span<const std::uint8_t>(bytes), name));
-    }
+    const std::unique_ptr<PcxImage> read = DecodeQuietly<PcxImage>(bytes, name);
     if (!read) return StatusFailed;
     const PcxImage& image = *read;
     if (image.Problem()) return ReportProblem(CommandName, image.Problem(), "PCX", name);
@@ -75,8 +53,10 @@ int RunRender(const SpriteCommandLine& line) {
     const int x = -image.Header().xmin;
     const int y = -image.Header().ymin;
     const std::optional<ColorMap> map = chosen ? CurrentColorMap() : std::nullopt;
-    if (map) DrawPcxMapped(image, picture, x, y, *map);
-    else DrawPcx(image, picture, x, y);
+    if (map)
+        DrawPcxMapped(image, picture, x, y, *map);
+    else
+        DrawPcx(image, picture, x, y);
     return WritePictureIn(CommandName, line.options.output, picture, chosen ? nullptr : image.GetImagePalette(), false);
 }
 
@@ -86,7 +66,9 @@ int RunPcx(const Arguments& args) {
     int status = StatusOk;
     auto line = ParseSpriteCommandLine(CommandName, args, status);
     if (!line) return status;
-    return line->render ? RunRender(*line) : RunInfo(line->source);
+    if (line->render) return RunRender(*line);
+    return RunPictureInfo<PcxImage>(CommandName, "PCX", line->source,
+                                    [](const PcxImage& image) { PrintHeader(image); });
 }
 
 }  // namespace kq::cli

@@ -17,8 +17,8 @@ bool WriteRgb(const std::string& output, const DibBitmap& picture) {
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint32_t pixel =
-                LoadLe32(picture.Bits() + static_cast<std::size_t>(y) * picture.Stride() + 4 * static_cast<std::size_t>(x));
+            const std::uint32_t pixel = LoadLe32(picture.Bits() + static_cast<std::size_t>(y) * picture.Stride() +
+                                                 4 * static_cast<std::size_t>(x));
             bytes.insert(bytes.end(), {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
                                        static_cast<std::uint8_t>(pixel)});
         }

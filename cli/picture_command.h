@@ -3,6 +3,9 @@
 // that its problem is said once under the command's name, and writing the
 // picture through its own palette, or through the colours the command line
 // chose.
+#include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,14 @@ private:
     MessageBoxService& before_;
 };
 
+// The picture decoded from the bytes with message boxes silenced; null when
+// memory is lacking.
+template <class Image>
+std::unique_ptr<Image> DecodeQuietly(const CountedVector<std::uint8_t>& bytes, const std::string& name) {
+    QuietMessages quiet;
+    return std::unique_ptr<Image>(new Image(std::span<const std::uint8_t>(bytes), name));
+}
+
 // Reports the problem on stderr under the command's name; StatusFailed when
 // there is one, else StatusOk.
 int ReportProblem(std::string_view command, const PictureProblem& problem, const std::string& kind,
@@ -42,5 +53,21 @@ int ReportProblem(std::string_view command, const PictureProblem& problem, const
 // nearest colours of the chosen palette. Returns the exit status.
 int WritePictureIn(std::string_view command, const std::string& output, const DibBitmap& picture, const Palette* own,
                    bool matchChosen);
+
+// "info": the headers printed by `print` (not for a file of another kind),
+// then the problem said once. Returns the exit status.
+template <class Image, class Print>
+int RunPictureInfo(std::string_view command, const std::string& kind, const SourceArgs& source, Print print) {
+    CountedVector<std::uint8_t> bytes;
+    std::string name;
+    if (int status = ReadSprite(command, source, bytes, name); status != StatusOk) return status;
+    const std::unique_ptr<Image> image = DecodeQuietly<Image>(bytes, name);
+    if (!image) return StatusFailed;
+    if (image->Problem().fault == PictureFault::NotThisKind)
+        return ReportProblem(command, image->Problem(), kind, name);
+    print(*image);
+    if (std::fflush(stdout) != 0) return StatusFailed;
+    return ReportProblem(command, image->Problem(), kind, name);
+}
 
 }  // namespace kq::cli

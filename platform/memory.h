@@ -3,6 +3,7 @@
 // BytesOutstanding, which the program reports at exit when not zero.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -28,6 +29,13 @@ using MemBlock = std::unique_ptr<std::uint8_t[], MemFreeDeleter>;
 
 inline MemBlock AllocBlock(std::size_t size) {
     return MemBlock(static_cast<std::uint8_t*>(MemAlloc(size == 0 ? 1 : size)));
+}
+
+// A new block holding a copy of the bytes; null when memory is lacking.
+inline MemBlock CopyToBlock(const std::uint8_t* bytes, std::size_t size) {
+    MemBlock block = AllocBlock(size);
+    if (block && size > 0) std::memcpy(block.get(), bytes, size);
+    return block;
 }
 
 // A standard allocator over MemAlloc, for containers whose memory should be

@@ -76,7 +76,8 @@ std::optional<std::string> FindProgram(const std::string& name) {
         std::string folder(folders.substr(0, colon));
         if (folder.empty()) folder = ".";  // an empty entry is the working directory
         const std::string candidate = folder + "/" + name;
-        if (IsExecutableFile(candidate)) return candidate.front() == '/' ? candidate : WorkingDirectory() + "/" + candidate;
+        if (IsExecutableFile(candidate))
+            return candidate.front() == '/' ? candidate : WorkingDirectory() + "/" + candidate;
         if (colon == std::string_view::npos) break;
         folders.remove_prefix(colon + 1);
     }

@@ -21,18 +21,11 @@ constexpr std::uint32_t RunLength4 = 2;
 constexpr std::uint64_t MaxPictureBytesPerFileByte = 8;
 constexpr std::uint64_t MaxRunPixelsPerFileByte = 128;
 
-template <class... Values>
-std::string Format(const char* pattern, Values... values) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
-PictureProblem Fault(PictureFault fault, std::string reason) { return {fault, std::move(reason)}; }
-
 bool Indexed(int bits) { return bits == 1 || bits == 4 || bits == 8; }
 
-std::uint64_t RowBytes(std::uint64_t width, int bits) { return (width * static_cast<std::uint64_t>(bits) + 31) / 32 * 4; }
+std::uint64_t RowBytes(std::uint64_t width, int bits) {
+    return (width * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
+}
 
 }  // namespace
 
@@ -63,11 +56,8 @@ BmpImage::BmpImage(MemBlock bytes, std::uint32_t size, std::string_view name)
 
 BmpImage::BmpImage(std::span<const std::uint8_t> bytes, std::string_view name) {
     if (bytes.size() <= std::numeric_limits<std::uint32_t>::max()) {
-        bytes_ = AllocBlock(bytes.size());
-        if (bytes_) {
-            if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
-            size_ = static_cast<std::uint32_t>(bytes.size());
-        }
+        bytes_ = CopyToBlock(bytes.data(), bytes.size());
+        if (bytes_) size_ = static_cast<std::uint32_t>(bytes.size());
     }
     Read(name);
 }
@@ -85,41 +75,44 @@ void BmpImage::Read(std::string_view name) {
 PictureProblem BmpImage::CheckHeader() const {
     const std::uint32_t smallest = BmpFileHeaderSize + BmpInfoHeaderSize;
     if (size_ < smallest)
-        return Fault(PictureFault::NotThisKind, Format("it holds %u bytes, fewer than the %u of a bitmap's headers",
-                                                       size_, smallest));
+        return MakeProblem(PictureFault::NotThisKind, "it holds %u bytes, fewer than the %u of a bitmap's headers",
+                           size_, smallest);
     if (header_.signature[0] != 'B' || header_.signature[1] != 'M')
-        return Fault(PictureFault::NotThisKind, "it does not start with \"BM\"");
+        return MakeProblem(PictureFault::NotThisKind, "it does not start with \"BM\"");
     if (header_.infoSize < BmpInfoHeaderSize)
-        return Fault(PictureFault::Unsupported, Format("its information header is %u bytes; only headers of %u "
-                                                       "bytes and more are read",
-                                                       header_.infoSize, BmpInfoHeaderSize));
+        return MakeProblem(PictureFault::Unsupported,
+                           "its information header is %u bytes; only headers of %u "
+                           "bytes and more are read",
+                           header_.infoSize, BmpInfoHeaderSize);
     if (header_.infoSize > size_ - BmpFileHeaderSize)
-        return Fault(PictureFault::Damaged, Format("its information header of %u bytes runs past the end of the "
-                                                   "file (%u bytes)",
-                                                   header_.infoSize, size_));
+        return MakeProblem(PictureFault::Damaged,
+                           "its information header of %u bytes runs past the end of the "
+                           "file (%u bytes)",
+                           header_.infoSize, size_);
     if (header_.width <= 0 || header_.height == 0 || header_.height == std::numeric_limits<std::int32_t>::min())
-        return Fault(PictureFault::Damaged, Format("its size %d x %d is not a picture", header_.width, header_.height));
+        return MakeProblem(PictureFault::Damaged, "its size %d x %d is not a picture", header_.width, header_.height);
     const int bits = header_.bitsPerPixel;
     if (!Indexed(bits) && bits != 24 && bits != 32)
-        return Fault(PictureFault::Unsupported,
-                     Format("its pixels are %d bits deep; only 1, 4, 8, 24 and 32 bits are drawn", bits));
-    const bool runLength = (header_.compression == RunLength8 && bits == 8) ||
-                           (header_.compression == RunLength4 && bits == 4);
+        return MakeProblem(PictureFault::Unsupported,
+                           "its pixels are %d bits deep; only 1, 4, 8, 24 and 32 bits are drawn", bits);
+    const bool runLength =
+        (header_.compression == RunLength8 && bits == 8) || (header_.compression == RunLength4 && bits == 4);
     if (header_.compression != Uncompressed && !runLength)
-        return Fault(PictureFault::Unsupported,
-                     Format("its %d-bit pixels are compressed by method %u; only uncompressed bitmaps and run-length "
-                            "coded ones of 8 and 4 bits are drawn",
-                            bits, header_.compression));
+        return MakeProblem(PictureFault::Unsupported,
+                           "its %d-bit pixels are compressed by method %u; only uncompressed bitmaps and run-length "
+                           "coded ones of 8 and 4 bits are drawn",
+                           bits, header_.compression);
     if (runLength && header_.height < 0)
-        return Fault(PictureFault::Damaged, "its run-length coded rows are said to be stored top-down, which the "
-                                            "format does not allow");
-    const std::uint64_t height = static_cast<std::uint64_t>(header_.height < 0 ? -std::int64_t{header_.height}
-                                                                                : std::int64_t{header_.height});
+        return MakeProblem(PictureFault::Damaged,
+                           "its run-length coded rows are said to be stored top-down, which the "
+                           "format does not allow");
+    const std::uint64_t height =
+        static_cast<std::uint64_t>(header_.height < 0 ? -std::int64_t{header_.height} : std::int64_t{header_.height});
     const std::uint64_t pictureBytes = static_cast<std::uint64_t>(header_.width) * height * (Indexed(bits) ? 1 : 4);
     const std::uint64_t perByte = runLength ? MaxRunPixelsPerFileByte : MaxPictureBytesPerFileByte;
     if (pictureBytes > perByte * size_ + 4096 || header_.width > 0x1000000 || height > 0x1000000)
-        return Fault(PictureFault::Damaged, Format("its %d x %llu pixels are more than its %u bytes can hold",
-                                                   header_.width, static_cast<unsigned long long>(height), size_));
+        return MakeProblem(PictureFault::Damaged, "its %d x %llu pixels are more than its %u bytes can hold",
+                           header_.width, static_cast<unsigned long long>(height), size_);
     return {};
 }
 
@@ -127,18 +120,20 @@ void BmpImage::ReadColorTable() {
     const std::uint32_t most = 1u << header_.bitsPerPixel;
     const std::uint32_t claimed = header_.colorsUsed == 0 ? most : header_.colorsUsed;
     if (claimed > most) {
-        problem_ = Fault(PictureFault::Damaged, Format("its colour table claims %u colours, more than the %u of %d-bit "
-                                                       "pixels",
-                                                       claimed, most, header_.bitsPerPixel));
+        problem_ = MakeProblem(PictureFault::Damaged,
+                               "its colour table claims %u colours, more than the %u of %d-bit "
+                               "pixels",
+                               claimed, most, header_.bitsPerPixel);
         return;
     }
     const std::uint64_t at = std::uint64_t{BmpFileHeaderSize} + header_.infoSize;
     const std::uint64_t held = (size_ - at) / PaletteEntryBytes;
     colorCount_ = static_cast<int>(std::min<std::uint64_t>(claimed, held));
     if (colorCount_ < static_cast<int>(claimed))
-        problem_ = Fault(PictureFault::Damaged, Format("its colour table of %u entries at offset %llu runs past the "
-                                                       "end of the file (%u bytes)",
-                                                       claimed, static_cast<unsigned long long>(at), size_));
+        problem_ = MakeProblem(PictureFault::Damaged,
+                               "its colour table of %u entries at offset %llu runs past the "
+                               "end of the file (%u bytes)",
+                               claimed, static_cast<unsigned long long>(at), size_);
     palette_.reset(new Palette(Data().subspan(static_cast<std::size_t>(at)), colorCount_));
 }
 
@@ -149,9 +144,10 @@ void BmpImage::ReadPixels() {
     const int height = bottomUp ? header_.height : -header_.height;
     if (header_.pixelOffset >= size_) {
         if (!problem_)
-            problem_ = Fault(PictureFault::Damaged, Format("its pixel data offset %u lies beyond the end of the file "
-                                                           "(%u bytes)",
-                                                           header_.pixelOffset, size_));
+            problem_ = MakeProblem(PictureFault::Damaged,
+                                   "its pixel data offset %u lies beyond the end of the file "
+                                   "(%u bytes)",
+                                   header_.pixelOffset, size_);
         return;
     }
     picture_.reset(new DibBitmap(width, height, Indexed(bits) ? 8 : 32));
@@ -171,9 +167,8 @@ void BmpImage::ReadPixels() {
     std::uint64_t rows = available >= lastRowBytes ? (available - lastRowBytes) / rowBytes + 1 : 0;
     if (rows < static_cast<std::uint64_t>(height)) {
         if (!problem_)
-            problem_ = Fault(PictureFault::Damaged,
-                             Format("its pixel data ends after %llu of its %d rows",
-                                    static_cast<unsigned long long>(rows), height));
+            problem_ = MakeProblem(PictureFault::Damaged, "its pixel data ends after %llu of its %d rows",
+                                   static_cast<unsigned long long>(rows), height);
     } else {
         rows = static_cast<std::uint64_t>(height);
     }
@@ -184,12 +179,18 @@ void BmpImage::ReadPixels() {
         std::uint8_t* out = picture_->Bits() + row * static_cast<std::uint64_t>(picture_->Stride());
         for (int x = 0; x < width; ++x) {
             switch (bits) {
-                case 1: out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1; break;
-                case 4: out[x] = (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F; break;
-                case 8: out[x] = in[x]; break;
+                case 1:
+                    out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
+                    break;
+                case 4:
+                    out[x] = (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+                    break;
+                case 8:
+                    out[x] = in[x];
+                    break;
                 case 24:
-                    StoreLe32(out + 4 * x, static_cast<std::uint32_t>(in[3 * x]) | (in[3 * x + 1] << 8) |
-                                               (in[3 * x + 2] << 16));
+                    StoreLe32(out + 4 * x,
+                              static_cast<std::uint32_t>(in[3 * x]) | (in[3 * x + 1] << 8) | (in[3 * x + 2] << 16));
                     break;
                 default:
                     StoreLe32(out + 4 * x, LoadLe32(in + 4 * x) & 0x00FFFFFF);
@@ -214,22 +215,24 @@ void BmpImage::DecodeRunLength() {
     // the right edge is dropped without complaint.
     auto put = [&](std::uint8_t index) {
         if (x < width && y < height)
-            picture_->Bits()[static_cast<std::size_t>(height - 1 - y) * picture_->Stride() + static_cast<std::size_t>(x)] =
+            picture_
+                ->Bits()[static_cast<std::size_t>(height - 1 - y) * picture_->Stride() + static_cast<std::size_t>(x)] =
                 index;
         ++x;
     };
-    auto fail = [&](std::string reason) {
-        if (!problem_) problem_ = Fault(PictureFault::Damaged, std::move(reason));
+    auto fail = [&](PictureProblem problem) {
+        if (!problem_) problem_ = std::move(problem);
     };
     while (true) {
         if (y >= height) {
             // Past the last row only the end code may follow.
             if (r.Remaining() >= 2 && !(r.U8() == 0 && r.U8() == 1))
-                fail("its run-length data goes on past the top row of the picture");
+                fail(MakeProblem(PictureFault::Damaged, "its run-length data goes on past the top row of the picture"));
             break;
         }
         if (r.Remaining() < 2) {
-            fail(Format("its run-length data ends in row %lld of %d", static_cast<long long>(height - y), height));
+            fail(MakeProblem(PictureFault::Damaged, "its run-length data ends in row %lld of %d",
+                             static_cast<long long>(height - y), height));
             break;
         }
         const std::uint8_t count = r.U8();
@@ -245,7 +248,7 @@ void BmpImage::DecodeRunLength() {
             break;
         } else if (value == 2) {
             if (r.Remaining() < 2) {
-                fail("its run-length data ends inside a jump");
+                fail(MakeProblem(PictureFault::Damaged, "its run-length data ends inside a jump"));
                 break;
             }
             x += r.U8();
@@ -255,10 +258,11 @@ void BmpImage::DecodeRunLength() {
             const std::span<const std::uint8_t> literal = r.Bytes(bytes);
             if ((bytes & 1) && r.Remaining() > 0) r.Skip(1);
             if (literal.size() < bytes) {
-                fail(Format("its run-length data ends inside %d literal pixels", value));
+                fail(MakeProblem(PictureFault::Damaged, "its run-length data ends inside %d literal pixels", value));
                 break;
             }
-            for (int i = 0; i < value; ++i) put(four ? ((i & 1) ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i]);
+            for (int i = 0; i < value; ++i)
+                put(four ? ((i & 1) ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i]);
         }
     }
 }

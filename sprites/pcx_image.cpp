@@ -17,15 +17,6 @@ constexpr std::uint8_t RunCountMask = 0x3F;
 // A run of two coded bytes gives at most this many pixels.
 constexpr std::uint64_t MaxPixelsPerCodedByte = 32;
 
-template <class... Values>
-std::string Format(const char* pattern, Values... values) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
-PictureProblem Fault(PictureFault fault, std::string reason) { return {fault, std::move(reason)}; }
-
 }  // namespace
 
 std::optional<PcxHeader> ReadPcxHeader(std::span<const std::uint8_t> bytes) {
@@ -53,11 +44,8 @@ PcxImage::PcxImage(MemBlock bytes, std::uint32_t size, std::string_view name)
 
 PcxImage::PcxImage(std::span<const std::uint8_t> bytes, std::string_view name) {
     if (bytes.size() <= std::numeric_limits<std::uint32_t>::max()) {
-        bytes_ = AllocBlock(bytes.size());
-        if (bytes_) {
-            if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
-            size_ = static_cast<std::uint32_t>(bytes.size());
-        }
+        bytes_ = CopyToBlock(bytes.data(), bytes.size());
+        if (bytes_) size_ = static_cast<std::uint32_t>(bytes.size());
     }
     Read(name);
 }
@@ -71,12 +59,12 @@ void PcxImage::Read(std::string_view name) {
         const std::uint64_t rowLength = std::max<std::uint64_t>(width_, header_.bytesPerLine);
         const std::uint64_t coded = size_ - PcxHeaderSize;
         if (rowLength * static_cast<std::uint64_t>(height_) > MaxPixelsPerCodedByte * coded + RunCountMask) {
-            problem_ = Fault(PictureFault::Damaged,
-                             Format("its %d x %d pixels cannot come from its %llu bytes of pixel data", width_,
-                                    height_, static_cast<unsigned long long>(coded)));
+            problem_ =
+                MakeProblem(PictureFault::Damaged, "its %d x %d pixels cannot come from its %llu bytes of pixel data",
+                            width_, height_, static_cast<unsigned long long>(coded));
         } else {
             pixels_ = AllocBlock(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-            if (!pixels_) problem_ = Fault(PictureFault::Damaged, "there is not enough memory for its pixels");
+            if (!pixels_) problem_ = MakeProblem(PictureFault::Damaged, "there is not enough memory for its pixels");
         }
     }
     if (pixels_) {
@@ -89,27 +77,27 @@ void PcxImage::Read(std::string_view name) {
 
 PictureProblem PcxImage::CheckHeader() const {
     if (size_ < PcxHeaderSize)
-        return Fault(PictureFault::NotThisKind,
-                     Format("it holds %u bytes, fewer than the %u of a PCX header", size_, PcxHeaderSize));
+        return MakeProblem(PictureFault::NotThisKind, "it holds %u bytes, fewer than the %u of a PCX header", size_,
+                           PcxHeaderSize);
     if (header_.manufacturer != PcxManufacturer)
-        return Fault(PictureFault::NotThisKind,
-                     Format("its first byte is 0x%02X, not 0x%02X", header_.manufacturer, PcxManufacturer));
+        return MakeProblem(PictureFault::NotThisKind, "its first byte is 0x%02X, not 0x%02X", header_.manufacturer,
+                           PcxManufacturer);
     if (header_.version != 5)
-        return Fault(PictureFault::Unsupported,
-                     Format("it is of version %d; only version 5 (256 colours) is drawn", header_.version));
+        return MakeProblem(PictureFault::Unsupported, "it is of version %d; only version 5 (256 colours) is drawn",
+                           header_.version);
     if (header_.encoding != 1)
-        return Fault(PictureFault::Unsupported,
-                     Format("its encoding is %d; only run-length coding (1) is drawn", header_.encoding));
+        return MakeProblem(PictureFault::Unsupported, "its encoding is %d; only run-length coding (1) is drawn",
+                           header_.encoding);
     if (header_.bitsPerPixel != 8)
-        return Fault(PictureFault::Unsupported,
-                     Format("its pixels are %d bits deep; only 8-bit pictures are drawn", header_.bitsPerPixel));
+        return MakeProblem(PictureFault::Unsupported, "its pixels are %d bits deep; only 8-bit pictures are drawn",
+                           header_.bitsPerPixel);
     if (header_.planes != 1)
-        return Fault(PictureFault::Unsupported,
-                     Format("it has %d colour planes; only pictures of one plane (256 colours) are drawn",
-                            header_.planes));
+        return MakeProblem(PictureFault::Unsupported,
+                           "it has %d colour planes; only pictures of one plane (256 colours) are drawn",
+                           header_.planes);
     if (header_.xmax < header_.xmin || header_.ymax < header_.ymin)
-        return Fault(PictureFault::Damaged, Format("its corners (%d, %d) and (%d, %d) enclose no pixels",
-                                                   header_.xmin, header_.ymin, header_.xmax, header_.ymax));
+        return MakeProblem(PictureFault::Damaged, "its corners (%d, %d) and (%d, %d) enclose no pixels", header_.xmin,
+                           header_.ymin, header_.xmax, header_.ymax);
     return {};
 }
 
@@ -128,8 +116,7 @@ std::size_t PcxImage::Decode() {
             if (p >= end) {
                 decoded_ = static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
                            static_cast<std::size_t>(std::min(column, width_));
-                problem_ = Fault(PictureFault::Damaged,
-                                 Format("its pixel data ends in row %d of %d", row + 1, height_));
+                problem_ = MakeProblem(PictureFault::Damaged, "its pixel data ends in row %d of %d", row + 1, height_);
                 return end;
             }
             std::uint8_t b = data[p++];
@@ -156,9 +143,8 @@ void PcxImage::ReadPalette(std::size_t at) {
     const std::size_t available = size_ - at - 1;
     if (available < PcxPaletteBytes) {
         if (!problem_)
-            problem_ = Fault(PictureFault::Damaged,
-                             Format("its palette after offset %zu holds %zu of the %u bytes", at, available,
-                                    PcxPaletteBytes));
+            problem_ = MakeProblem(PictureFault::Damaged, "its palette after offset %zu holds %zu of the %u bytes", at,
+                                   available, PcxPaletteBytes);
         return;
     }
     paletteAt_ = at + 1;

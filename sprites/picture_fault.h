@@ -19,6 +19,9 @@ struct PictureProblem {
     explicit operator bool() const { return fault != PictureFault::None; }
 };
 
+// A reason from a printf format, for the readers' messages.
+[[gnu::format(printf, 2, 3)]] PictureProblem MakeProblem(PictureFault fault, const char* format, ...);
+
 // The sentence shown for a problem: "NAME is not a PCX file.", "The PCX file
 // NAME is damaged: REASON.", "The PCX file NAME cannot be shown: REASON."
 std::string DescribePictureProblem(const PictureProblem& problem, const std::string& kind, const std::string& name);

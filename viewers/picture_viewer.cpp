@@ -22,10 +22,7 @@ PictureViewer::~PictureViewer() {
 }
 
 MemBlock PictureViewer::CopyOfBytes() const {
-    const std::size_t size = fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0;
-    MemBlock copy = AllocBlock(size);
-    if (copy && size > 0) std::memcpy(copy.get(), fileBytes, size);
-    return copy;
+    return CopyToBlock(fileBytes, fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0);
 }
 
 int PictureViewer::SaveNative(const char* path, const char* extension) {

@@ -44,12 +44,18 @@ protected:
     std::string FakeProgram(const std::string& name, int exitCode = 0) {
         const std::string record = tools_.path("records/" + name);
         fs::create_directories(tools_.path("records"));
-        const std::string script = "#!/bin/sh\n"
-                                   "{ for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
-                                   "  printf 'cwd:%s\\n' \"$(pwd)\"\n"
-                                   "  printf 'prefix:%s\\n' \"$WINEPREFIX\"; } > '" + record + ".part'\n"
-                                   "mv '" + record + ".part' '" + record + "'\n"
-                                   "exit " + std::to_string(exitCode) + "\n";
+        const std::string script =
+            "#!/bin/sh\n"
+            "{ for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
+            "  printf 'cwd:%s\\n' \"$(pwd)\"\n"
+            "  printf 'prefix:%s\\n' \"$WINEPREFIX\"; } > '" +
+            record +
+            ".part'\n"
+            "mv '" +
+            record + ".part' '" + record +
+            "'\n"
+            "exit " +
+            std::to_string(exitCode) + "\n";
         const std::string path = tools_.path("bin/" + name);
         WriteFile(path, std::string_view(script));
         ::chmod(path.c_str(), 0755);
@@ -67,9 +73,12 @@ protected:
         while (start < text.size()) {
             const std::size_t end = text.find('\n', start);
             const std::string line = text.substr(start, end - start);
-            if (line.starts_with("arg:")) record.arguments.push_back(line.substr(4));
-            else if (line.starts_with("cwd:")) record.directory = line.substr(4);
-            else if (line.starts_with("prefix:")) record.winePrefix = line.substr(7);
+            if (line.starts_with("arg:"))
+                record.arguments.push_back(line.substr(4));
+            else if (line.starts_with("cwd:"))
+                record.directory = line.substr(4);
+            else if (line.starts_with("prefix:"))
+                record.winePrefix = line.substr(7);
             start = end == std::string::npos ? text.size() : end + 1;
         }
         fs::remove(path);
@@ -96,8 +105,10 @@ protected:
             for (int i = 0; i < ListViewGetItemCount(list); ++i) shown.push_back(ListViewGetItemText(list, i));
             act(dialog);
         });
-        if (trigger) trigger();
-        else Command(command);
+        if (trigger)
+            trigger();
+        else
+            Command(command);
         return shown;
     }
     static void Pick(Hwnd dialog, int index) {
@@ -160,10 +171,12 @@ TEST_F(ExternalProgramsTest, OkWithNothingSelectedOrCancelRunsNothingAndNoToolsS
 TEST_F(ExternalProgramsTest, ADoubleClickOpensTheChooserForTheClickedName) {
     FakeProgram("hexedit");
     WriteRunIni("[*]\nHex = hexedit\n");
-    Choose(0, [](Hwnd d) { Pick(d, 0); }, [&] {
-        hw.DoubleClick(main, FileListId, ListFindString(Control(FileListId), -1, WalkerSprite));
-        Pump();
-    });
+    Choose(
+        0, [](Hwnd d) { Pick(d, 0); },
+        [&] {
+            hw.DoubleClick(main, FileListId, ListFindString(Control(FileListId), -1, WalkerSprite));
+            Pump();
+        });
     EXPECT_EQ(SelectedFile(), WalkerSprite);
     auto record = Recorded("hexedit");
     ASSERT_TRUE(record);
@@ -348,8 +361,8 @@ namespace {
 TEST_F(MainWindowTest, TheInstalledHelpPageOpensWithF1) {
     TempDir tools;
     const std::string record = tools.path("opened");
-    const std::string script = "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + ".part' && mv '" + record + ".part' '" +
-                               record + "'\n";
+    const std::string script =
+        "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + ".part' && mv '" + record + ".part' '" + record + "'\n";
     WriteFile(tools.path("xdg-open"), std::string_view(script));
     ::chmod(tools.path("xdg-open").c_str(), 0755);
     ScopedEnv path("PATH", tools.path() + ":/usr/bin:/bin");

@@ -33,10 +33,12 @@ protected:
 
 TEST_F(QuilletPicture, PcxInfoAndRenderThroughItsOwnPaletteOrTheOneGiven) {
     const test::IndexRows rows = test::PatternRows(5, 3);
-    test::WriteFile(dir.path("p.pcx"), test::BuildPcx({.rows = rows, .xmin = 4, .ymin = 9, .palette = test::RampRgb()}));
+    test::WriteFile(dir.path("p.pcx"),
+                    test::BuildPcx({.rows = rows, .xmin = 4, .ymin = 9, .palette = test::RampRgb()}));
     auto info = RunProgram(QUILLET_PROGRAM, {"pcx", "info", dir.path("p.pcx")});
     EXPECT_EQ(info.status, 0) << info.err;
-    for (const char* line : {"Version:\t5\n", "xmin:\t\t4\n", "ymax:\t\t11\n", "Size:\t\t5 x 3\n", "Palette:\town, 256"})
+    for (const char* line :
+         {"Version:\t5\n", "xmin:\t\t4\n", "ymax:\t\t11\n", "Size:\t\t5 x 3\n", "Palette:\town, 256"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
 
     auto render = RunProgram(QUILLET_PROGRAM, {"pcx", "render", dir.path("p.pcx"), "-o", dir.path("p.ppm")});
@@ -49,35 +51,43 @@ TEST_F(QuilletPicture, PcxInfoAndRenderThroughItsOwnPaletteOrTheOneGiven) {
 
     // pal.dat stores blue, green, red: entry i here is red 2i, green 7, blue 255 - i.
     Bytes palDat;
-    for (int i = 0; i < 256; ++i) palDat.insert(palDat.end(), {static_cast<std::uint8_t>(255 - i), 7, static_cast<std::uint8_t>(2 * i)});
+    for (int i = 0; i < 256; ++i)
+        palDat.insert(palDat.end(), {static_cast<std::uint8_t>(255 - i), 7, static_cast<std::uint8_t>(2 * i)});
     test::WriteFile(dir.path("pal.dat"), palDat);
-    render = RunProgram(QUILLET_PROGRAM,
-                        {"pcx", "render", dir.path("p.pcx"), "--palette", dir.path("pal.dat"), "-o", dir.path("q.ppm")});
+    render = RunProgram(QUILLET_PROGRAM, {"pcx", "render", dir.path("p.pcx"), "--palette", dir.path("pal.dat"), "-o",
+                                          dir.path("q.ppm")});
     ASSERT_EQ(render.status, 0) << render.err;
     expected.clear();
     for (const Bytes& row : rows)
-        for (std::uint8_t i : row) expected.insert(expected.end(), {static_cast<std::uint8_t>(2 * i), 7, static_cast<std::uint8_t>(255 - i)});
+        for (std::uint8_t i : row)
+            expected.insert(expected.end(), {static_cast<std::uint8_t>(2 * i), 7, static_cast<std::uint8_t>(255 - i)});
     EXPECT_EQ(PpmPixels(test::ReadFileBytes(dir.path("q.ppm")), 5, 3), expected);
 }
 
 TEST_F(QuilletPicture, BmpInfoAndRenderInTheFilesColours) {
     Bytes table;
-    for (int i = 0; i < 16; ++i) table.insert(table.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(16 * i), 200, 0});
+    for (int i = 0; i < 16; ++i)
+        table.insert(table.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(16 * i), 200, 0});
     const std::vector<std::vector<std::uint32_t>> pixels = {{1, 2, 3}, {15, 0, 7}};
-    test::WriteFile(dir.path("b.bmp"), test::BuildBmp({.width = 3, .height = 2, .bitsPerPixel = 4, .pixels = pixels,
-                                                        .colorTable = table, .colorsUsed = 16}));
+    test::WriteFile(
+        dir.path("b.bmp"),
+        test::BuildBmp(
+            {.width = 3, .height = 2, .bitsPerPixel = 4, .pixels = pixels, .colorTable = table, .colorsUsed = 16}));
     auto info = RunProgram(QUILLET_PROGRAM, {"bmp", "info", dir.path("b.bmp")});
     EXPECT_EQ(info.status, 0) << info.err;
-    for (const char* line : {"Width:\t\t3\n", "Height:\t\t2 (bottom-up)\n", "Bits per pixel:\t4\n", "colour table of 16 entries"})
+    for (const char* line :
+         {"Width:\t\t3\n", "Height:\t\t2 (bottom-up)\n", "Bits per pixel:\t4\n", "colour table of 16 entries"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
     auto render = RunProgram(QUILLET_PROGRAM, {"bmp", "render", dir.path("b.bmp"), "-o", dir.path("b.ppm")});
     ASSERT_EQ(render.status, 0) << render.err;
     Bytes expected;
     for (const auto& row : pixels)
-        for (std::uint32_t i : row) expected.insert(expected.end(), {200, static_cast<std::uint8_t>(16 * i), static_cast<std::uint8_t>(i)});
+        for (std::uint32_t i : row)
+            expected.insert(expected.end(), {200, static_cast<std::uint8_t>(16 * i), static_cast<std::uint8_t>(i)});
     EXPECT_EQ(PpmPixels(test::ReadFileBytes(dir.path("b.ppm")), 3, 2), expected);
 
-    test::WriteFile(dir.path("t.bmp"), test::BuildBmp({.width = 2, .height = -1, .bitsPerPixel = 24, .pixels = {{0x123456, 0xABCDEF}}}));
+    test::WriteFile(dir.path("t.bmp"),
+                    test::BuildBmp({.width = 2, .height = -1, .bitsPerPixel = 24, .pixels = {{0x123456, 0xABCDEF}}}));
     render = RunProgram(QUILLET_PROGRAM, {"bmp", "render", dir.path("t.bmp"), "-o", dir.path("t.ppm")});
     ASSERT_EQ(render.status, 0) << render.err;
     EXPECT_EQ(PpmPixels(test::ReadFileBytes(dir.path("t.ppm")), 2, 1), (Bytes{0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF}));
@@ -121,7 +131,8 @@ TEST_F(QuilletPicture, TheDemosTitleAndBannerAreReadFromTheArchive) {
     auto bmp = RunProgram(QUILLET_PROGRAM, {"bmp", "render", archive, "data\\global\\ui\\demo\\demobanner.bmp", "-o",
                                             dir.path("banner.ppm")});
     EXPECT_EQ(bmp.status, 0) << bmp.err;
-    EXPECT_EQ(test::ReadFileBytes(dir.path("banner.ppm")).size(), std::string("P6\n121 40\n255\n").size() + 121 * 40 * 3);
+    EXPECT_EQ(test::ReadFileBytes(dir.path("banner.ppm")).size(),
+              std::string("P6\n121 40\n255\n").size() + 121 * 40 * 3);
     auto missing = RunProgram(QUILLET_PROGRAM, {"pcx", "info", archive, "data\\global\\ui\\nothing.pcx"});
     EXPECT_EQ(missing.status, 1) << missing.err;
 }

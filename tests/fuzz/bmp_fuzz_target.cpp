@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DeviceContext dc;
         DibBitmap small(5, 4, 8);
         DibBitmap deep(5, 4, 32);
-        const int positions[][2] = {{0, 0}, {2, 1}, {-picture->Width() + 1, -picture->Height() + 1}, {-1000000, 3},
-                                    {2000000000, -2000000000}};
+        const int positions[][2] = {
+            {0, 0}, {2, 1}, {-picture->Width() + 1, -picture->Height() + 1}, {-1000000, 3}, {2000000000, -2000000000}};
         for (const auto& p : positions) {
             CopyPicture(*picture, dc, small, p[0], p[1]);
             CopyPicture(*picture, dc, deep, p[0], p[1]);

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (boxes->Shown().size() != (image.Problem() ? 1u : 0u)) Fault("a problem was not reported exactly once");
     if (image.Drawable()) {
         const std::size_t pixels = static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height());
-        if (image.Width() <= 0 || image.Height() <= 0 || image.Pixels().size() != pixels) Fault("pixels of another size");
+        if (image.Width() <= 0 || image.Height() <= 0 || image.Pixels().size() != pixels)
+            Fault("pixels of another size");
         if (image.DecodedPixels() > pixels) Fault("more pixels decoded than the picture has");
     }
     if (image.GetImagePalette() && image.PaletteBytes().size() != PcxPaletteBytes) Fault("a palette of another size");
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DibBitmap target(7, 5, 8);
     const int xmin = image.Header().xmin;
     const int ymin = image.Header().ymin;
-    const int positions[][2] = {{0, 0}, {-xmin, -ymin}, {3 - xmin, 2 - ymin}, {-image.Width() + 2 - xmin, -1 - ymin},
-                                {-100000, 5}, {2000000000, -2000000000}};
+    const int positions[][2] = {
+        {0, 0},       {-xmin, -ymin},           {3 - xmin, 2 - ymin}, {-image.Width() + 2 - xmin, -1 - ymin},
+        {-100000, 5}, {2000000000, -2000000000}};
     for (const auto& p : positions) {
         DrawPcx(image, target, p[0], p[1]);
         DrawPcxMapped(image, target, p[0], p[1], ColorMap(map));

@@ -41,7 +41,8 @@ Grid Pattern(int width, int height, std::uint32_t modulo, std::uint32_t scale = 
 
 // The picture's pixels, top row first: indexes, or 0x00RRGGBB.
 Grid Read(const DibBitmap& picture) {
-    Grid g(static_cast<std::size_t>(picture.Height()), std::vector<std::uint32_t>(static_cast<std::size_t>(picture.Width())));
+    Grid g(static_cast<std::size_t>(picture.Height()),
+           std::vector<std::uint32_t>(static_cast<std::size_t>(picture.Width())));
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             const std::uint8_t* p = picture.Bits() + y * picture.Stride();
@@ -56,7 +57,8 @@ TEST(BmpImageTest, EveryDepthReadsBackPixelForPixelInBothRowOrders) {
         std::uint32_t modulo;
         std::uint32_t scale;
     };
-    for (const Case c : {Case{1, 2, 1}, Case{4, 16, 1}, Case{8, 256, 1}, Case{24, 0xFFFFFF, 0x10305}, Case{32, 0xFFFFFF, 0x10305}})
+    for (const Case c :
+         {Case{1, 2, 1}, Case{4, 16, 1}, Case{8, 256, 1}, Case{24, 0xFFFFFF, 0x10305}, Case{32, 0xFFFFFF, 0x10305}})
         for (int height : {5, -5}) {
             // Widths whose rows need padding.
             const Grid pixels = Pattern(13, 5, c.modulo, c.scale);
@@ -77,8 +79,12 @@ TEST(BmpImageTest, EveryDepthReadsBackPixelForPixelInBothRowOrders) {
 
 TEST(BmpImageTest, TheColourTableIsThePaletteWithColoursUsedOrAllOfTheDepth) {
     ScopedRecordingMessageBoxes boxes;
-    const BmpImage sixteen(BuildBmp({.width = 4, .height = 2, .bitsPerPixel = 8, .pixels = Pattern(4, 2, 16),
-                                     .colorTable = Table(16), .colorsUsed = 16}));
+    const BmpImage sixteen(BuildBmp({.width = 4,
+                                     .height = 2,
+                                     .bitsPerPixel = 8,
+                                     .pixels = Pattern(4, 2, 16),
+                                     .colorTable = Table(16),
+                                     .colorsUsed = 16}));
     ASSERT_NE(sixteen.GetImagePalette(), nullptr);
     EXPECT_EQ(sixteen.ColorCount(), 16);
     EXPECT_EQ(sixteen.GetImagePalette()->EntryAt(15).red, 240);
@@ -87,8 +93,12 @@ TEST(BmpImageTest, TheColourTableIsThePaletteWithColoursUsedOrAllOfTheDepth) {
     EXPECT_EQ(sixteen.GetImagePalette()->EntryAt(16).red, 0);  // beyond the table: black
 
     // A larger information header moves the table, and the table counts 256.
-    const BmpImage v5(BuildBmp({.width = 4, .height = 2, .bitsPerPixel = 8, .pixels = Pattern(4, 2, 256),
-                                .colorTable = Table(256), .infoSize = 124}));
+    const BmpImage v5(BuildBmp({.width = 4,
+                                .height = 2,
+                                .bitsPerPixel = 8,
+                                .pixels = Pattern(4, 2, 256),
+                                .colorTable = Table(256),
+                                .infoSize = 124}));
     ASSERT_NE(v5.GetImagePalette(), nullptr);
     EXPECT_EQ(v5.ColorCount(), 256);
     EXPECT_EQ(v5.GetImagePalette()->EntryAt(200).red, 55);
@@ -105,8 +115,8 @@ struct Damage {
 };
 
 TEST(BmpImageTest, EveryHeaderProblemIsReportedOnceWithItsReason) {
-    const Bytes good = BuildBmp({.width = 6, .height = 4, .bitsPerPixel = 8, .pixels = Pattern(6, 4, 256),
-                                 .colorTable = Table(256)});
+    const Bytes good =
+        BuildBmp({.width = 6, .height = 4, .bitsPerPixel = 8, .pixels = Pattern(6, 4, 256), .colorTable = Table(256)});
     const std::vector<Damage> cases = {
         {"short", 40, 0, true, PictureFault::NotThisKind, "it holds 40 bytes, fewer than the 54"},
         {"signature", 0, 0x4D42 + 1, false, PictureFault::NotThisKind, "does not start with \"BM\""},
@@ -125,10 +135,14 @@ TEST(BmpImageTest, EveryHeaderProblemIsReportedOnceWithItsReason) {
     };
     for (const Damage& c : cases) {
         Bytes bytes = good;
-        if (std::string(c.name) == "rows") bytes.resize(bytes.size() - 2 * 8 - 1);
-        else if (c.cut) bytes.resize(c.at);
-        else if (std::string(c.name) == "signature") bytes[1] = 'N';
-        else StoreLe32(&bytes[c.at], c.value);
+        if (std::string(c.name) == "rows")
+            bytes.resize(bytes.size() - 2 * 8 - 1);
+        else if (c.cut)
+            bytes.resize(c.at);
+        else if (std::string(c.name) == "signature")
+            bytes[1] = 'N';
+        else
+            StoreLe32(&bytes[c.at], c.value);
         ScopedRecordingMessageBoxes boxes;
         const BmpImage image(bytes, "data\\x.bmp");
         EXPECT_EQ(image.Problem().fault, c.fault) << c.name;
@@ -156,8 +170,8 @@ TEST(BmpImageTest, RowsTheFileDoesNotHoldStayBlackAndTheOthersAreShown) {
 
 // An 8-bit bottom-up run-length bitmap of 5 x 3 whose codes follow the header.
 Bytes RunLengthBmp(const Bytes& codes) {
-    Bytes bytes = BuildBmp({.width = 5, .height = 3, .bitsPerPixel = 8, .pixels = Pattern(5, 3, 1),
-                            .colorTable = Table(256)});
+    Bytes bytes =
+        BuildBmp({.width = 5, .height = 3, .bitsPerPixel = 8, .pixels = Pattern(5, 3, 1), .colorTable = Table(256)});
     bytes.resize(54 + 1024);
     StoreLe32(&bytes[30], 1);
     bytes.insert(bytes.end(), codes.begin(), codes.end());
@@ -204,8 +218,8 @@ TEST(BmpImageTest, RunLengthDataPastThePictureOrEndingEarlyIsReportedAndTheRestS
 }
 
 TEST(BmpImageTest, CopyPictureKeepsIndexesAndSavingKeepsTheBytes) {
-    const Bytes bytes = BuildBmp({.width = 3, .height = 2, .bitsPerPixel = 8, .pixels = {{1, 2, 3}, {4, 5, 6}},
-                                  .colorTable = Table(256)});
+    const Bytes bytes = BuildBmp(
+        {.width = 3, .height = 2, .bitsPerPixel = 8, .pixels = {{1, 2, 3}, {4, 5, 6}}, .colorTable = Table(256)});
     ScopedRecordingMessageBoxes boxes;
     const BmpImage image(bytes);
     ASSERT_NE(image.Picture(), nullptr);

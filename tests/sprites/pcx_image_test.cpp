@@ -15,8 +15,8 @@
 namespace kq {
 namespace {
 
-using test::Bytes;
 using test::BuildPcx;
+using test::Bytes;
 using test::IndexRows;
 using test::PatternRows;
 using test::PcxSpec;
@@ -132,12 +132,14 @@ TEST(PcxImageTest, EveryHeaderOrDataProblemIsReportedOnceWithItsReason) {
         {"depth", {.rows = rows, .bitsPerPixel = 4}, 0, PictureFault::Unsupported, "its pixels are 4 bits deep"},
         {"planes", {.rows = rows, .planes = 3}, 0, PictureFault::Unsupported, "it has 3 colour planes"},
         {"corners", {.rows = rows, .xmin = 9, .xmax = 8}, 0, PictureFault::Damaged, "enclose no pixels"},
-        {"size", {.rows = rows, .xmax = 65535, .ymax = 65535}, 0, PictureFault::Damaged,
+        {"size",
+         {.rows = rows, .xmax = 65535, .ymax = 65535},
+         0,
+         PictureFault::Damaged,
          "its 65536 x 65536 pixels cannot come from its"},
         {"line", {.rows = rows}, 0, PictureFault::Damaged, "pixels cannot come from"},
         {"rle", {.rows = rows}, 128 + 2 * 6, PictureFault::Damaged, "its pixel data ends in row 3 of 4"},
-        {"palette", {.rows = rows, .palette = test::RampRgb()}, 0, PictureFault::Damaged,
-         "holds 400 of the 768 bytes"},
+        {"palette", {.rows = rows, .palette = test::RampRgb()}, 0, PictureFault::Damaged, "holds 400 of the 768 bytes"},
     };
     for (const Damage& c : cases) {
         Bytes bytes = BuildPcx(c.spec);

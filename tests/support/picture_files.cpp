@@ -82,7 +82,8 @@ Bytes BuildBmp(const BmpSpec& spec) {
     const int rows = spec.height < 0 ? -spec.height : spec.height;
     const std::size_t stride = (static_cast<std::size_t>(spec.width) * spec.bitsPerPixel + 31) / 32 * 4;
     const std::uint32_t tableAt = 14 + spec.infoSize;
-    const std::uint32_t offset = spec.pixelOffset.value_or(tableAt + static_cast<std::uint32_t>(spec.colorTable.size()));
+    const std::uint32_t offset =
+        spec.pixelOffset.value_or(tableAt + static_cast<std::uint32_t>(spec.colorTable.size()));
     Bytes b(std::max<std::size_t>(tableAt + spec.colorTable.size(), offset) + stride * rows, 0);
     b[0] = 'B';
     b[1] = 'M';
@@ -104,9 +105,15 @@ Bytes BuildBmp(const BmpSpec& spec) {
         for (int x = 0; x < spec.width; ++x) {
             const std::uint32_t v = spec.pixels[pictureRow][x];
             switch (spec.bitsPerPixel) {
-                case 1: line[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8)); break;
-                case 4: line[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
-                case 8: line[x] = static_cast<std::uint8_t>(v); break;
+                case 1:
+                    line[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8));
+                    break;
+                case 4:
+                    line[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+                    break;
+                case 8:
+                    line[x] = static_cast<std::uint8_t>(v);
+                    break;
                 case 24:
                     line[3 * x] = static_cast<std::uint8_t>(v);
                     line[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);

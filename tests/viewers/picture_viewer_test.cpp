@@ -82,7 +82,8 @@ protected:
 
 TEST_F(PictureViewerTest, BothHaveOneFrameAndEnableSaveAsWhileTheyLive) {
     const Bytes pcx = test::BuildPcx({.rows = Letters({"ab"})});
-    const Bytes bmp = test::BuildBmp({.width = 1, .height = 1, .bitsPerPixel = 8, .pixels = {{1}}, .colorTable = Bytes(1024)});
+    const Bytes bmp =
+        test::BuildBmp({.width = 1, .height = 1, .bitsPerPixel = 8, .pixels = {{1}}, .colorTable = Bytes(1024)});
     for (int kind = 0; kind < 2; ++kind) {
         EXPECT_NE(host.MenuState(SaveAsCommand) & MF_GRAYED, 0u);
         Viewer& viewer = kind == 0 ? static_cast<Viewer&>(Open<PcxViewer>(pcx, "a.pcx"))
@@ -100,10 +101,9 @@ TEST_F(PictureViewerTest, BothHaveOneFrameAndEnableSaveAsWhileTheyLive) {
 }
 
 TEST_F(PictureViewerTest, APcxIsDrawnAtThePanPlusItsCornerInItsOwnPalette) {
-    PcxViewer& viewer =
-        Open<PcxViewer>(test::BuildPcx({.rows = Letters({"abc", "def"}), .xmin = 10, .ymin = 20,
-                                        .palette = ReversedTestPalette()}),
-                        "data\\global\\ui\\x.pcx");
+    PcxViewer& viewer = Open<PcxViewer>(
+        test::BuildPcx({.rows = Letters({"abc", "def"}), .xmin = 10, .ymin = 20, .palette = ReversedTestPalette()}),
+        "data\\global\\ui\\x.pcx");
     ASSERT_NE(viewer.GetPalette(), CurrentPalette);
     EXPECT_EQ(viewer.GetPalette()->GetEntryPixel(1) & 0xFFFFFF, test::TestColor(254));
     PanX = 2;
@@ -156,7 +156,8 @@ TEST_F(PictureViewerTest, ABmpKeepsItsIndexesAndRowOrderAndIsBoxedByItsSize) {
     const std::vector<std::vector<std::uint32_t>> pixels = {{1, 2, 3}, {4, 5, 6}};
     for (int height : {2, -2}) {
         BmpViewer& viewer = Open<BmpViewer>(
-            test::BuildBmp({.width = 3, .height = height, .bitsPerPixel = 8, .pixels = pixels, .colorTable = Bytes(1024, 9)}),
+            test::BuildBmp(
+                {.width = 3, .height = height, .bitsPerPixel = 8, .pixels = pixels, .colorTable = Bytes(1024, 9)}),
             "x.bmp");
         PanX = 1;
         PanY = 0;
@@ -173,7 +174,8 @@ TEST_F(PictureViewerTest, ABmpKeepsItsIndexesAndRowOrderAndIsBoxedByItsSize) {
 
 TEST_F(PictureViewerTest, ATrueColourBmpIsShownInTheNearestColoursOfThePalette) {
     BmpViewer& viewer = Open<BmpViewer>(
-        test::BuildBmp({.width = 2, .height = 1, .bitsPerPixel = 24, .pixels = {{test::TestColor(3), test::TestColor(26)}}}),
+        test::BuildBmp(
+            {.width = 2, .height = 1, .bitsPerPixel = 24, .pixels = {{test::TestColor(3), test::TestColor(26)}}}),
         "x.bmp");
     EXPECT_EQ(viewer.GetPalette(), CurrentPalette);
     host.Repaint();
@@ -189,7 +191,8 @@ TEST_F(PictureViewerTest, ATrueColourBmpIsShownInTheNearestColoursOfThePalette) 
 TEST_F(PictureViewerTest, SavingInTheirOwnFormatWritesTheLoadedBytesInAnyCase) {
     test::TempDir dir;
     const Bytes pcx = test::BuildPcx({.rows = Letters({"ab"}), .palette = test::RampRgb()});
-    const Bytes bmp = test::BuildBmp({.width = 1, .height = 1, .bitsPerPixel = 8, .pixels = {{1}}, .colorTable = Bytes(1024)});
+    const Bytes bmp =
+        test::BuildBmp({.width = 1, .height = 1, .bitsPerPixel = 8, .pixels = {{1}}, .colorTable = Bytes(1024)});
     Viewer& p = Open<PcxViewer>(pcx, "a.pcx");
     EXPECT_EQ(p.SaveNative(dir.path("a/b.pcx").c_str(), "Pcx"), 1);
     EXPECT_EQ(test::ReadFileBytes(dir.path("a/b.pcx")), pcx);
@@ -209,7 +212,8 @@ TEST_F(PictureViewerTest, SavingInTheirOwnFormatWritesTheLoadedBytesInAnyCase) {
 TEST_F(PictureViewerTest, DamagedPicturesAreReportedOnceAndShowOnlyTheBackground) {
     Bytes pcx = test::BuildPcx({.rows = Letters({"ab"})});
     pcx[3] = 4;
-    Bytes bmp = test::BuildBmp({.width = 2, .height = 1, .bitsPerPixel = 8, .pixels = {{1, 2}}, .colorTable = Bytes(1024)});
+    Bytes bmp =
+        test::BuildBmp({.width = 2, .height = 1, .bitsPerPixel = 8, .pixels = {{1, 2}}, .colorTable = Bytes(1024)});
     bmp[22] = 0;  // height 0
     for (int kind = 0; kind < 2; ++kind) {
         hw.Boxes().Clear();

@@ -65,8 +65,8 @@ Bytes MakeBannerBmp() {
     test::Bytes table;
     const PaletteColors colors = MakeActPalette(1);
     for (const Rgb& c : colors) table.insert(table.end(), {c.b, c.g, c.r, 0});
-    return test::BuildBmp({.width = BannerWidth, .height = BannerHeight, .bitsPerPixel = 8, .pixels = pixels,
-                           .colorTable = table});
+    return test::BuildBmp(
+        {.width = BannerWidth, .height = BannerHeight, .bitsPerPixel = 8, .pixels = pixels, .colorTable = table});
 }
 
 }  // namespace kq::demo
