@@ -1,11 +1,9 @@
 // Opening the selected file in its viewer, and moving through what it
 // shows: zoom, frame and direction steps, the animation, painting, and the
 // mouse drags that pan and turn the picture.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,8 +11,6 @@
 #include "app/main_window.h"
 #include "archive/locator.h"
 #include "platform/ascii_case.h"
-#include "platform/files.h"
-#include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"
@@ -122,26 +118,6 @@ int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {
     return static_cast<int>(d);
 }
 
-namespace {
-
-// The whole file at a local path in a MemAlloc block, or null.
-std::uint8_t* ReadFileAt(const std::string& path, std::uint32_t* sizeOut) {
-    auto file = InputFile::Open(path);
-    const auto size = file ? file->Size() : std::nullopt;
-    // Sizes are 32-bit, as everywhere else files are read.
-    if (!size || *size >= 0xFFFFFFFFu) return nullptr;
-    auto* block = static_cast<std::uint8_t*>(MemAlloc(std::max<std::uint32_t>(static_cast<std::uint32_t>(*size), 1)));
-    if (!block) return nullptr;
-    if (file->Read({block, static_cast<std::size_t>(*size)}) != *size) {
-        MemFree(block);
-        return nullptr;
-    }
-    *sizeOut = static_cast<std::uint32_t>(*size);
-    return block;
-}
-
-}  // namespace
-
 std::string MainWindow::FileSourceName(std::string_view name) const {
     if (UseLocalFiles && LocalCopyExists(name)) return "the mod folder";
     if (sourceSlot < 0 || sourceSlot >= ArchiveSlotCount) return {};
@@ -168,7 +144,7 @@ void MainWindow::OpenSelectedFile() {
     if (!startFile.empty()) std::snprintf(name, sizeof name, "%s", startFile.c_str());
     if (name[0] != '\0') {
         std::uint32_t size = static_cast<std::uint32_t>(fileSize);
-        fileBytes.reset(startFile.empty() ? LoadGameFile(name, &size, sourceSlot, 0) : ReadFileAt(startFile, &size));
+        fileBytes.reset(startFile.empty() ? LoadGameFile(name, &size, sourceSlot, 0) : ReadFileAtPath(startFile, &size));
         if (fileBytes) fileSize = static_cast<int>(size);
         char sizeText[32];
         std::snprintf(sizeText, sizeof sizeText, " Size : %d", fileSize);

@@ -50,8 +50,11 @@ MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot) {
 
 std::uint8_t* ReadLocalFile(std::string_view gamePath, std::uint32_t* sizeOut) {
     auto path = LocalPathOf(gamePath);
-    if (!path) return nullptr;
-    auto file = InputFile::Open(*path);
+    return path ? ReadFileAtPath(*path, sizeOut) : nullptr;
+}
+
+std::uint8_t* ReadFileAtPath(const std::string& path, std::uint32_t* sizeOut) {
+    auto file = InputFile::Open(path);
     if (!file) return nullptr;
     auto size = file->Size();
     if (!size || *size >= UnknownSize) {

@@ -48,5 +48,8 @@ MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot);
 bool LocalCopyExists(std::string_view gamePath);
 // Reads a file below the local folder; the path is a game path.
 std::uint8_t* ReadLocalFile(std::string_view gamePath, std::uint32_t* sizeOut);
+// The same for a file-system path (a file named on the command line):
+// null when it cannot be opened; read failures are reported as above.
+std::uint8_t* ReadFileAtPath(const std::string& path, std::uint32_t* sizeOut);
 
 }  // namespace kq
