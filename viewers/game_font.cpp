@@ -33,6 +33,12 @@ GameFont::GameFont(std::string_view fileName) : dc6(GlyphPath(fileName)), tableP
     if (table) ReadTable({table.get(), size});
 }
 
+GameFont::GameFont(std::span<const std::uint8_t> glyphBytes, std::span<const std::uint8_t> tableBytes,
+                   std::string_view name)
+    : dc6(glyphBytes, name), tablePath(name) {
+    ReadTable(tableBytes);
+}
+
 void GameFont::ReadTable(std::span<const std::uint8_t> table) {
     static constexpr std::uint8_t Mark[] = {'W', 'o', 'o', '!'};
     if (table.size() < GlyphTableHeaderBytes || !std::equal(std::begin(Mark), std::end(Mark), table.begin())) {

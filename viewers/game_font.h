@@ -44,6 +44,9 @@ public:
     // "data\local\font\latin\font16.dc6", the widths the same path ending
     // in ".tbl".
     explicit GameFont(std::string_view fileName);
+    // A font from bytes in memory: the glyphs' DC6 file and the .tbl;
+    // `name` names the table in reports.
+    GameFont(std::span<const std::uint8_t> glyphBytes, std::span<const std::uint8_t> tableBytes, std::string_view name);
     GameFont(const GameFont&) = delete;
     GameFont& operator=(const GameFont&) = delete;
 
