@@ -142,7 +142,8 @@ int RunExternalProgram(const ProgramPlaces& places, std::string_view toolName, s
     const std::string local = LocalFileOf(gamePath);
     const std::size_t slash = local.rfind('/');
     const std::string folder = slash == 0 ? std::string("/") : local.substr(0, slash);
-    const std::string name = local.substr(slash + 1);
+    // A name starting with '-' would be taken for an option by most tools.
+    const std::string name = (local[slash + 1] == '-' ? "./" : "") + local.substr(slash + 1);
     if (!StartProgram({*program, {name}, folder, {}}).started) Notice("Error executing " + *program + " ");
     return 1;
 }

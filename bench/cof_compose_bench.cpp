@@ -36,11 +36,11 @@ struct Creature {
 
     Creature() {
         folder = std::filesystem::temp_directory_path() / ("cof-bench-" + std::to_string(::getpid()));
-        kq::test::CofSpec spec;
-        spec.directions = Directions;
-        spec.frames = 1;
+        kq::test::CofSpec layout;
+        layout.directions = Directions;
+        layout.frames = 1;
         for (int k = 0; k < kq::CofComponentCount; ++k) {
-            spec.layers.push_back({k});
+            layout.layers.push_back({k});
             std::vector<std::uint8_t> pixels(Side * Side);
             std::uint32_t seed = 11 + k;
             for (auto& p : pixels) {
@@ -59,7 +59,7 @@ struct Creature {
             layers.push_back(std::make_unique<kq::Dc6File>(std::span<const std::uint8_t>(dc6.data(), dc6.size())));
             kq::ComponentVariants[k] = "Lit";
         }
-        cofBytes = kq::test::BuildCof(spec);
+        cofBytes = kq::test::BuildCof(layout);
         std::filesystem::current_path(folder);
         kq::UseLocalFiles = 1;
         cof = std::make_unique<kq::CofFile>(CofPath, cofBytes.data(), static_cast<std::uint32_t>(cofBytes.size()));

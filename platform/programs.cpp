@@ -73,8 +73,8 @@ std::optional<std::string> FindProgram(const std::string& name) {
     std::string_view folders = pathVariable && *pathVariable ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const std::size_t colon = folders.find(':');
-        std::string folder(folders.substr(0, colon));
-        if (folder.empty()) folder = ".";  // an empty entry is the working directory
+        // An empty entry is the working directory.
+        const std::string folder = colon == 0 || folders.empty() ? std::string(1, '.') : std::string(folders.substr(0, colon));
         const std::string candidate = folder + "/" + name;
         if (IsExecutableFile(candidate))
             return candidate.front() == '/' ? candidate : WorkingDirectory() + "/" + candidate;

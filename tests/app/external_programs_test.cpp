@@ -251,6 +251,17 @@ TEST_F(ExternalProgramsTest, ANameFullOfShellCharactersReachesTheToolAsOneArgume
     }
 }
 
+TEST_F(ExternalProgramsTest, ANameStartingWithADashReachesTheToolAsAPathNotAnOption) {
+    FakeProgram("hexedit");
+    WriteRunIni("[*]\nHex = hexedit\n");
+    WriteFile(localFolder_.path("data/-rf.dat"), std::string_view("x"));
+    EXPECT_EQ(RunExternalProgram(window->programPlaces, "Hex", "data\\-rf.dat", LocalSlot), 1);
+    auto record = Recorded("hexedit");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->arguments, (std::vector<std::string>{"./-rf.dat"}));
+    EXPECT_EQ(record->directory, LocalFolder() + "/data");
+}
+
 TEST_F(ExternalProgramsTest, TheGameRunsThroughWineInItsPrefixOnTheModFolder) {
     // A game folder inside a Wine prefix's drive_c.
     TempDir prefix;

@@ -53,11 +53,11 @@ TEST(QuilletCof, InfoPrintsTheDemoKnightsLayersComponentsAndBounds) {
 // torso in ROOT/ZZ/HD and ROOT/ZZ/TR; the picture is the direction's box.
 TEST(QuilletCof, RenderComposesTheFrameInTheDirectionsBox) {
     test::TempDir dir;
-    test::CofSpec spec;
-    spec.directions = 1;
-    spec.frames = 2;
-    spec.layers = {{1}, {0}};
-    test::WriteFile(dir.path("monsters/ZZ/COF/ZZNUHTH.cof"), test::BuildCof(spec));
+    test::CofSpec layout;
+    layout.directions = 1;
+    layout.frames = 2;
+    layout.layers = {{1}, {0}};
+    test::WriteFile(dir.path("monsters/ZZ/COF/ZZNUHTH.cof"), test::BuildCof(layout));
     // Head: frame 0 "12/21" at x -1, bottom row -3 (its DC6 top); frame 1 one row.
     test::WriteFile(dir.path("monsters/ZZ/HD/ZZHDLitNUHTH.DCC"),
                     test::BuildDcc({{{{"12", "21"}, -1, -3, {}}, {{"33"}, 0, -1, {}}}}));
@@ -127,9 +127,9 @@ TEST(QuilletCof, WrongKindsDamageAndMissingNamesHaveTheirExitStatus) {
     EXPECT_EQ(RunProgram(QUILLET_PROGRAM, {"cof", "info", archive, "data\\none.cof"}).status, 1);
     EXPECT_EQ(RunProgram(QUILLET_PROGRAM, {"cof", "info"}).status, 2);
 
-    test::CofSpec spec;
-    spec.layers.assign(17, test::CofLayerSpec{});
-    test::WriteFile(dir.path("ZZNUHTH.cof"), test::BuildCof(spec));
+    test::CofSpec layout;
+    layout.layers.assign(17, test::CofLayerSpec{});
+    test::WriteFile(dir.path("ZZNUHTH.cof"), test::BuildCof(layout));
     auto many = RunProgram(QUILLET_PROGRAM, {"cof", "info", dir.path("ZZNUHTH.cof")});
     EXPECT_EQ(many.status, 2);
     EXPECT_TRUE(Has(many.err, "17 layers, more than the 16")) << many.err;

@@ -36,9 +36,9 @@ std::vector<Bytes> BuildSeeds() {
                 for (int x = 0; x < 7; ++x)
                     pixels[y][x] =
                         static_cast<std::uint32_t>(x * 31 + y * 7) & (bits >= 24 ? 0xFFFFFF : (1u << bits) - 1);
-            BmpSpec spec{.width = 7, .height = height, .bitsPerPixel = bits, .pixels = pixels};
-            if (bits <= 8) spec.colorTable = Bytes(table.begin(), table.begin() + 4 * (1 << bits));
-            seeds.push_back(BuildBmp(spec));
+            BmpSpec layout{.width = 7, .height = height, .bitsPerPixel = bits, .pixels = pixels};
+            if (bits <= 8) layout.colorTable = Bytes(table.begin(), table.begin() + 4 * (1 << bits));
+            seeds.push_back(BuildBmp(layout));
         }
     // Run-length coded, 8 and 4 bits: runs, a literal, a jump, row ends.
     for (int bits : {8, 4}) {

@@ -65,10 +65,10 @@ TEST(BmpImageTest, EveryDepthReadsBackPixelForPixelInBothRowOrders) {
             Grid masked = pixels;
             for (auto& row : masked)
                 for (auto& v : row) v &= 0xFFFFFF;
-            BmpSpec spec{.width = 13, .height = height, .bitsPerPixel = c.bits, .pixels = masked};
-            if (c.bits <= 8) spec.colorTable = Table(1 << c.bits);
+            BmpSpec layout{.width = 13, .height = height, .bitsPerPixel = c.bits, .pixels = masked};
+            if (c.bits <= 8) layout.colorTable = Table(1 << c.bits);
             ScopedRecordingMessageBoxes boxes;
-            const BmpImage image(BuildBmp(spec));
+            const BmpImage image(BuildBmp(layout));
             EXPECT_TRUE(boxes->Shown().empty()) << c.bits;
             ASSERT_NE(image.Picture(), nullptr) << c.bits;
             EXPECT_EQ(image.Picture()->BitsPerPixel(), c.bits <= 8 ? 8 : 32);

@@ -205,25 +205,25 @@ protected:
 // Layers TR, HD, LG (no file), RA (blended, effect 2); 8 directions of 2
 // frames, a different draw order in each frame.
 CofSpec CreatureSpec() {
-    CofSpec spec;
-    spec.directions = 8;
-    spec.frames = 2;
-    spec.speed = 128;
-    spec.layers = {{TR, 1, 1, 0, 0, "hth"}, {HD, 1, 0, 0, 0, "HTH"}, {LG, 0, 1, 0, 0, "HTH"}, {RA, 1, 1, 1, 2, "HTH"}};
+    CofSpec layout;
+    layout.directions = 8;
+    layout.frames = 2;
+    layout.speed = 128;
+    layout.layers = {{TR, 1, 1, 0, 0, "hth"}, {HD, 1, 0, 0, 0, "HTH"}, {LG, 0, 1, 0, 0, "HTH"}, {RA, 1, 1, 1, 2, "HTH"}};
     for (int d = 0; d < 8; ++d) {
-        spec.drawOrder.insert(spec.drawOrder.end(), {RA, TR, LG, HD});
-        spec.drawOrder.insert(spec.drawOrder.end(), {TR, HD, RA, LG});
+        layout.drawOrder.insert(layout.drawOrder.end(), {RA, TR, LG, HD});
+        layout.drawOrder.insert(layout.drawOrder.end(), {TR, HD, RA, LG});
     }
-    return spec;
+    return layout;
 }
 
 TEST_F(CofFileTest, ReadsTheHeaderLayersAndNameParts) {
-    CofSpec spec = CreatureSpec();
-    spec.version = 20;
-    spec.bytes[0] = -3;
-    spec.values[2] = -70000;
-    spec.unknown = 0x1234;
-    CofFile& cof = Open(BuildCof(spec));
+    CofSpec layout = CreatureSpec();
+    layout.version = 20;
+    layout.bytes[0] = -3;
+    layout.values[2] = -70000;
+    layout.unknown = 0x1234;
+    CofFile& cof = Open(BuildCof(layout));
     EXPECT_TRUE(boxes_->Shown().empty());
     EXPECT_EQ(cof.GetLayerCount(), 4);
     EXPECT_EQ(cof.GetFrameCount(), 2);
@@ -315,11 +315,11 @@ TEST_F(CofFileTest, BlendedLayerWithoutATableIsDrawnPlain) {
 TEST_F(CofFileTest, FrameBeyondAComponentsFramesSkipsThatLayerOnly) {
     AddComponent("HD/ZZHDLitNUHTH.DCC", DccOf(8, 3, Head));
     AddComponent("TR/ZZTRLitNUHTH.DC6", Dc6Of(8, 2, Torso));
-    CofSpec spec;
-    spec.directions = 8;
-    spec.frames = 3;
-    spec.layers = {{TR}, {HD}};
-    Open(BuildCof(spec));
+    CofSpec layout;
+    layout.directions = 8;
+    layout.frames = 3;
+    layout.layers = {{TR}, {HD}};
+    Open(BuildCof(layout));
     Canvas expected(12, 10);
     expected.Paint(Head(Order(8)[4 * 4], 2), 5, 6, false);
     EXPECT_EQ(Compose(4, 2), expected.Rows_());
@@ -332,13 +332,13 @@ TEST_F(CofFileTest, DisplayDirectionsMapAsTheDirectionCountSays) {
     AddComponent("HD/ZZHDLitNUHTH.DCC", DccOf(32, 1, [](int d, int) { return Sprite{SolidRows(1, 1, Ink(1 + d)), 0, 1}; }));
     AddComponent("TR/ZZTRLitNUHTH.DC6", Dc6Of(8, 1, [](int d, int) { return Sprite{SolidRows(1, 1, Ink(40 + d)), 1, 1}; }));
     for (int n : {1, 4, 8, 16, 32}) {
-        CofSpec spec;
-        spec.directions = n;
-        spec.frames = 1;
-        spec.layers = {{HD}, {TR}};
+        CofSpec layout;
+        layout.directions = n;
+        layout.frames = 1;
+        layout.layers = {{HD}, {TR}};
         // Row d draws the head over the torso at the same spot in odd rows.
-        for (int d = 0; d < n; ++d) spec.drawOrder.insert(spec.drawOrder.end(), {std::uint8_t(d % 2 ? TR : HD), std::uint8_t(d % 2 ? HD : TR)});
-        Open(BuildCof(spec));
+        for (int d = 0; d < n; ++d) layout.drawOrder.insert(layout.drawOrder.end(), {std::uint8_t(d % 2 ? TR : HD), std::uint8_t(d % 2 ? HD : TR)});
+        Open(BuildCof(layout));
         for (int d = 0; d < n; ++d) {
             const int slot = d * 32 / n;
             cof_->SetCofDirection(d, 0);
@@ -400,24 +400,24 @@ TEST_F(CofFileTest, DamagedFilesAreReportedAndDrawWhatTheyCan) {
          "need 130 bytes, but it holds 129", false},
         {"17 layers",
          [] {
-             CofSpec spec = CreatureSpec();
-             spec.drawOrder.clear();
-             spec.layers.assign(17, CofLayerSpec{TR});
-             return BuildCof(spec);
+             CofSpec layout = CreatureSpec();
+             layout.drawOrder.clear();
+             layout.layers.assign(17, CofLayerSpec{TR});
+             return BuildCof(layout);
          },
          "17 layers, more than the 16", false},
         {"layer naming component 16",
          [] {
-             CofSpec spec = CreatureSpec();
-             spec.layers[2].component = 16;
-             return BuildCof(spec);
+             CofSpec layout = CreatureSpec();
+             layout.layers[2].component = 16;
+             return BuildCof(layout);
          },
          "layer 2 names component 16", true},
         {"draw order naming component 200",
          [] {
-             CofSpec spec = CreatureSpec();
-             spec.drawOrder[2] = 200;
-             return BuildCof(spec);
+             CofSpec layout = CreatureSpec();
+             layout.drawOrder[2] = 200;
+             return BuildCof(layout);
          },
          "draw order names component 200", true},
     };

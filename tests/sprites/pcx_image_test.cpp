@@ -116,7 +116,7 @@ TEST(PcxImageTest, DrawsWithTheHeadersPositionClippedAndThroughAMap) {
 
 struct Damage {
     const char* name;
-    PcxSpec spec;
+    PcxSpec layout;
     std::size_t cutTo;  // 0: whole
     PictureFault fault;
     const char* reason;
@@ -142,13 +142,13 @@ TEST(PcxImageTest, EveryHeaderOrDataProblemIsReportedOnceWithItsReason) {
         {"palette", {.rows = rows, .palette = test::RampRgb()}, 0, PictureFault::Damaged, "holds 400 of the 768 bytes"},
     };
     for (const Damage& c : cases) {
-        Bytes bytes = BuildPcx(c.spec);
+        Bytes bytes = BuildPcx(c.layout);
         std::size_t cut = c.cutTo;
         if (std::string(c.name) == "palette") cut = bytes.size() - 368;
         if (std::string(c.name) == "rle") {
             // Rows coded as single bytes where possible: keep the first two
             // rows whole, whatever their coded length.
-            bytes = BuildPcx(c.spec);
+            bytes = BuildPcx(c.layout);
             const std::size_t rowBytes0 = test::PcxEncodeLine(rows[0], 6).size();
             const std::size_t rowBytes1 = test::PcxEncodeLine(rows[1], 6).size();
             cut = 128 + rowBytes0 + rowBytes1 + 1;

@@ -2,7 +2,7 @@
 
 namespace kq::test {
 
-std::vector<std::uint8_t> BuildCof(const CofSpec& spec) {
+std::vector<std::uint8_t> BuildCof(const CofSpec& layout) {
     std::vector<std::uint8_t> out;
     auto put8 = [&](int v) { out.push_back(static_cast<std::uint8_t>(v)); };
     auto put16 = [&](std::uint32_t v) {
@@ -13,16 +13,16 @@ std::vector<std::uint8_t> BuildCof(const CofSpec& spec) {
         put16(v & 0xFFFF);
         put16(v >> 16);
     };
-    const int layers = static_cast<int>(spec.layers.size());
-    put8(spec.layerCountField >= 0 ? spec.layerCountField : layers);
-    put8(spec.frames);
-    put8(spec.directions);
-    put8(spec.version);
-    for (std::int8_t b : spec.bytes) put8(static_cast<std::uint8_t>(b));
-    for (std::int32_t v : spec.values) put32(static_cast<std::uint32_t>(v));
-    put16(spec.speed);
-    put16(spec.unknown);
-    for (const CofLayerSpec& layer : spec.layers) {
+    const int layers = static_cast<int>(layout.layers.size());
+    put8(layout.layerCountField >= 0 ? layout.layerCountField : layers);
+    put8(layout.frames);
+    put8(layout.directions);
+    put8(layout.version);
+    for (std::int8_t b : layout.bytes) put8(static_cast<std::uint8_t>(b));
+    for (std::int32_t v : layout.values) put32(static_cast<std::uint32_t>(v));
+    put16(layout.speed);
+    put16(layout.unknown);
+    for (const CofLayerSpec& layer : layout.layers) {
         put8(layer.component);
         put8(layer.shadow);
         put8(layer.selectable);
@@ -30,12 +30,12 @@ std::vector<std::uint8_t> BuildCof(const CofSpec& spec) {
         put8(layer.drawEffect);
         for (std::size_t i = 0; i < 4; ++i) put8(i < layer.weaponClass.size() && i < 3 ? layer.weaponClass[i] : 0);
     }
-    for (int f = 0; f < spec.frames; ++f) put8(f);
-    if (!spec.drawOrder.empty()) {
-        out.insert(out.end(), spec.drawOrder.begin(), spec.drawOrder.end());
+    for (int f = 0; f < layout.frames; ++f) put8(f);
+    if (!layout.drawOrder.empty()) {
+        out.insert(out.end(), layout.drawOrder.begin(), layout.drawOrder.end());
     } else {
-        for (int n = 0; n < spec.directions * spec.frames; ++n)
-            for (const CofLayerSpec& layer : spec.layers) put8(layer.component);
+        for (int n = 0; n < layout.directions * layout.frames; ++n)
+            for (const CofLayerSpec& layer : layout.layers) put8(layer.component);
     }
     return out;
 }

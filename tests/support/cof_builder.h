@@ -33,6 +33,6 @@ struct CofSpec {
     int layerCountField = -1;
 };
 
-std::vector<std::uint8_t> BuildCof(const CofSpec& spec);
+std::vector<std::uint8_t> BuildCof(const CofSpec& layout);
 
 }  // namespace kq::test

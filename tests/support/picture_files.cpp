@@ -42,28 +42,28 @@ Bytes PcxEncodeLine(const Bytes& line, int lineLength) {
     return out;
 }
 
-Bytes BuildPcx(const PcxSpec& spec) {
-    const int height = static_cast<int>(spec.rows.size());
-    const int width = height ? static_cast<int>(spec.rows[0].size()) : 0;
+Bytes BuildPcx(const PcxSpec& layout) {
+    const int height = static_cast<int>(layout.rows.size());
+    const int width = height ? static_cast<int>(layout.rows[0].size()) : 0;
     Bytes b(128, 0);
-    b[0] = spec.manufacturer;
-    b[1] = spec.version;
-    b[2] = spec.encoding;
-    b[3] = spec.bitsPerPixel;
-    Put16(b, 4, spec.xmin);
-    Put16(b, 6, spec.ymin);
-    Put16(b, 8, spec.xmax.value_or(spec.xmin + width - 1));
-    Put16(b, 10, spec.ymax.value_or(spec.ymin + height - 1));
-    b[65] = spec.planes;
-    const int lineLength = spec.bytesPerLine.value_or(width);
+    b[0] = layout.manufacturer;
+    b[1] = layout.version;
+    b[2] = layout.encoding;
+    b[3] = layout.bitsPerPixel;
+    Put16(b, 4, layout.xmin);
+    Put16(b, 6, layout.ymin);
+    Put16(b, 8, layout.xmax.value_or(layout.xmin + width - 1));
+    Put16(b, 10, layout.ymax.value_or(layout.ymin + height - 1));
+    b[65] = layout.planes;
+    const int lineLength = layout.bytesPerLine.value_or(width);
     Put16(b, 66, lineLength);
-    for (const Bytes& row : spec.rows) {
+    for (const Bytes& row : layout.rows) {
         const Bytes coded = PcxEncodeLine(row, lineLength);
         b.insert(b.end(), coded.begin(), coded.end());
     }
-    if (spec.palette) {
+    if (layout.palette) {
         b.push_back(0x0C);
-        b.insert(b.end(), spec.palette->begin(), spec.palette->end());
+        b.insert(b.end(), layout.palette->begin(), layout.palette->end());
     }
     return b;
 }
@@ -78,33 +78,33 @@ Bytes RampRgb() {
     return rgb;
 }
 
-Bytes BuildBmp(const BmpSpec& spec) {
-    const int rows = spec.height < 0 ? -spec.height : spec.height;
-    const std::size_t stride = (static_cast<std::size_t>(spec.width) * spec.bitsPerPixel + 31) / 32 * 4;
-    const std::uint32_t tableAt = 14 + spec.infoSize;
+Bytes BuildBmp(const BmpSpec& layout) {
+    const int rows = layout.height < 0 ? -layout.height : layout.height;
+    const std::size_t stride = (static_cast<std::size_t>(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
+    const std::uint32_t tableAt = 14 + layout.infoSize;
     const std::uint32_t offset =
-        spec.pixelOffset.value_or(tableAt + static_cast<std::uint32_t>(spec.colorTable.size()));
-    Bytes b(std::max<std::size_t>(tableAt + spec.colorTable.size(), offset) + stride * rows, 0);
+        layout.pixelOffset.value_or(tableAt + static_cast<std::uint32_t>(layout.colorTable.size()));
+    Bytes b(std::max<std::size_t>(tableAt + layout.colorTable.size(), offset) + stride * rows, 0);
     b[0] = 'B';
     b[1] = 'M';
     Put32(b, 2, static_cast<std::uint32_t>(b.size()));
     Put32(b, 10, offset);
-    Put32(b, 14, spec.infoSize);
-    Put32(b, 18, static_cast<std::uint32_t>(spec.width));
-    Put32(b, 22, static_cast<std::uint32_t>(spec.height));
+    Put32(b, 14, layout.infoSize);
+    Put32(b, 18, static_cast<std::uint32_t>(layout.width));
+    Put32(b, 22, static_cast<std::uint32_t>(layout.height));
     Put16(b, 26, 1);
-    Put16(b, 28, spec.bitsPerPixel);
-    Put32(b, 30, spec.compression);
+    Put16(b, 28, layout.bitsPerPixel);
+    Put32(b, 30, layout.compression);
     Put32(b, 34, static_cast<std::uint32_t>(stride * rows));
-    Put32(b, 46, spec.colorsUsed);
-    std::copy(spec.colorTable.begin(), spec.colorTable.end(), b.begin() + tableAt);
+    Put32(b, 46, layout.colorsUsed);
+    std::copy(layout.colorTable.begin(), layout.colorTable.end(), b.begin() + tableAt);
     for (int r = 0; r < rows; ++r) {
         // The file's row k is the picture's row k top-down, or from the bottom.
-        const int pictureRow = spec.height < 0 ? r : rows - 1 - r;
+        const int pictureRow = layout.height < 0 ? r : rows - 1 - r;
         std::uint8_t* line = b.data() + offset + stride * static_cast<std::size_t>(r);
-        for (int x = 0; x < spec.width; ++x) {
-            const std::uint32_t v = spec.pixels[pictureRow][x];
-            switch (spec.bitsPerPixel) {
+        for (int x = 0; x < layout.width; ++x) {
+            const std::uint32_t v = layout.pixels[pictureRow][x];
+            switch (layout.bitsPerPixel) {
                 case 1:
                     line[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8));
                     break;

@@ -33,7 +33,7 @@ struct PcxSpec {
     // 256 RGB triples after 0x0C, or no palette block.
     std::optional<Bytes> palette{};
 };
-Bytes BuildPcx(const PcxSpec& spec);
+Bytes BuildPcx(const PcxSpec& layout);
 
 // Entry i: red i, green 255 - i, blue i * 3.
 Bytes RampRgb();
@@ -53,6 +53,6 @@ struct BmpSpec {
     // Default: right after the colour table.
     std::optional<std::uint32_t> pixelOffset{};
 };
-Bytes BuildBmp(const BmpSpec& spec);
+Bytes BuildBmp(const BmpSpec& layout);
 
 }  // namespace kq::test

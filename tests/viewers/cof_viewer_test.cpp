@@ -87,11 +87,11 @@ protected:
 
     // Head, torso, right arm (no file); 1 direction of 2 frames.
     static CofSpec WalkSpec() {
-        CofSpec spec;
-        spec.frames = 2;
-        spec.speed = 128;
-        spec.layers = {{TR}, {HD, 1, 0, 1, 3}, {RA}};
-        return spec;
+        CofSpec layout;
+        layout.frames = 2;
+        layout.speed = 128;
+        layout.layers = {{TR}, {HD, 1, 0, 1, 3}, {RA}};
+        return layout;
     }
 
     // As the main window opens a file.
@@ -204,9 +204,9 @@ TEST_F(CofViewerTest, SelectorsAndDetailsHoldTheComponentsOfTheCofsModeAndClass)
 // The neutral mode has heads only: a COF of just the head finds all it uses
 // and nothing it leaves unused.
 TEST_F(CofViewerTest, ACofWhoseComponentsAllExistShowsNoWarning) {
-    CofSpec spec;
-    spec.layers = {{HD}};
-    CofViewer& viewer = Open(BuildCof(spec), NeutralCof);
+    CofSpec layout;
+    layout.layers = {{HD}};
+    CofViewer& viewer = Open(BuildCof(layout), NeutralCof);
     EXPECT_FALSE(viewer.resource->MissingComponents());
     EXPECT_FALSE(viewer.UnusedComponents());
     EXPECT_FALSE(Drawn("*** Missing Components"));
@@ -272,12 +272,12 @@ TEST_F(CofViewerTest, ComponentSelectorShowsEachComponentsStateAndVariants) {
 }
 
 TEST_F(CofViewerTest, WritesTheHeaderAndLayerFlagsAtTheirPlaces) {
-    CofSpec spec = WalkSpec();
-    spec.version = 20;
-    spec.bytes[1] = -7;
-    spec.values[3] = 12345;
-    spec.unknown = 9;
-    Open(BuildCof(spec));
+    CofSpec layout = WalkSpec();
+    layout.version = 20;
+    layout.bytes[1] = -7;
+    layout.values[3] = 12345;
+    layout.unknown = 9;
+    Open(BuildCof(layout));
     struct Line {
         std::string text;
         int x, y;
@@ -304,9 +304,9 @@ TEST_F(CofViewerTest, WritesTheHeaderAndLayerFlagsAtTheirPlaces) {
 }
 
 TEST_F(CofViewerTest, ACofOfSeventeenLayersShowsOnlyItsHeader) {
-    CofSpec spec = WalkSpec();
-    spec.layers.assign(17, test::CofLayerSpec{TR});
-    CofViewer& viewer = Open(BuildCof(spec));
+    CofSpec layout = WalkSpec();
+    layout.layers.assign(17, test::CofLayerSpec{TR});
+    CofViewer& viewer = Open(BuildCof(layout));
     EXPECT_EQ(host.Control(ComponentSelectorId), 0u);
     EXPECT_EQ(ListGetCount(host.Control(DetailListId)), 0);
     EXPECT_TRUE(Drawn("Can't decode this file"));
@@ -330,9 +330,9 @@ TEST_F(CofViewerTest, AnimationRunsAtTheCofsSpeed) {
 }
 
 TEST_F(CofViewerTest, ExportOperationsBoundAndDrawAnyDirection) {
-    CofSpec spec = WalkSpec();
-    spec.directions = 4;
-    CofViewer& viewer = Open(BuildCof(spec));
+    CofSpec layout = WalkSpec();
+    layout.directions = 4;
+    CofViewer& viewer = Open(BuildCof(layout));
     viewer.ComputeBounds(3);
     // Torso 2..3 x -4..-1 and head -1..1 x -2..-1.
     EXPECT_EQ(viewer.GetBoundsLeft(), -1);

@@ -265,16 +265,16 @@ std::vector<std::uint8_t> DrawOrder(const Mode& mode) {
 }
 
 Bytes MakeCof(const Mode& mode) {
-    test::CofSpec spec;
-    spec.directions = Directions;
-    spec.frames = mode.frames;
-    spec.speed = static_cast<std::uint16_t>(mode.speed);
-    spec.version = 20;
+    test::CofSpec layout;
+    layout.directions = Directions;
+    layout.frames = mode.frames;
+    layout.speed = static_cast<std::uint16_t>(mode.speed);
+    layout.version = 20;
     const std::int8_t bytes[4] = {-1, -1, 0, 0};
     const std::int32_t values[4] = {-20, -60, 20, 8};
     for (int i = 0; i < 4; ++i) {
-        spec.bytes[i] = bytes[i];
-        spec.values[i] = values[i];
+        layout.bytes[i] = bytes[i];
+        layout.values[i] = values[i];
     }
     for (const Component& c : Components()) {
         test::CofLayerSpec layer;
@@ -285,10 +285,10 @@ Bytes MakeCof(const Mode& mode) {
         // The aura glows: drawn with the additive table.
         layer.blended = c.part == Aura ? 1 : 0;
         layer.drawEffect = c.part == Aura ? 3 : 0;
-        spec.layers.push_back(layer);
+        layout.layers.push_back(layer);
     }
-    spec.drawOrder = DrawOrder(mode);
-    return test::BuildCof(spec);
+    layout.drawOrder = DrawOrder(mode);
+    return test::BuildCof(layout);
 }
 
 }  // namespace
