@@ -37,9 +37,35 @@ std::vector<int> TabStopColumns(const std::vector<int>& stops) {
     return widths;
 }
 
+namespace {
+
+// A hold browser that hands printable characters typed into it on (the
+// list box selects by them); other keys it handles as FLTK does.
+class TypingBrowser final : public Fl_Hold_Browser {
+public:
+    TypingBrowser(int x, int y, int w, int h, const std::function<void(int)>& typed)
+        : Fl_Hold_Browser(x, y, w, h), typed_(typed) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && typed_ && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) &&
+            Fl::event_length() == 1) {
+            const auto c = static_cast<unsigned char>(Fl::event_text()[0]);
+            if (c >= 32 && c < 127) {
+                typed_(c);
+                return 1;
+            }
+        }
+        return Fl_Hold_Browser::handle(event);
+    }
+
+private:
+    const std::function<void(int)>& typed_;
+};
+
+}  // namespace
+
 FltkBrowser::FltkBrowser(int x, int y, int width, int height, std::function<void(int)> pick,
                          std::function<void(int)> doubleClick)
-    : browser_(new Fl_Hold_Browser(x, y, width, height)), pick_(std::move(pick)),
+    : browser_(new TypingBrowser(x, y, width, height, typed_)), pick_(std::move(pick)),
       doubleClick_(std::move(doubleClick)) {
     UseFieldLook(*browser_);
     browser_->textsize(ControlTextSize);

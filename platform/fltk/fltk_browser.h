@@ -22,6 +22,8 @@ public:
     FltkBrowser& operator=(const FltkBrowser&) = delete;
 
     Fl_Hold_Browser* Widget() const { return browser_; }
+    // Runs for a printable character typed while the browser has the focus.
+    void OnTyped(std::function<void(int)> typed) { typed_ = std::move(typed); }
 
     void ShowItems(const std::vector<ListItem>& items);
     // -1: nothing selected. The selection is scrolled into view.
@@ -36,6 +38,7 @@ public:
 private:
     static void OnCallback(Fl_Widget* widget, void* data);
 
+    std::function<void(int)> typed_;  // before the browser, which refers to it
     Fl_Hold_Browser* browser_;
     std::function<void(int)> pick_;
     std::function<void(int)> doubleClick_;

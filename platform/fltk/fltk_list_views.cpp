@@ -20,7 +20,10 @@ public:
     ListBoxView(ViewHost& host, const WindowRecord& r)
         : FltkView(host, r.hwnd),
           list_(r.x, r.y, r.width, r.height, [this](int index) { Deliver([&] { InputSelect(Handle(), index); }); },
-                [this](int index) { Deliver([&] { InputDoubleClick(Handle(), index); }); }) {}
+                [this](int index) { Deliver([&] { InputDoubleClick(Handle(), index); }); }) {
+        // Typing selects by the entries' first characters, in the model.
+        list_.OnTyped([this](int c) { Deliver([&] { InputChar(Handle(), c); }); });
+    }
     Fl_Widget* Widget() const override { return list_.Widget(); }
 
     void ShowItems(const WindowRecord& r) override {
