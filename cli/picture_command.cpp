@@ -1,32 +1,11 @@
 #include "cli/picture_command.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "platform/byte_reader.h"
-#include "platform/files.h"
 #include "sprites/color_maps.h"
 
 namespace kq::cli {
-
-namespace {
-
-bool WriteRgb(const std::string& output, const DibBitmap& picture) {
-    const std::string header =
-        "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) + "\n255\n";
-    std::vector<std::uint8_t> bytes(header.begin(), header.end());
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint32_t pixel = LoadLe32(picture.Bits() + static_cast<std::size_t>(y) * picture.Stride() +
-                                                 4 * static_cast<std::size_t>(x));
-            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
-                                       static_cast<std::uint8_t>(pixel)});
-        }
-    ReplacingFileWriter writer;
-    return writer.Open(output) && writer.Write(bytes) && writer.Commit();
-}
-
-}  // namespace
 
 int ReportProblem(std::string_view command, const PictureProblem& problem, const std::string& kind,
                   const std::string& name) {
@@ -39,10 +18,7 @@ int ReportProblem(std::string_view command, const PictureProblem& problem, const
 int WritePictureIn(std::string_view command, const std::string& output, const DibBitmap& picture, const Palette* own,
                    bool matchChosen) {
     if (picture.BitsPerPixel() == 32 && !matchChosen) {
-        if (WriteRgb(output, picture)) return StatusOk;
-        std::fprintf(stderr, "quillet %.*s: cannot write %s\n", static_cast<int>(command.size()), command.data(),
-                     output.c_str());
-        return StatusFailed;
+        return WritePicture(command, output, picture) ? StatusOk : StatusFailed;
     }
     if (picture.BitsPerPixel() == 32) {
         // What the viewer shows for such a picture: the palette's nearest colours.

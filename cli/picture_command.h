@@ -48,7 +48,7 @@ std::unique_ptr<Image> DecodeQuietly(const CountedVector<std::uint8_t>& bytes, c
 int ReportProblem(std::string_view command, const PictureProblem& problem, const std::string& kind,
                   const std::string& name);
 
-// Writes the picture as a PPM: 8-bit pixels through `own` (null: the chosen
+// Writes the picture as a PPM or PNG (as WritePicture): 8-bit pixels through `own` (null: the chosen
 // colours), 32-bit pixels as they are, or, when `matchChosen`, as the
 // nearest colours of the chosen palette. Returns the exit status.
 int WritePictureIn(std::string_view command, const std::string& output, const DibBitmap& picture, const Palette* own,

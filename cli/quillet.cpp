@@ -78,33 +78,37 @@ constexpr std::array CommandTable = {
     Command{"dc6", "show a DC6 sprite's headers or draw a frame",
             "Usage: quillet dc6 info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
             "       quillet dc6 render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
-            "                          [--direction D] [--frame F] [COLOURS] -o OUT.ppm\n"
+            "                          [--direction D] [--frame F] [COLOURS] -o OUT\n"
             "\n"
             "info prints the file header, then the header of every frame, with the\n"
             "field names of the program's information pane. A damaged file is\n"
             "reported; a frame that cannot be drawn from its bytes is left out and\n"
             "shows why instead of its header; a damaged file header shows no frames.\n"
             "\n"
-            "render draws frame F (default 0) of direction D (default 0) as a binary\n"
-            "PPM picture of the frame's size; a frame left out is not drawn.\n",
+            "render draws frame F (default 0) of direction D (default 0) in a picture\n"
+            "of the frame's size; a frame left out is not drawn.\n"
+            "OUT.png is written as a PNG indexed with the colours drawn with, OUT.ppm\n"
+            "as a binary PPM (any case); another ending is refused (exit 2).\n",
             RunDc6, true},
     Command{"dcc", "show a DCC animation's headers or draw a frame",
             "Usage: quillet dcc info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
             "       quillet dcc render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
-            "                          [--direction D] [--frame F] [COLOURS] -o OUT.ppm\n"
+            "                          [--direction D] [--frame F] [COLOURS] -o OUT\n"
             "\n"
             "info prints the file header, then for every direction its header and\n"
             "the header of each of its frames, with the field names of the program's\n"
             "information pane. A damaged file is reported and shows no directions.\n"
             "\n"
             "render decodes direction D (default 0, as numbered in the file) and\n"
-            "draws its frame F (default 0) as a binary PPM picture of the frame's\n"
-            "size. A damaged direction is reported and draws nothing.\n",
+            "draws its frame F (default 0) in a picture of the frame's size. A\n"
+            "damaged direction is reported and draws nothing.\n"
+            "OUT.png is written as a PNG indexed with the colours drawn with, OUT.ppm\n"
+            "as a binary PPM (any case); another ending is refused (exit 2).\n",
             RunDcc, true},
     Command{"pl2", "show a PL2 palette's layout and colours or draw its maps",
             "Usage: quillet pl2 info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
             "       quillet pl2 render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
-            "                          [--frame F] [--view grid|stack] -o OUT.ppm\n"
+            "                          [--frame F] [--view grid|stack] -o OUT\n"
             "\n"
             "info prints the size, the whole colour maps and the bytes after the last,\n"
             "the frames the palette viewer numbers (every map and one for those\n"
@@ -112,7 +116,9 @@ constexpr std::array CommandTable = {
             "\n"
             "render draws, in the file's own colours on index 0, a 256 x 256 picture\n"
             "as the palette viewer's preview does: map F (default 0) as a grid of\n"
-            "16 x 16 squares, or with --view stack maps F, F + 1, ... one pixel row each.\n",
+            "16 x 16 squares, or with --view stack maps F, F + 1, ... one pixel row each.\n"
+            "OUT.png is written as a PNG indexed with the colours drawn with, OUT.ppm\n"
+            "as a binary PPM (any case); another ending is refused (exit 2).\n",
             RunPl2, true},
     Command{"export", "write sprites as GIF, PCX, BMP or PNG frames, sheets, DC6 or DCC",
             "Usage: quillet export FILE (-o TARGET | -C DIR) [options]\n"
@@ -153,7 +159,7 @@ constexpr std::array CommandTable = {
     Command{"dt1", "show a DT1 tile set's headers or draw a tile",
             "Usage: quillet dt1 info FILE | ARCHIVE NAME | --game [DIR] NAME\n"
             "       quillet dt1 render FILE | ARCHIVE NAME | --game [DIR] NAME --tile N\n"
-            "                          [colour options of the sprite commands] -o OUT.ppm\n"
+            "                          [colour options of the sprite commands] -o OUT\n"
             "\n"
             "info prints the file header and every tile's header with the field names\n"
             "of the program's information pane. Damage is reported; the sound tiles\n"
@@ -164,13 +170,15 @@ constexpr std::array CommandTable = {
             "index 0, in a picture that holds its blocks and its anchor point; the\n"
             "anchor's place is printed. --game opens the game folder's archives (DIR,\n"
             "else the folder the program finds); --local looks in the working\n"
-            "directory (the mod folder) first.\n",
+            "directory (the mod folder) first.\n"
+            "OUT.png is written as a PNG indexed with the colours drawn with, OUT.ppm\n"
+            "as a binary PPM (any case); another ending is refused (exit 2).\n",
             RunDt1},
     Command{"ds1", "show a DS1 level map's layout or draw the whole level",
             "Usage: quillet ds1 info FILE | ARCHIVE NAME | --game [DIR] NAME\n"
             "                   [--level-type T] [--mask M]\n"
             "       quillet ds1 render ... [--layers floor,wall,roof,shadow]\n"
-            "                   [colour options of the sprite commands] -o OUT.ppm\n"
+            "                   [colour options of the sprite commands] -o OUT\n"
             "\n"
             "The map's tile files come from the level tables as the viewer takes them:\n"
             "the preset whose file columns name the map gives the mask of files\n"
@@ -181,14 +189,16 @@ constexpr std::array CommandTable = {
             "number of cell entries no loaded file holds (those are not drawn).\n"
             "\n"
             "render draws the whole level as the DS1 view does, only the kinds of\n"
-            "tiles --layers names, on index 0; the map anchor's place is printed.\n",
+            "tiles --layers names, on index 0; the map anchor's place is printed.\n"
+            "OUT.png is written as a PNG indexed with the colours drawn with, OUT.ppm\n"
+            "as a binary PPM (any case); another ending is refused (exit 2).\n",
             RunDs1},
     Command{"cof", "show a COF composite's layers and components or draw a composed frame",
             "Usage: quillet cof info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
             "                        [--direction D] [--variant CC=VARIANT]...\n"
             "       quillet cof render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
             "                          [--direction D] [--frame F] [--variant CC=VARIANT]...\n"
-            "                          [COLOURS] -o OUT.ppm\n"
+            "                          [COLOURS] -o OUT\n"
             "\n"
             "info prints the header, every layer (component code, weapon class,\n"
             "shadow, selectable, blended, draw effect), the speed, the components\n"
@@ -198,6 +208,8 @@ constexpr std::array CommandTable = {
             "render composes frame F (default 0) of display direction D (default 0)\n"
             "into a picture of the direction's bounding box, its corner at the\n"
             "picture's origin, filled with the background index.\n"
+            "OUT.png is written as a PNG indexed with the colours drawn with, OUT.ppm\n"
+            "as a binary PPM (any case); another ending is refused (exit 2).\n\n"
             "\n"
             "The components are looked for as the program does: in the archives\n"
             "(and with --local the mod folder), or for a FILE at\n"
@@ -209,27 +221,32 @@ constexpr std::array CommandTable = {
     Command{"pcx", "show a PCX picture's header or draw it",
             "Usage: quillet pcx info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
             "       quillet pcx render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
-            "                          [COLOURS] -o OUT.ppm\n"
+            "                          [COLOURS] -o OUT\n"
             "\n"
             "info prints the header's fields and whether the picture carries its own\n"
             "256-colour palette. A file that is no PCX, or a damaged one, is reported\n"
             "(exit 2).\n"
             "\n"
-            "render draws the picture as a binary PPM of its size, in its own palette;\n"
+            "render draws the picture at its size, in its own palette;\n"
             "with colour options, or for a picture without a palette, in the colours\n"
-            "they choose.\n",
+            "they choose. OUT.png is written as a PNG indexed with those colours (RGB\n"
+            "for a 24-bit picture), OUT.ppm as a binary PPM (any case); another\n"
+            "ending is refused (exit 2).\n",
             RunPcx, true},
     Command{"bmp", "show a BMP picture's headers or draw it",
             "Usage: quillet bmp info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
             "       quillet bmp render FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
-            "                          [COLOURS] -o OUT.ppm\n"
+            "                          [COLOURS] -o OUT\n"
             "\n"
             "info prints the headers' fields and the size of the colour table. A file\n"
             "that is no BMP, or a damaged one, is reported (exit 2).\n"
             "\n"
-            "render draws the picture as a binary PPM of its size in its own colours\n"
-            "(the colour table of 1, 4 and 8-bit pictures); with colour options, in\n"
-            "the colours they choose (24 and 32-bit pictures in their nearest ones).\n",
+            "render draws the picture at its size in its own colours (the colour\n"
+            "table of 1, 4 and 8-bit pictures); with colour options, in the colours\n"
+            "they choose (24 and 32-bit pictures in their nearest ones). OUT.png is\n"
+            "written as a PNG, indexed with the colour table or chosen colours, RGB\n"
+            "for a 24 or 32-bit picture in its own colours; OUT.ppm as a binary PPM\n"
+            "(any case); another ending is refused (exit 2).\n",
             RunBmp, true},
 };
 

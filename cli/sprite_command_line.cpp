@@ -1,6 +1,7 @@
 #include "cli/sprite_command_line.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include "archive/archive_set.h"
 #include "archive/list_file.h"
 #include "archive/locator.h"
+#include "export/png_exporters.h"
+#include "platform/ascii_case.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/game_folder.h"
 #include "platform/game_paths.h"
@@ -126,19 +130,67 @@ int ChooseKind(std::string_view command, PaletteKind kind, const std::string& pa
     return ChooseMapNumber(command, kind, map, path) ? StatusOk : StatusFailed;
 }
 
-bool WritePpm(const std::string& path, const DibBitmap& picture) {
+bool EndsWithNoCase(std::string_view text, std::string_view ending) {
+    return text.size() >= ending.size() && EqualNoCase(text.substr(text.size() - ending.size()), ending);
+}
+
+// The picture's pixels as red, green, blue triples, top row first: 8-bit
+// pixels through the current palette, 32-bit ones as they are.
+std::vector<std::uint8_t> RgbRows(const DibBitmap& picture) {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(3 * static_cast<std::size_t>(picture.Width()) * picture.Height());
+    const PaletteEntries entries = CurrentPaletteTable;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = picture.Bits() + static_cast<std::size_t>(y) * picture.Stride();
+        for (int x = 0; x < picture.Width(); ++x) {
+            if (picture.BitsPerPixel() == 32) {
+                const std::uint32_t pixel = LoadLe32(row + 4 * static_cast<std::size_t>(x));
+                rgb.insert(rgb.end(), {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                                       static_cast<std::uint8_t>(pixel)});
+            } else {
+                const std::uint8_t* entry = entries.data() + 4 * row[x];
+                rgb.insert(rgb.end(), {entry[2], entry[1], entry[0]});
+            }
+        }
+    }
+    return rgb;
+}
+
+// An 8-bit picture as an indexed PNG with the current palette; every index
+// opaque, so that it shows what the PPM shows.
+std::vector<std::uint8_t> IndexedPng(const DibBitmap& picture) {
+    std::vector<std::uint8_t> indexes;
+    indexes.reserve(static_cast<std::size_t>(picture.Width()) * picture.Height());
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = picture.Bits() + static_cast<std::size_t>(y) * picture.Stride();
+        indexes.insert(indexes.end(), row, row + picture.Width());
+    }
+    std::array<std::uint8_t, 768> rgb{};
+    const PaletteEntries entries = CurrentPaletteTable;
+    for (std::size_t i = 0; i < 256; ++i) {
+        rgb[3 * i] = entries[4 * i + 2];
+        rgb[3 * i + 1] = entries[4 * i + 1];
+        rgb[3 * i + 2] = entries[4 * i];
+    }
+    return EncodeIndexedPng(picture.Width(), picture.Height(), indexes, rgb, -1);
+}
+
+std::vector<std::uint8_t> EncodePicture(const std::string& path, const DibBitmap& picture) {
+    if (EndsWithNoCase(path, ".png"))
+        return picture.BitsPerPixel() == 8 ? IndexedPng(picture)
+                                           : EncodeRgbPng(picture.Width(), picture.Height(), RgbRows(picture));
     const std::string header = "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) +
                                "\n255\n";
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
-    const PaletteEntries entries = CurrentPaletteTable;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint8_t index = picture.Bits()[static_cast<std::size_t>(y) * picture.Stride() + x];
-            const std::uint8_t* entry = entries.data() + 4 * index;
-            bytes.insert(bytes.end(), {entry[2], entry[1], entry[0]});
-        }
+    const std::vector<std::uint8_t> rgb = RgbRows(picture);
+    bytes.insert(bytes.end(), rgb.begin(), rgb.end());
+    return bytes;
+}
+
+bool WritePictureFile(const std::string& path, const DibBitmap& picture) {
+    const std::vector<std::uint8_t> bytes = EncodePicture(path, picture);
     ReplacingFileWriter writer;
-    return writer.Open(path) && writer.Write(bytes) && writer.Commit();
+    return !bytes.empty() && writer.Open(path) && writer.Write(bytes) && writer.Commit();
 }
 
 }  // namespace
@@ -212,7 +264,9 @@ std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command
     if (line.source.game && line.source.names.size() != 1) return fail("expected --game [DIR] NAME");
     if (line.source.names.empty() || line.source.names.size() > 2)
         return fail("expected FILE, ARCHIVE NAME or --game [DIR] NAME");
-    if (line.render && line.options.output.empty()) return fail("render needs -o OUT.ppm");
+    if (line.render && line.options.output.empty()) return fail("render needs -o OUT.ppm or -o OUT.png");
+    if (line.render && !IsPictureName(line.options.output))
+        return fail("-o " + line.options.output + ": the picture is written as PPM (OUT.ppm) or PNG (OUT.png)");
     return line;
 }
 
@@ -342,8 +396,12 @@ int ReadSprite(std::string_view command, const SourceArgs& args, CountedVector<s
     return source->Read(command, bytes, name);
 }
 
+bool IsPictureName(std::string_view output) {
+    return EndsWithNoCase(output, ".ppm") || EndsWithNoCase(output, ".png");
+}
+
 bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture) {
-    if (WritePpm(output, picture)) return true;
+    if (WritePictureFile(output, picture)) return true;
     Report(command, "cannot write " + output);
     return false;
 }

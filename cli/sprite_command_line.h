@@ -1,7 +1,7 @@
 #pragma once
 // What the sprite commands (dc6, dcc, cof, pl2, ...) share: their command
 // line, where the file comes from, the colours it is drawn with, and writing
-// a picture as PPM.
+// a picture as PPM or PNG.
 //
 // Command line, in any order after "info" or "render":
 //   FILE                     a local file
@@ -17,7 +17,7 @@
 //   --index PATH [--map N]   a colour-map file, map N (from 1, as the palette
 //   --shift PATH [--map N]   chooser's number box shows it; default 1)
 //   --pl2 PATH [--map N]     a PL2: its colours and map N (default 32)
-//   --direction D --frame F -o OUT   (render)
+//   --direction D --frame F -o OUT   (render; OUT.ppm or OUT.png)
 // Colour PATHs name a local file when one exists there, else a game path in
 // the open archives. --map belongs to the --index, --shift or --pl2 before
 // it. The colours are chosen exactly as the palette chooser would
@@ -133,8 +133,14 @@ int ReadSprite(std::string_view command, const std::vector<std::string_view>& na
 bool HasFrame(std::string_view command, const std::string& name, int directions, int frames,
               const RenderOptions& options);
 
-// An 8-bit picture in the current palette (CurrentPaletteTable) as a binary
-// PPM; false, reported, when it cannot be written.
+// Whether OUT names a picture render can write: it ends in .ppm or .png,
+// in any case.
+bool IsPictureName(std::string_view output);
+
+// A picture written as its name's ending says: a binary PPM, or a PNG,
+// indexed with the current palette (CurrentPaletteTable) for an 8-bit
+// picture, RGB for a 32-bit one; 8-bit pixels go through the current
+// palette in a PPM. False, reported, when it cannot be written.
 bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture);
 
 // Frame n of the DC6 in a picture of its own size, cleared with

@@ -20,6 +20,10 @@ namespace kq {
 std::vector<std::uint8_t> EncodeIndexedPng(int width, int height, std::span<const std::uint8_t> pixels,
                                            std::span<const std::uint8_t, 768> rgb, int transparentIndex);
 
+// A whole PNG file (colour type 2) of `height` rows of `width` red, green,
+// blue triples, row r at rgb[3 * r * width]. Empty on failure.
+std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const std::uint8_t> rgb);
+
 class PngExporter : public SequenceExporter {
 protected:
     const char* FolderSuffix() const override { return "_png"; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/cli/demo_folder.h"
+#include "tests/cli/ppm_reading.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -17,23 +18,8 @@ namespace {
 
 using test::RunProgram;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    int Red(int x, int y) const { return rgb[3 * (static_cast<std::size_t>(y) * width + x)]; }
-};
-
-Picture ReadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    Picture p;
-    in >> magic >> p.width >> p.height >> maxValue;
-    in.get();
-    p.rgb.resize(3 * static_cast<std::size_t>(p.width) * p.height);
-    in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-    return p;
-}
+using Picture = test::PpmPicture;
+using test::ReadPpm;
 
 // pal.dat whose entry i has red i (blue, green, red order in the file).
 std::vector<std::uint8_t> RedRamp() {

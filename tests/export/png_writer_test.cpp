@@ -3,8 +3,6 @@
 // frames' offsets.
 #include "export/png_exporters.h"
 
-#include <png.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "export/export_files.h"
 #include "export/export_frames.h"
 #include "tests/export/export_test_support.h"
+#include "tests/support/png_reading.h"
 #include "tests/support/temp_dir.h"
 #include "viewers/dc6_viewer.h"
 
@@ -23,50 +22,8 @@ namespace kq {
 namespace {
 
 using test::Dc6Bytes;
-
-struct PngRead {
-    bool ok = false;
-    int width = 0, height = 0, colorType = -1, bitDepth = 0;
-    std::vector<std::uint32_t> palette;  // 0x00RRGGBB
-    std::vector<int> alpha;              // tRNS entries
-    std::vector<std::uint8_t> pixels;    // indexes, top row first
-};
-
-PngRead ReadPng(const std::string& path) {
-    PngRead out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        out.ok = false;
-        return out;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out.width = static_cast<int>(png_get_image_width(png, info));
-    out.height = static_cast<int>(png_get_image_height(png, info));
-    out.colorType = png_get_color_type(png, info);
-    out.bitDepth = png_get_bit_depth(png, info);
-    png_colorp colors = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &colors, &count))
-        for (int i = 0; i < count; ++i)
-            out.palette.push_back((std::uint32_t{colors[i].red} << 16) | (colors[i].green << 8) | colors[i].blue);
-    png_bytep trans = nullptr;
-    int transCount = 0;
-    if (png_get_tRNS(png, info, &trans, &transCount, nullptr))
-        for (int i = 0; i < transCount; ++i) out.alpha.push_back(trans[i]);
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-    for (int y = 0; y < out.height; ++y) png_read_row(png, out.pixels.data() + static_cast<std::size_t>(y) * out.width, nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    out.ok = true;
-    return out;
-}
+using test::PngRead;
+using test::ReadPng;
 
 // The integers that follow `key` in the JSON text, in order.
 std::vector<int> Numbers(const std::string& json, const std::string& key) {
