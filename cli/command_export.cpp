@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/list_file.h"
+#include "archive/locator.h"
 #include "archive/mpq_reader.h"
 #include "cli/export_batch.h"
 #include "cli/open_archive.h"
@@ -181,6 +183,39 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(dot + 1);
 }
 
+// The game paths of the mod folder's (the working directory's) files.
+void AddLocalNames(std::vector<std::string>& names) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator it(fs::current_path(error), fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        std::string name = it->path().lexically_relative(fs::current_path(error)).generic_string();
+        // A backslash in a file's own name would read as a folder.
+        if (name.empty() || name.find('\\') != std::string::npos) continue;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        names.push_back(std::move(name));
+    }
+}
+
+// What a wildcard is matched against with --game: the names the list files of
+// the game's archives hold that those archives have, with --local the mod
+// folder's files too; in order without regard to case, each once.
+std::vector<std::string> GameNames(const SourceArgs& source) {
+    std::vector<std::string> listed, names;
+    AddArchiveNames(source, listed);
+    // Lists may name files the archives do not hold.
+    for (std::string& name : listed)
+        if (GameFileExists(name, AnySlot, 1) == 1) names.push_back(std::move(name));
+    if (source.local) AddLocalNames(names);
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+    names.erase(std::unique(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+                    return EqualNoCase(a, b);
+                }),
+                names.end());
+    return names;
+}
+
 }  // namespace
 
 int RunExport(const Arguments& args) {
@@ -205,9 +240,31 @@ int RunExport(const Arguments& args) {
     // Names with wildcards are matched against the archive's list file.
     std::vector<std::string> names;
     if (line->game.game) {
-        for (const std::string& name : line->names)
-            if (HasWildcard(name)) return Fail("wildcards need an ARCHIVE and its (listfile)");
-        names = line->names;
+        std::vector<std::string> listed;
+        bool listRead = false;
+        // A name two patterns match is exported once.
+        std::unordered_set<std::string, HashNoCase, EqualToNoCase> matchedBefore;
+        for (const std::string& name : line->names) {
+            if (!HasWildcard(name)) {
+                names.push_back(name);
+                continue;
+            }
+            if (!listRead) {
+                listed = GameNames(sourceArgs);
+                listRead = true;
+            }
+            bool any = false;
+            for (const std::string& candidate : listed)
+                if (WildcardMatch(name, candidate)) {
+                    any = true;
+                    if (matchedBefore.insert(candidate).second) names.push_back(candidate);
+                }
+            if (!any) {
+                std::fprintf(stderr, "quillet export: no file in the game's archives%s matches %s\n",
+                             line->game.local ? " or the mod folder" : "", name.c_str());
+                status = StatusNotInArchive;
+            }
+        }
     } else if (!archive) {
         names.push_back(line->source);
     } else {

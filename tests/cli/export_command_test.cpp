@@ -309,6 +309,48 @@ TEST(QuilletExport, PcxAndBmpPicturesExportAsOneFrameAndSaveUnchanged) {
     }
 }
 
+TEST(QuilletExport, WildcardsWithGameMatchTheGameArchivesListsAndWithLocalTheModFolderEachFileOnce) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> sprite = test::Dc6Bytes(1, 1, {test::Solid(2, 2, 'a', 1, 1)});
+    // The same file in two archives' lists, and in another case in a third.
+    std::filesystem::create_directories(dir.path("game"));
+    ASSERT_TRUE(test::MakeStormArchive(dir.path("game/patch_d2.mpq"), {{"data\\a\\two.dc6", sprite}}));
+    ASSERT_TRUE(test::MakeStormArchive(dir.path("game/d2data.mpq"),
+                                       {{"data\\A\\One.dc6", sprite}, {"data\\a\\two.dc6", sprite}}));
+    ASSERT_TRUE(test::MakeStormArchive(dir.path("game/d2char.mpq"),
+                                       {{"DATA\\a\\one.dc6", sprite}, {"data\\b\\three.dc6", sprite}}));
+    // The mod folder: one file of its own, one the archives have too.
+    test::WriteFile(dir.path("mod/data/a/four.dc6"), sprite);
+    test::WriteFile(dir.path("mod/data/a/One.dc6"), sprite);
+    test::WriteFile(dir.path("mod/data/a/notes.txt"), std::string_view("not a sprite"));
+    const auto exported = [&](const std::string& out, std::vector<std::string> options) {
+        std::vector<std::string> args{"export", "--game", dir.path("game")};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-C", dir.path(out), "--palette", PalDat()});
+        const auto r = RunProgram(QUILLET_PROGRAM, args, dir.path("mod"));
+        std::vector<std::string> folders;
+        if (std::filesystem::exists(dir.path(out)))
+            for (const auto& [name, bytes] : Tree(dir.path(out))) folders.push_back(name);
+        return std::make_pair(r, folders);
+    };
+    // Two patterns matching the same files: each exported once, in the
+    // spelling of the first list that has it (patch_d2, d2exp, d2data, d2char).
+    auto [game, gameFiles] = exported("game-out", {"data/A/*.DC6", "data\\?\\one.dc6"});
+    EXPECT_EQ(game.status, 0) << game.err;
+    EXPECT_EQ(gameFiles, (std::vector<std::string>{"data/A/One_gif/00.gif", "data/a/two_gif/00.gif"}));
+
+    auto [local, localFiles] = exported("local-out", {"--local", "data/a/*.dc6", "*three*"});
+    EXPECT_EQ(local.status, 0) << local.err;
+    EXPECT_EQ(localFiles, (std::vector<std::string>{"data/A/One_gif/00.gif", "data/a/four_gif/00.gif",
+                                                    "data/a/two_gif/00.gif", "data/b/three_gif/00.gif"}));
+
+    // A pattern nothing matches is a name not found; the others are still exported.
+    auto [none, noneFiles] = exported("none-out", {"data/a/four*", "data/b/*"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no file in the game's archives matches data/a/four*"), std::string::npos) << none.err;
+    EXPECT_EQ(noneFiles, std::vector<std::string>{"data/b/three_gif/00.gif"});
+}
+
 TEST(QuilletExport, BadCommandLinesAreUsageErrors) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"export", Char(), Ghost}, {"export", Char(), Ghost, "-o", "x.gif", "-C", "d"},
