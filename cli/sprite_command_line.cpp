@@ -67,16 +67,22 @@ bool IsFolder(std::string_view path) {
     return std::filesystem::is_directory(std::filesystem::path(std::string(path)), error);
 }
 
-bool IsLocalFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
-}
-
 // A colour file: the local file when one exists at the path, else the game
 // path in the open archives. Sets the status when there is none.
 std::optional<LoadedFile> ReadColorFile(std::string_view command, const std::string& path, const SpriteSource& source,
                                         int& status) {
-    if (IsLocalFile(path)) {
+    // Something that is there but no file (a device, a folder, a pipe) is a
+    // wrong input, not a name that is missing: it is not read, nor looked
+    // for in the archives.
+    std::error_code error;
+    const auto type = std::filesystem::status(std::filesystem::path(path), error).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::none) {
+        Report(command, path + " is not a regular file, so it holds no colours");
+        status = StatusFailed;
+        return std::nullopt;
+    }
+    if (type == std::filesystem::file_type::regular) {
         auto bytes = ReadLocal(command, path, "colour file");
         if (!bytes) {
             status = StatusFailed;

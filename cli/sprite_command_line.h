@@ -117,7 +117,8 @@ std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const Sou
 // Chooses the colours: act 1's palette and PL2 from the archives as at
 // start-up, then the options; the background is index 0, its start value.
 // Returns the exit status: 1 when a colour file
-// is found nowhere, 2 (reported) when one is damaged, a map number is out of
+// is found nowhere, 2 (reported) when one is damaged or too short, names
+// something that is no regular file (/dev/null, a folder), a map number is out of
 // range, or there is no palette at all (a local FILE without --palette).
 int ChooseColors(std::string_view command, const ColorArgs& colors, const SpriteSource& source);
 

@@ -3,6 +3,8 @@
 // Shift and PL2 maps chosen as the palette chooser does, and the errors.
 // Expected pictures are worked out here from the files StormLib reads back:
 // pixel = palette[map[index]].
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -187,6 +189,12 @@ TEST_F(ColourOptionsTest, BadChoicesAreReportedWithTheirExitStatus) {
     const std::string odd = scratch.path("odd.dat"), shortPl2 = scratch.path("short.pl2");
     WriteBytes(odd, std::vector<std::uint8_t>(300, 7));
     WriteBytes(shortPl2, std::vector<std::uint8_t>(1100, 7));
+    const std::string shortMap = scratch.path("short.dat"), folder = scratch.path("folder.dat"),
+                      pipe = scratch.path("pipe.pl2");
+    WriteBytes(shortMap, std::vector<std::uint8_t>(10, 7));
+    std::filesystem::create_directories(folder);
+    // Nothing ever writes to it: reading it would wait for ever.
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const struct Case {
         std::vector<std::string> options;
         int status;
@@ -198,6 +206,12 @@ TEST_F(ColourOptionsTest, BadChoicesAreReportedWithTheirExitStatus) {
         {{"--index", Greys, "--shift", Shifts}, 2, "--index and --shift exclude each other"},
         {{"--palette", "data\\global\\palette\\act9\\pal.dat"}, 1, "no such local file, and not in the archives"},
         {{"--pl2", shortPl2}, 2, "is too short for a PL2 palette: 1100 bytes"},
+        {{"--shift", shortMap}, 2, "is too short for a colour map: 10 bytes"},
+        // There, but no file: a wrong input, not a name that is missing.
+        {{"--palette", "/dev/null"}, 2, "/dev/null is not a regular file, so it holds no colours"},
+        {{"--index", folder}, 2, folder + " is not a regular file"},
+        {{"--pl2", pipe}, 2, pipe + " is not a regular file"},
+        {{"--palette", scratch.path("none.dat")}, 1, "none.dat: no such local file, and not in the archives"},
         {{"--local"}, 0, ""},
     };
     for (const Case& c : cases) {
