@@ -54,10 +54,40 @@ public:
                 return 1;
             }
         }
+        if (event == FL_KEYBOARD && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) && MoveByKey(Fl::event_key()))
+            return 1;
         return Fl_Hold_Browser::handle(event);
     }
 
 private:
+    // Home, End, Page Up and Page Down move the selection as in a list box;
+    // FLTK's browser handles only the arrow keys itself.
+    bool MoveByKey(int key) {
+        const int count = size();
+        if (count == 0) return false;
+        const int page = std::max(1, (h() - 4) / std::max(1, incr_height()) - 1);
+        const int current = std::max(1, value());
+        int line = 0;
+        switch (key) {
+            case FL_Home: line = 1; break;
+            case FL_End: line = count; break;
+            case FL_Page_Up: line = current - page; break;
+            case FL_Page_Down: line = current + page; break;
+            default: return false;
+        }
+        line = std::clamp(line, 1, count);
+        if (line != value()) {
+            value(line);
+            if (line < topline())
+                topline(line);
+            else if (!displayed(line))
+                bottomline(line);
+            do_callback();
+        }
+        return true;
+    }
+
+
     const std::function<void(int)>& typed_;
 };
 

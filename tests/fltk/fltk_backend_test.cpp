@@ -548,6 +548,12 @@ TEST_F(FltkBackendTest, OnTheScreen) {
         ASSERT_TRUE(PumpUntil([&] { return FindCommand(List, LBN_DBLCLK) != nullptr; }));
         EXPECT_NE(FindCommand(List, LBN_SELCHANGE), nullptr);
         EXPECT_EQ(ListGetCurSel(Control(List)), 0);
+
+        // End and Home move the selection as the arrows do.
+        ASSERT_TRUE(XdoTool("key End"));
+        ASSERT_TRUE(PumpUntil([&] { return ListGetCurSel(Control(List)) == 1; }));
+        ASSERT_TRUE(XdoTool("key Home"));
+        EXPECT_TRUE(PumpUntil([&] { return ListGetCurSel(Control(List)) == 0; }));
     }
     {
         SCOPED_TRACE("a disabled window swallows clicks");
