@@ -33,21 +33,13 @@ void PrintHeader(const BmpImage& image) {
         std::printf("Palette:\tnone (direct colours)\n");
 }
 
-int RunRender(const SpriteCommandLine& line) {
-    int status = StatusOk;
-    auto source = OpenSpriteSource(CommandName, line.source, status);
-    if (!source) return status;
-    CountedVector<std::uint8_t> bytes;
-    std::string name;
-    if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
-    const std::unique_ptr<BmpImage> read = DecodeQuietly<BmpImage>(bytes, name);
-    if (!read) return StatusFailed;
-    const BmpImage& image = *read;
-    if (image.Problem()) return ReportProblem(CommandName, image.Problem(), "BMP", name);
-    if (!HasFrame(CommandName, name, 1, 1, line.options) || !image.Picture()) return StatusFailed;
+int Render(const BmpImage& image, const SpriteCommandLine& line, const SpriteSource& source) {
+    if (!image.Picture()) return StatusFailed;
     // Its own colours unless colours are asked for.
     const bool chosen = line.colors.Any();
-    if (chosen && (status = ChooseColors(CommandName, line.colors, *source)) != StatusOk) return status;
+    if (chosen) {
+        if (const int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
+    }
     return WritePictureIn(CommandName, line.options.output, *image.Picture(),
                           chosen ? nullptr : image.GetImagePalette(), chosen);
 }
@@ -55,12 +47,7 @@ int RunRender(const SpriteCommandLine& line) {
 }  // namespace
 
 int RunBmp(const Arguments& args) {
-    int status = StatusOk;
-    auto line = ParseSpriteCommandLine(CommandName, args, status);
-    if (!line) return status;
-    if (line->render) return RunRender(*line);
-    return RunPictureInfo<BmpImage>(CommandName, "BMP", line->source,
-                                    [](const BmpImage& image) { PrintHeader(image); });
+    return RunPictureCommand<BmpImage>(CommandName, "BMP", args, PrintHeader, Render);
 }
 
 }  // namespace kq::cli

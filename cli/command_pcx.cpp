@@ -32,21 +32,12 @@ void PrintHeader(const PcxImage& image) {
     std::printf("Palette:\t%s\n", image.GetImagePalette() ? "own, 256 colours" : "none (drawn with the game's)");
 }
 
-int RunRender(const SpriteCommandLine& line) {
-    int status = StatusOk;
-    auto source = OpenSpriteSource(CommandName, line.source, status);
-    if (!source) return status;
-    CountedVector<std::uint8_t> bytes;
-    std::string name;
-    if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
-    const std::unique_ptr<PcxImage> read = DecodeQuietly<PcxImage>(bytes, name);
-    if (!read) return StatusFailed;
-    const PcxImage& image = *read;
-    if (image.Problem()) return ReportProblem(CommandName, image.Problem(), "PCX", name);
-    if (!HasFrame(CommandName, name, 1, 1, line.options)) return StatusFailed;
+int Render(const PcxImage& image, const SpriteCommandLine& line, const SpriteSource& source) {
     // Its own palette unless colours are asked for (or it has none).
     const bool chosen = line.colors.Any() || !image.GetImagePalette();
-    if (chosen && (status = ChooseColors(CommandName, line.colors, *source)) != StatusOk) return status;
+    if (chosen) {
+        if (const int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
+    }
     DibBitmap picture(image.Width(), image.Height(), 8);
     if (!picture.Valid()) return StatusFailed;  // reported on stderr
     // The header's position is part of the drawing; the file shows from its corner.
@@ -63,12 +54,7 @@ int RunRender(const SpriteCommandLine& line) {
 }  // namespace
 
 int RunPcx(const Arguments& args) {
-    int status = StatusOk;
-    auto line = ParseSpriteCommandLine(CommandName, args, status);
-    if (!line) return status;
-    if (line->render) return RunRender(*line);
-    return RunPictureInfo<PcxImage>(CommandName, "PCX", line->source,
-                                    [](const PcxImage& image) { PrintHeader(image); });
+    return RunPictureCommand<PcxImage>(CommandName, "PCX", args, PrintHeader, Render);
 }
 
 }  // namespace kq::cli

@@ -70,4 +70,33 @@ int RunPictureInfo(std::string_view command, const std::string& kind, const Sour
     return ReportProblem(command, image->Problem(), kind, name);
 }
 
+// "render": the picture read from the source quietly, refused with its
+// problem or without the one frame asked for, then drawn and written by
+// `draw(image, line, source)`. Returns the exit status.
+template <class Image, class Draw>
+int RunPictureRender(std::string_view command, const std::string& kind, const SpriteCommandLine& line, Draw draw) {
+    int status = StatusOk;
+    auto source = OpenSpriteSource(command, line.source, status);
+    if (!source) return status;
+    CountedVector<std::uint8_t> bytes;
+    std::string name;
+    if (status = source->Read(command, bytes, name); status != StatusOk) return status;
+    const std::unique_ptr<Image> image = DecodeQuietly<Image>(bytes, name);
+    if (!image) return StatusFailed;
+    if (image->Problem()) return ReportProblem(command, image->Problem(), kind, name);
+    if (!HasFrame(command, name, 1, 1, line.options)) return StatusFailed;
+    return draw(*image, line, *source);
+}
+
+// A picture command whole: its command line, then "render" or "info".
+template <class Image, class Print, class Draw>
+int RunPictureCommand(std::string_view command, const std::string& kind, const Arguments& args, Print print,
+                      Draw draw) {
+    int status = StatusOk;
+    auto line = ParseSpriteCommandLine(command, args, status);
+    if (!line) return status;
+    if (line->render) return RunPictureRender<Image>(command, kind, *line, draw);
+    return RunPictureInfo<Image>(command, kind, line->source, print);
+}
+
 }  // namespace kq::cli
