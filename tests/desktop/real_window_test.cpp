@@ -176,52 +176,111 @@ Ink InkIn(const Screenshot& shot, Area a, Screenshot::Color background) {
     return ink;
 }
 
-TEST(RealWindow, PicksASpriteZoomsAndCloses) {
-    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
-        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
-    test::TempDir demo;
-    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
-    ASSERT_EQ(built.status, 0) << built.err;
+void Click(int x, int y) { Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+void ClickMiddle(Area a) { Click(a.left + a.width / 2, a.top + a.height / 2); }
 
-    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
-    ASSERT_TRUE(program.Started());
-    auto window = FindMainWindow(30s);
-    ASSERT_TRUE(window) << "no main window appeared";
-    std::this_thread::sleep_for(1s);  // the first file is opened and painted
-
-    // The client area sits below the menu bar, at the window's bottom.
-    const int clientHeight = DialogUnitsToPixelsY(342);
-    const int clientX = window->x;
-    const int clientY = window->y + window->height - clientHeight;
-    auto onScreen = [&](Area a) { return Area{clientX + a.left, clientY + a.top, a.width, a.height}; };
+// The main window's client area, below the menu bar at the window's bottom;
+// called with an area of the client, the same area on screen.
+struct ClientArea {
+    int x = 0, y = 0;
+    Area operator()(Area a) const { return {x + a.left, y + a.top, a.width, a.height}; }
+};
+ClientArea ClientAreaOf(const WindowGeometry& window) {
+    return {window.x, window.y + window.height - DialogUnitsToPixelsY(342)};
+}
+// The preview inside its frame, on screen.
+Area PreviewInside(const ClientArea& onScreen) {
     const Area preview = onScreen(FromDialogUnits(6, 93, 204, 159));
-    const Area inner{preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
+    return {preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
+}
+
+// A list's selected entry is the highlighted band down the column at
+// `x`; top is -1 when there is none.
+constexpr Screenshot::Color Highlight{0, 0, 128};
+struct Band {
+    int top = -1, bottom = -1;
+};
+Band HighlightedBand(const Screenshot& shot, int x, int top, int height) {
+    Band band;
+    for (int y = top; y < top + height; ++y)
+        if (shot.At(x, y) == Highlight) {
+            if (band.top < 0) band.top = y;
+            band.bottom = y;
+        }
+    return band;
+}
+
+// Options, Filter extentions: the dialog, once it shows.
+std::optional<WindowGeometry> OpenFilterDialog(std::chrono::milliseconds limit) {
+    Xdotool({"key", "alt+o"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "e"});
+    return FindWindowNamed("^Filter Extentions$", limit);
+}
+
+// Every test: the demo folder built afresh, the program started on it with
+// Start(), and the program killed if the test ends before it does.
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
+            GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
+        auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
+        ASSERT_EQ(built.status, 0) << built.err;
+    }
+
+    // Starts the program and waits for its main window, and a moment for the
+    // first file to be opened and painted.
+    void Start() {
+        program.emplace(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
+        ASSERT_TRUE(program->Started());
+        window = FindMainWindow(30s);
+        ASSERT_TRUE(window) << "no main window appeared";
+        std::this_thread::sleep_for(1s);
+    }
+
+    static void OpenFileMenu() {
+        Xdotool({"key", "alt+f"});
+        std::this_thread::sleep_for(300ms);
+    }
+    // Exit, in the open File menu: the program ends normally.
+    void ChooseExit() {
+        Xdotool({"key", "x"});
+        EXPECT_EQ(program->WaitForExit(20s), std::optional<int>(0));
+    }
+    void ExitThroughTheFileMenu() {
+        OpenFileMenu();
+        ChooseExit();
+    }
+
+    test::TempDir demo;
+    const std::string shotPath = demo.path("shot.ppm");
+    std::optional<Program> program;
+    std::optional<WindowGeometry> window;
+};
+
+TEST_F(RealWindow, PicksASpriteZoomsAndCloses) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    const ClientArea onScreen = ClientAreaOf(*window);
+    const Area inner = PreviewInside(onScreen);
     const Area information = onScreen(FromDialogUnits(7, 0, 157, 89));
     const Area fileList = onScreen(FromDialogUnits(5, 273, 205, 54));
 
-    const std::string shotPath = demo.path("shot.ppm");
     auto first = TakeScreenshot(shotPath);
     ASSERT_TRUE(first);
 
     // The selected entry of the file list is the highlighted band; pick the
     // entry below it (the demo's list starts with two sprites).
-    const Screenshot::Color highlight{0, 0, 128};
-    int bandTop = -1, bandBottom = -1;
-    for (int y = fileList.top; y < fileList.top + fileList.height; ++y) {
-        if (first->At(fileList.left + 40, y) == highlight) {
-            if (bandTop < 0) bandTop = y;
-            bandBottom = y;
-        }
-    }
-    ASSERT_GE(bandTop, 0) << "no selected entry in the file list";
-    const int rowHeight = bandBottom - bandTop + 1;
-    Xdotool({"mousemove", std::to_string(fileList.left + 60), std::to_string(bandBottom + rowHeight / 2 + 1),
-             "click", "1"});
+    const Band band = HighlightedBand(*first, fileList.left + 40, fileList.top, fileList.height);
+    ASSERT_GE(band.top, 0) << "no selected entry in the file list";
+    const int rowHeight = band.bottom - band.top + 1;
+    Click(fileList.left + 60, band.bottom + rowHeight / 2 + 1);
     std::this_thread::sleep_for(1s);
 
     auto picked = TakeScreenshot(shotPath);
     ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->At(fileList.left + 40, bandBottom + rowHeight / 2 + 1), highlight) << "the entry was not picked";
+    EXPECT_EQ(picked->At(fileList.left + 40, band.bottom + rowHeight / 2 + 1), Highlight) << "the entry was not picked";
     const auto background = picked->At(inner.left, inner.top);
     const Ink sprite = InkIn(*picked, inner, background);
     EXPECT_GT(sprite.count, 100) << "no sprite in the preview";
@@ -233,8 +292,7 @@ TEST(RealWindow, PicksASpriteZoomsAndCloses) {
 
     // "+" in zoom mode doubles the zoom.
     const Area plus = onScreen(FromDialogUnits(145, 257, 15, 11));
-    Xdotool({"mousemove", std::to_string(plus.left + plus.width / 2), std::to_string(plus.top + plus.height / 2),
-             "click", "1"});
+    ClickMiddle(plus);
     std::this_thread::sleep_for(1s);
     auto zoomed = TakeScreenshot(shotPath);
     ASSERT_TRUE(zoomed);
@@ -244,10 +302,7 @@ TEST(RealWindow, PicksASpriteZoomsAndCloses) {
 
     // File, Exit: the program ends normally.
     Xdotool({"mousemove", std::to_string(inner.left + 10), std::to_string(inner.top + 10)});
-    Xdotool({"key", "alt+f"});
-    std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "x"});
-    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+    ExitThroughTheFileMenu();
 }
 
 // Bands of rows holding anything but the list's white: one per shown entry
@@ -272,18 +327,8 @@ int PixelsOf(const Screenshot& shot, Area a, Screenshot::Color color) {
     return count;
 }
 
-TEST(RealWindow, GrowsWithTheWindowAndStillClosesNormally) {
-    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
-        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
-    test::TempDir demo;
-    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
-    ASSERT_EQ(built.status, 0) << built.err;
-
-    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
-    ASSERT_TRUE(program.Started());
-    auto window = FindMainWindow(30s);
-    ASSERT_TRUE(window) << "no main window appeared";
-    std::this_thread::sleep_for(1s);
+TEST_F(RealWindow, GrowsWithTheWindowAndStillClosesNormally) {
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     const int templateWidth = DialogUnitsToPixelsX(415);
     const int templateHeight = DialogUnitsToPixelsY(342);
@@ -301,7 +346,6 @@ TEST(RealWindow, GrowsWithTheWindowAndStillClosesNormally) {
         return Area{g.x + a.left, g.y + g.height - clientHeight + a.top, a.width, a.height};
     };
 
-    const std::string shotPath = demo.path("shot.ppm");
     auto small = TakeScreenshot(shotPath);
     ASSERT_TRUE(small);
     const Area smallPreview = onScreen(*window, templateHeight, preview(0, 0));
@@ -327,32 +371,20 @@ TEST(RealWindow, GrowsWithTheWindowAndStillClosesNormally) {
     EXPECT_GT(largeRows, smallRows + 3) << "the file list shows no more rows";
     EXPECT_EQ(grown->width, templateWidth + dw);
 
-    Xdotool({"key", "alt+f"});
-    std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "x"});
-    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+    ExitThroughTheFileMenu();
 }
 
 // The first file the program opens is the demo's 8-direction orb; the
 // direction shown is display direction 0, file direction 4.
-TEST(RealWindow, ExportsTheShownDirectionAsAGifThroughTheMenus) {
-    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
-        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
-    test::TempDir demo;
-    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
-    ASSERT_EQ(built.status, 0) << built.err;
+TEST_F(RealWindow, ExportsTheShownDirectionAsAGifThroughTheMenus) {
     const std::string orbName = "data\\global\\chars\\demo\\demoorb.dc6";
     const auto orb = test::StormReadFile(demo.path("game/d2char.mpq"), orbName);
     ASSERT_TRUE(orb && orb->size() > 24);
 
-    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(FindMainWindow(30s)) << "no main window appeared";
-    std::this_thread::sleep_for(1s);
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     // File, Save As: the save dialog takes a whole path in its name field.
-    Xdotool({"key", "alt+f"});
-    std::this_thread::sleep_for(300ms);
+    OpenFileMenu();
     Xdotool({"key", "a"});
     std::this_thread::sleep_for(2s);
     const std::string target = demo.path("orb.gif");
@@ -374,17 +406,13 @@ TEST(RealWindow, ExportsTheShownDirectionAsAGifThroughTheMenus) {
         if (line.starts_with("X=")) dx = std::atoi(line.c_str() + 2);
         if (line.starts_with("Y=")) dy = std::atoi(line.c_str() + 2);
     }
-    Xdotool({"mousemove", std::to_string(dx + DialogUnitsToPixelsX(37 + 25)),
-             std::to_string(dy + DialogUnitsToPixelsY(169 + 7)), "click", "1"});
+    Click(dx + DialogUnitsToPixelsX(37 + 25), dy + DialogUnitsToPixelsY(169 + 7));
     const std::string gif = demo.path("orb_gif/00.gif");
     for (int i = 0; i < 100 && !std::filesystem::exists(gif); ++i) std::this_thread::sleep_for(100ms);
     std::this_thread::sleep_for(500ms);
     Xdotool({"key", "Return"});  // "Conversion Complete"
     std::this_thread::sleep_for(500ms);
-    Xdotool({"key", "alt+f"});
-    std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "x"});
-    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+    ExitThroughTheFileMenu();
 
     // The file, read by giflib: one image per frame of file direction 4, each
     // the frame's box inside the direction's box, where the frame's own
@@ -435,39 +463,20 @@ TEST(RealWindow, ExportsTheShownDirectionAsAGifThroughTheMenus) {
 // The demo knight: the list filtered to ".cof" opens its first COF, whose
 // composed frame fills the preview with the colours of several parts; the
 // head's other variant, picked in the variant selector, changes the picture.
-TEST(RealWindow, ComposesTheDemoKnightAndShowsAnotherVariant) {
-    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
-        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
-    test::TempDir demo;
-    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
-    ASSERT_EQ(built.status, 0) << built.err;
-
-    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
-    ASSERT_TRUE(program.Started());
-    auto window = FindMainWindow(30s);
-    ASSERT_TRUE(window) << "no main window appeared";
-    std::this_thread::sleep_for(1s);
-    const int clientHeight = DialogUnitsToPixelsY(342);
-    const int clientX = window->x;
-    const int clientY = window->y + window->height - clientHeight;
-    auto onScreen = [&](Area a) { return Area{clientX + a.left, clientY + a.top, a.width, a.height}; };
-    const Area preview = onScreen(FromDialogUnits(6, 93, 204, 159));
-    const Area inner{preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
+TEST_F(RealWindow, ComposesTheDemoKnightAndShowsAnotherVariant) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const ClientArea onScreen = ClientAreaOf(*window);
+    const Area inner = PreviewInside(onScreen);
 
     // Options, Filter extentions: "cof".
-    Xdotool({"key", "alt+o"});
-    std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "e"});
-    const std::optional<WindowGeometry> filter = FindWindowNamed("^Filter Extentions$", 5s);
+    const std::optional<WindowGeometry> filter = OpenFilterDialog(5s);
     ASSERT_TRUE(filter) << "no filter dialog";
     // Its edit box: 16, 22 and 44 x 12 dialog units.
-    Xdotool({"mousemove", std::to_string(filter->x + DialogUnitsToPixelsX(38)),
-             std::to_string(filter->y + DialogUnitsToPixelsY(28)), "click", "1"});
+    Click(filter->x + DialogUnitsToPixelsX(38), filter->y + DialogUnitsToPixelsY(28));
     Xdotool({"type", "cof"});
     Xdotool({"key", "Return"});
     std::this_thread::sleep_for(2s);
 
-    const std::string shotPath = demo.path("shot.ppm");
     auto knight = TakeScreenshot(shotPath);
     ASSERT_TRUE(knight);
     const auto background = knight->At(inner.left, inner.top);
@@ -483,7 +492,7 @@ TEST(RealWindow, ComposesTheDemoKnightAndShowsAnotherVariant) {
 
     // The variant selector (40902) at 480, 40 in the client area lists None,
     // HRN (shown first) and LIT under its edit line: pick LIT.
-    Xdotool({"mousemove", std::to_string(clientX + 500), std::to_string(clientY + 40 + 56), "click", "1"});
+    Click(onScreen.x + 500, onScreen.y + 40 + 56);
     std::this_thread::sleep_for(1s);
     auto other = TakeScreenshot(shotPath);
     ASSERT_TRUE(other);
@@ -494,10 +503,7 @@ TEST(RealWindow, ComposesTheDemoKnightAndShowsAnotherVariant) {
     EXPECT_GT(InkIn(*other, inner, background).count, 300);
 
     Xdotool({"mousemove", std::to_string(inner.left + 10), std::to_string(inner.top + 10)});
-    Xdotool({"key", "alt+f"});
-    std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "x"});
-    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+    ExitThroughTheFileMenu();
 }
 
 // The colours of a rectangle of the screenshot: how many differ from the
@@ -519,45 +525,25 @@ Colours ColoursIn(const Screenshot& shot, Area a, const Screenshot* other = null
     return c;
 }
 
-TEST(RealWindow, DrawsADemoLevelAndGlidesItsPreview) {
-    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
-        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
-    test::TempDir demo;
-    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
-    ASSERT_EQ(built.status, 0) << built.err;
-
-    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
-    ASSERT_TRUE(program.Started());
-    auto window = FindMainWindow(30s);
-    ASSERT_TRUE(window) << "no main window appeared";
-    std::this_thread::sleep_for(1s);
-    const int clientHeight = DialogUnitsToPixelsY(342);
-    const int clientX = window->x;
-    const int clientY = window->y + window->height - clientHeight;
-    auto onScreen = [&](Area a) { return Area{clientX + a.left, clientY + a.top, a.width, a.height}; };
-    const Area preview = onScreen(FromDialogUnits(6, 93, 204, 159));
-    const Area inner{preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
-    const std::string shotPath = demo.path("shot.ppm");
+TEST_F(RealWindow, DrawsADemoLevelAndGlidesItsPreview) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const ClientArea onScreen = ClientAreaOf(*window);
+    const Area inner = PreviewInside(onScreen);
 
     // Options, Filter extentions: only ".ds1" files; the list's first, the
     // demo's lane, opens.
     Xdotool({"mousemove", std::to_string(inner.left + 10), std::to_string(inner.top + 10)});
-    Xdotool({"key", "alt+o"});
-    std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "e"});
-    const auto filter = FindWindowNamed("^Filter Extentions$", 10s);
+    const auto filter = OpenFilterDialog(10s);
     ASSERT_TRUE(filter) << "no filter dialog";
     std::this_thread::sleep_for(500ms);
     // Its edit at 16, 22 and "Ok" at 98, 7 (dialog units of its client area,
     // which fills the window).
     const int filterTop = filter->y + filter->height - DialogUnitsToPixelsY(54);
-    Xdotool({"mousemove", std::to_string(filter->x + DialogUnitsToPixelsX(16) + 10),
-             std::to_string(filterTop + DialogUnitsToPixelsY(22) + 8), "click", "1"});
+    Click(filter->x + DialogUnitsToPixelsX(16) + 10, filterTop + DialogUnitsToPixelsY(22) + 8);
     std::this_thread::sleep_for(300ms);
     Xdotool({"type", "ds1"});
     std::this_thread::sleep_for(300ms);
-    Xdotool({"mousemove", std::to_string(filter->x + DialogUnitsToPixelsX(98) + 30),
-             std::to_string(filterTop + DialogUnitsToPixelsY(7) + 8), "click", "1"});
+    Click(filter->x + DialogUnitsToPixelsX(98) + 30, filterTop + DialogUnitsToPixelsY(7) + 8);
     std::this_thread::sleep_for(3s);
 
     auto level = TakeScreenshot(shotPath);
@@ -570,8 +556,7 @@ TEST(RealWindow, DrawsADemoLevelAndGlidesItsPreview) {
 
     // Preview: the level preview window opens; a click glides its view.
     const Area button = onScreen(FromDialogUnits(170, 80, 40, 11));
-    Xdotool({"mousemove", std::to_string(button.left + button.width / 2), std::to_string(button.top + button.height / 2),
-             "click", "1"});
+    ClickMiddle(button);
     auto view = FindWindowNamed("^Preview$", 10s);
     ASSERT_TRUE(view) << "no level preview window";
     std::this_thread::sleep_for(1500ms);
@@ -581,7 +566,7 @@ TEST(RealWindow, DrawsADemoLevelAndGlidesItsPreview) {
     auto before = TakeScreenshot(shotPath);
     ASSERT_TRUE(before);
     EXPECT_GT(ColoursIn(*before, client).distinct, 15) << "no tiles in the level preview";
-    Xdotool({"mousemove", std::to_string(client.left + 120), std::to_string(client.top + 100), "click", "1"});
+    Click(client.left + 120, client.top + 100);
     std::this_thread::sleep_for(2500ms);
     auto after = TakeScreenshot(shotPath);
     ASSERT_TRUE(after);
@@ -590,42 +575,26 @@ TEST(RealWindow, DrawsADemoLevelAndGlidesItsPreview) {
 
     // File, Exit, clicked on the main window's menu bar (the preview may
     // hold the keyboard): the program ends normally.
-    Xdotool({"mousemove", std::to_string(window->x + 18), std::to_string(window->y + 10), "click", "1"});
+    Click(window->x + 18, window->y + 10);
     std::this_thread::sleep_for(500ms);
     std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "x"});
-    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+    ChooseExit();
 }
 
 // The palette chooser: a PL2 chosen in its list recolours the sprite, and
 // the up-down's lower arrow darkens it through the PL2's lower light maps.
-TEST(RealWindow, APl2AndItsMapNumberRecolourTheSprite) {
-    if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
-        GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
-    test::TempDir demo;
-    auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
-    ASSERT_EQ(built.status, 0) << built.err;
+TEST_F(RealWindow, APl2AndItsMapNumberRecolourTheSprite) {
+    ASSERT_NO_FATAL_FAILURE(Start());
 
-    Program program(KORVANE_PROGRAM, demo.path("mod"), demo.path("game"));
-    ASSERT_TRUE(program.Started());
-    auto window = FindMainWindow(30s);
-    ASSERT_TRUE(window) << "no main window appeared";
-    std::this_thread::sleep_for(1s);
-
-    const int clientHeight = DialogUnitsToPixelsY(342);
-    auto onScreen = [&](Area a) {
-        return Area{window->x + a.left, window->y + window->height - clientHeight + a.top, a.width, a.height};
-    };
+    const ClientArea onScreen = ClientAreaOf(*window);
     auto click = [](Area a, int dx, int dy) {
-        Xdotool({"mousemove", std::to_string(a.left + dx), std::to_string(a.top + dy), "click", "1"});
+        Click(a.left + dx, a.top + dy);
         std::this_thread::sleep_for(700ms);
     };
-    const Area preview = onScreen(FromDialogUnits(6, 93, 204, 159));
-    const Area inner{preview.left + 2, preview.top + 2, preview.width - 4, preview.height - 4};
+    const Area inner = PreviewInside(onScreen);
     const Area pl2Radio = onScreen(FromDialogUnits(305, 315, 29, 12));
     const Area paletteList = onScreen(FromDialogUnits(215, 276, 195, 39));
     const Area spinner = onScreen(FromDialogUnits(390, 314, 17, 14));
-    const std::string shotPath = demo.path("shot.ppm");
 
     // Where the sprite is: pixels unlike the preview's corner.
     auto spriteAt = [&](const Screenshot& shot) {
@@ -657,16 +626,10 @@ TEST(RealWindow, APl2AndItsMapNumberRecolourTheSprite) {
     // entries below it are the PL2s of acts 1, 2, ...
     auto listed = TakeScreenshot(shotPath);
     ASSERT_TRUE(listed);
-    const Screenshot::Color highlight{0, 0, 128};
-    int bandTop = -1, bandBottom = -1;
-    for (int y = paletteList.top; y < paletteList.top + paletteList.height; ++y)
-        if (listed->At(paletteList.left + 40, y) == highlight) {
-            if (bandTop < 0) bandTop = y;
-            bandBottom = y;
-        }
-    ASSERT_GE(bandTop, 0) << "no selected entry in the palette list";
-    const int row = bandBottom - bandTop + 1;
-    click(Area{paletteList.left, bandBottom + 1, paletteList.width, row}, 60, row + row / 2);
+    const Band band = HighlightedBand(*listed, paletteList.left + 40, paletteList.top, paletteList.height);
+    ASSERT_GE(band.top, 0) << "no selected entry in the palette list";
+    const int row = band.bottom - band.top + 1;
+    click(Area{paletteList.left, band.bottom + 1, paletteList.width, row}, 60, row + row / 2);
 
     auto chosen = TakeScreenshot(shotPath);
     ASSERT_TRUE(chosen);
@@ -675,8 +638,7 @@ TEST(RealWindow, APl2AndItsMapNumberRecolourTheSprite) {
 
     // Ten steps down: map 22 of the PL2, darker light.
     for (int i = 0; i < 10; ++i) {
-        Xdotool({"mousemove", std::to_string(spinner.left + spinner.width / 2),
-                 std::to_string(spinner.top + spinner.height * 3 / 4), "click", "1"});
+        Click(spinner.left + spinner.width / 2, spinner.top + spinner.height * 3 / 4);
         std::this_thread::sleep_for(80ms);
     }
     std::this_thread::sleep_for(700ms);
@@ -685,10 +647,7 @@ TEST(RealWindow, APl2AndItsMapNumberRecolourTheSprite) {
     EXPECT_LT(brightness(*darker, sprite) * 10, brightness(*chosen, sprite) * 9)
         << "the lower map did not darken the sprite";
 
-    Xdotool({"key", "alt+f"});
-    std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "x"});
-    EXPECT_EQ(program.WaitForExit(20s), std::optional<int>(0));
+    ExitThroughTheFileMenu();
 }
 
 }  // namespace
