@@ -4,38 +4,29 @@
 // targets inside, across and outside their edges; the targets are exactly
 // sized, so a stray write is caught by the sanitizers.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 
 #include "platform/headless/recording_message_box.h"
 #include "sprites/bmp_image.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette.h"
-
-namespace kq {
-namespace {
-
-[[noreturn]] void Fault(const char* what) {
-    std::fprintf(stderr, "bmp fuzz target: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
-}  // namespace kq
+#include "tests/fuzz/picture_fuzz_fault.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kq;
     ScopedRecordingMessageBoxes boxes;
     const BmpImage image(std::span<const std::uint8_t>(data, size), "fuzz.bmp");
-    if (boxes->Shown().size() > 1) Fault("a problem was reported more than once");
-    if (image.Problem() && boxes->Shown().empty()) Fault("a problem was not reported");
+    if (boxes->Shown().size() > 1) PictureFuzzFault("bmp", "a problem was reported more than once");
+    if (image.Problem() && boxes->Shown().empty()) PictureFuzzFault("bmp", "a problem was not reported");
     if (const DibBitmap* picture = image.Picture()) {
         const BmpHeader& h = image.Header();
         const std::int64_t height = h.height < 0 ? -std::int64_t{h.height} : h.height;
-        if (picture->Width() != h.width || picture->Height() != height) Fault("a picture of another size");
-        if (picture->BitsPerPixel() != (h.bitsPerPixel <= 8 ? 8 : 32)) Fault("a picture of another depth");
-        if (image.GetImagePalette() && h.bitsPerPixel > 8) Fault("a palette for pictures of direct colours");
+        if (picture->Width() != h.width || picture->Height() != height)
+            PictureFuzzFault("bmp", "a picture of another size");
+        if (picture->BitsPerPixel() != (h.bitsPerPixel <= 8 ? 8 : 32))
+            PictureFuzzFault("bmp", "a picture of another depth");
+        if (image.GetImagePalette() && h.bitsPerPixel > 8)
+            PictureFuzzFault("bmp", "a palette for pictures of direct colours");
         DeviceContext dc;
         DibBitmap small(5, 4, 8);
         DibBitmap deep(5, 4, 32);

@@ -5,37 +5,27 @@
 // stray write is caught by the sanitizers.
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/pcx_image.h"
-
-namespace kq {
-namespace {
-
-[[noreturn]] void Fault(const char* what) {
-    std::fprintf(stderr, "pcx fuzz target: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
-}  // namespace kq
+#include "tests/fuzz/picture_fuzz_fault.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kq;
     ScopedRecordingMessageBoxes boxes;
     const PcxImage image(std::span<const std::uint8_t>(data, size), "fuzz.pcx");
-    if (boxes->Shown().size() != (image.Problem() ? 1u : 0u)) Fault("a problem was not reported exactly once");
+    if (boxes->Shown().size() != (image.Problem() ? 1u : 0u))
+        PictureFuzzFault("pcx", "a problem was not reported exactly once");
     if (image.Drawable()) {
         const std::size_t pixels = static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height());
         if (image.Width() <= 0 || image.Height() <= 0 || image.Pixels().size() != pixels)
-            Fault("pixels of another size");
-        if (image.DecodedPixels() > pixels) Fault("more pixels decoded than the picture has");
+            PictureFuzzFault("pcx", "pixels of another size");
+        if (image.DecodedPixels() > pixels) PictureFuzzFault("pcx", "more pixels decoded than the picture has");
     }
-    if (image.GetImagePalette() && image.PaletteBytes().size() != PcxPaletteBytes) Fault("a palette of another size");
+    if (image.GetImagePalette() && image.PaletteBytes().size() != PcxPaletteBytes)
+        PictureFuzzFault("pcx", "a palette of another size");
 
     std::array<std::uint8_t, 256> map{};
     for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::uint8_t>(i ^ 0x5A);
