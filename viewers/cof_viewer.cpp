@@ -185,14 +185,7 @@ void CofViewer::SetDirection(int displayDirection, int reload) {
     direction = displayDirection;
 }
 
-void CofViewer::FillFrameList() {
-    const Hwnd list = MainControl(FrameListId);
-    const int previous = ListGetCurSel(list);
-    ListResetContent(list);
-    const int count = GetFrameCount();
-    for (int f = 0; f < count; ++f) ListAddString(list, FormatText("%i", f));
-    ListSetCurSel(list, previous >= 0 && previous < count ? previous : 0);
-}
+void CofViewer::FillFrameList() { FillFrameListKeepingSelection(); }
 
 void CofViewer::ComputeBounds(int displayDirection) {
     if (!resource) return;

@@ -56,14 +56,7 @@ void DccViewer::SetDirection(int displayDirection, int reload) {
     direction = slot;
 }
 
-void DccViewer::FillFrameList() {
-    const Hwnd list = MainControl(FrameListId);
-    const int previous = ListGetCurSel(list);
-    ListResetContent(list);
-    const int count = GetFrameCount();
-    for (int f = 0; f < count; ++f) ListAddString(list, FormatText("%i", f));
-    ListSetCurSel(list, previous >= 0 && previous < count ? previous : 0);
-}
+void DccViewer::FillFrameList() { FillFrameListKeepingSelection(); }
 
 int DccViewer::SaveNative(const char* path, const char* extension) {
     if (!path || !extension || !resource) return 0;

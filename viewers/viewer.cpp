@@ -37,6 +37,15 @@ void Viewer::FillFrameList() {
     ListSetCurSel(list, 0);
 }
 
+void Viewer::FillFrameListKeepingSelection() {
+    const Hwnd list = MainControl(FrameListId);
+    const int previous = ListGetCurSel(list);
+    ListResetContent(list);
+    const int count = GetFrameCount();
+    for (int f = 0; f < count; ++f) ListAddString(list, FormatText("%i", f));
+    ListSetCurSel(list, previous >= 0 && previous < count ? previous : 0);
+}
+
 Rect& Viewer::GetPreviewRect(Rect& out) {
     // A child's window rectangle is already in the parent's client area.
     const Rect frame = GetWindowRect(MainControl(PreviewFrameId));

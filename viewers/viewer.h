@@ -97,6 +97,8 @@ public:
     // The common ComputeBounds: the union of the frame boxes of 0 ..
     // GetFrameCount - 1 into the bounds below.
     void ComputeBoundsFromFrames();
+    // FillFrameList keeping 1057's selection when still in range (else 0).
+    void FillFrameListKeepingSelection();
 
     // The main window's control of that id (0 when missing).
     Hwnd MainControl(int id) const;
