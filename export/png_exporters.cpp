@@ -9,15 +9,23 @@
 
 namespace kq {
 
-std::vector<std::uint8_t> PngExporter::Encode(const PictureBox& box, int transparent) {
+namespace {
+
+std::vector<std::uint8_t> EncodePngFrame(const PictureBox& box, int, int, std::span<const std::uint8_t, 768> rgb,
+                                         int transparent) {
     const int width = std::max(box.width, 1);
     const int height = std::max(box.height, 1);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 0);
     for (int row = 0; row < box.height; ++row)
         for (int column = 0; column < box.width; ++column)
             pixels[static_cast<std::size_t>(row) * width + column] = box.At(column, row);
-    return EncodeIndexedPng(width, height, pixels, rgb_, transparent ? 0 : -1);
+    return EncodeIndexedPng(width, height, pixels, rgb, transparent ? 0 : -1);
 }
+
+}  // namespace
+
+PngExporter::PngExporter()
+    : SequenceExporter({.folderSuffix = "_png", .extension = ".png", .encode = EncodePngFrame}) {}
 
 int SheetExporter::Begin(const std::string& path, int width, int height, int, int, int, int frameCount,
                          int direction) {

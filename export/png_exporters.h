@@ -25,10 +25,8 @@ std::vector<std::uint8_t> EncodeIndexedPng(int width, int height, std::span<cons
 std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const std::uint8_t> rgb);
 
 class PngExporter : public SequenceExporter {
-protected:
-    const char* FolderSuffix() const override { return "_png"; }
-    const char* Extension() const override { return ".png"; }
-    std::vector<std::uint8_t> Encode(const PictureBox& box, int transparent) override;
+public:
+    PngExporter();
 };
 
 class SheetExporter : public Exporter {

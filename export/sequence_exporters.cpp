@@ -111,7 +111,7 @@ std::vector<std::uint8_t> EncodeBmp(const DibBitmap& picture, std::span<const st
 }
 
 int SequenceExporter::Begin(const std::string& path, int width, int height, int, int, int, int, int direction) {
-    folder_ = ExportFolder(path, FolderSuffix(), direction);
+    folder_ = ExportFolder(path, format_.folderSuffix, direction);
     MakeDirectories(folder_);
     counter_ = 0;
     pictureWidth_ = width;
@@ -131,8 +131,9 @@ void SequenceExporter::SetColor(int index, int red, int green, int blue) { Store
 
 void SequenceExporter::AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int, int transparent,
                                 int) {
-    const std::vector<std::uint8_t> bytes = Encode({&picture, x, y, width, height}, transparent);
-    const WriteResult result = WriteWholeFile(NumberedFile(folder_, counter_++, Extension()), bytes);
+    const std::vector<std::uint8_t> bytes =
+        format_.encode({&picture, x, y, width, height}, pictureWidth_, pictureHeight_, rgb_, transparent);
+    const WriteResult result = WriteWholeFile(NumberedFile(folder_, counter_++, format_.extension), bytes);
     if (result == WriteResult::Written) return;
     // One report per export, not one per frame.
     if (!reported_) ReportWriteResult(result, errno);
@@ -142,18 +143,29 @@ void SequenceExporter::AddFrame(int x, int y, int width, int height, const DibBi
 
 void SequenceExporter::End() {}
 
-std::vector<std::uint8_t> PcxExporter::Encode(const PictureBox& box, int) {
-    return EncodePcx(box, pictureWidth_, pictureHeight_, rgb_);
+namespace {
+
+std::vector<std::uint8_t> EncodePcxFrame(const PictureBox& box, int pictureWidth, int pictureHeight,
+                                         std::span<const std::uint8_t, 768> rgb, int) {
+    return EncodePcx(box, pictureWidth, pictureHeight, rgb);
 }
 
-std::vector<std::uint8_t> BmpExporter::Encode(const PictureBox& box, int) {
+std::vector<std::uint8_t> EncodeBmpFrame(const PictureBox& box, int, int, std::span<const std::uint8_t, 768> rgb, int) {
     std::array<std::uint8_t, 1024> bgrx{};
     for (int i = 0; i < 256; ++i) {
-        bgrx[4 * i] = rgb_[3 * i + 2];
-        bgrx[4 * i + 1] = rgb_[3 * i + 1];
-        bgrx[4 * i + 2] = rgb_[3 * i];
+        bgrx[4 * i] = rgb[3 * i + 2];
+        bgrx[4 * i + 1] = rgb[3 * i + 1];
+        bgrx[4 * i + 2] = rgb[3 * i];
     }
     return EncodeBmp(*box.picture, bgrx);
 }
+
+}  // namespace
+
+PcxExporter::PcxExporter()
+    : SequenceExporter({.folderSuffix = "_pcx", .extension = ".pcx", .encode = EncodePcxFrame}) {}
+
+BmpExporter::BmpExporter()
+    : SequenceExporter({.folderSuffix = "_bmp", .extension = ".bmp", .encode = EncodeBmpFrame}) {}
 
 }  // namespace kq

@@ -33,8 +33,20 @@ std::vector<std::uint8_t> EncodePcx(const PictureBox& box, int pictureWidth, int
 // 8-bit BMP of the whole picture, rows bottom-up, colours blue, green, red, 0.
 std::vector<std::uint8_t> EncodeBmp(const DibBitmap& picture, std::span<const std::uint8_t, 1024> bgrx);
 
+// What a sequence's format adds: its folder suffix and extension ("_pcx"
+// and ".pcx" and the like), and the file of one frame: the box, in a picture
+// of the export's size, with the export's colours.
+struct SequenceFormat {
+    const char* folderSuffix = "";
+    const char* extension = "";
+    std::vector<std::uint8_t> (*encode)(const PictureBox& box, int pictureWidth, int pictureHeight,
+                                        std::span<const std::uint8_t, 768> rgb, int transparent) = nullptr;
+};
+
 class SequenceExporter : public Exporter {
 public:
+    explicit SequenceExporter(const SequenceFormat& format) : format_(format) {}
+
     int Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
               int frameCount, int direction) override;
     void SetColor(int index, int red, int green, int blue) override;
@@ -44,34 +56,24 @@ public:
 
     const std::string& Folder() const { return folder_; }
 
-protected:
-    // "_pcx" and ".pcx" and the like.
-    virtual const char* FolderSuffix() const = 0;
-    virtual const char* Extension() const = 0;
-    virtual std::vector<std::uint8_t> Encode(const PictureBox& box, int transparent) = 0;
-
+private:
+    SequenceFormat format_;
     std::string folder_;
     int counter_ = 0;
     int pictureHeight_ = 0;
     int pictureWidth_ = 0;
     std::array<std::uint8_t, 768> rgb_{};  // red, green, blue per entry
-
-private:
     bool reported_ = false;
 };
 
 class PcxExporter : public SequenceExporter {
-protected:
-    const char* FolderSuffix() const override { return "_pcx"; }
-    const char* Extension() const override { return ".pcx"; }
-    std::vector<std::uint8_t> Encode(const PictureBox& box, int transparent) override;
+public:
+    PcxExporter();
 };
 
 class BmpExporter : public SequenceExporter {
-protected:
-    const char* FolderSuffix() const override { return "_bmp"; }
-    const char* Extension() const override { return ".bmp"; }
-    std::vector<std::uint8_t> Encode(const PictureBox& box, int transparent) override;
+public:
+    BmpExporter();
 };
 
 }  // namespace kq
