@@ -9,6 +9,18 @@ StderrMessageBoxService DefaultService;
 MessageBoxService* Current = nullptr;
 }  // namespace
 
+std::vector<MessageButtonChoice> MessageButtonChoices(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok: return {{"OK", MessageResult::Ok}};
+    case MessageButtons::OkCancel: return {{"OK", MessageResult::Ok}, {"Cancel", MessageResult::Cancel}};
+    case MessageButtons::YesNo: return {{"&Yes", MessageResult::Yes}, {"&No", MessageResult::No}};
+    case MessageButtons::YesNoCancel:
+        return {{"&Yes", MessageResult::Yes}, {"&No", MessageResult::No}, {"Cancel", MessageResult::Cancel}};
+    case MessageButtons::RetryCancel: return {{"&Retry", MessageResult::Retry}, {"Cancel", MessageResult::Cancel}};
+    }
+    return {{"OK", MessageResult::Ok}};
+}
+
 MessageResult FirstButton(MessageButtons buttons) {
     switch (buttons) {
     case MessageButtons::Ok:

@@ -4,6 +4,7 @@
 // command-line companion and the tests.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kq {
 
@@ -28,6 +29,14 @@ public:
 
 // The first button of a button set: what a box answers when nobody chooses.
 MessageResult FirstButton(MessageButtons buttons);
+
+// A button set's buttons from left to right: each caption ("&" before the
+// letter Alt reaches) with the result it gives.
+struct MessageButtonChoice {
+    const char* caption;
+    MessageResult result;
+};
+std::vector<MessageButtonChoice> MessageButtonChoices(MessageButtons buttons);
 
 // Process-wide current service; null restores the command-line service.
 void SetMessageBoxService(MessageBoxService* service);

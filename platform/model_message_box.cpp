@@ -13,23 +13,6 @@ namespace kq {
 
 namespace {
 
-struct Choice {
-    const char* caption;
-    MessageResult result;
-};
-
-std::vector<Choice> ChoicesFor(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok: return {{"OK", MessageResult::Ok}};
-    case MessageButtons::OkCancel: return {{"OK", MessageResult::Ok}, {"Cancel", MessageResult::Cancel}};
-    case MessageButtons::YesNo: return {{"&Yes", MessageResult::Yes}, {"&No", MessageResult::No}};
-    case MessageButtons::YesNoCancel:
-        return {{"&Yes", MessageResult::Yes}, {"&No", MessageResult::No}, {"Cancel", MessageResult::Cancel}};
-    case MessageButtons::RetryCancel: return {{"&Retry", MessageResult::Retry}, {"Cancel", MessageResult::Cancel}};
-    }
-    return {{"OK", MessageResult::Ok}};
-}
-
 const char* IconText(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Information: return "i";
@@ -93,7 +76,7 @@ LResult BoxProc(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam) 
 MessageResult ModelMessageBoxService::Show(const MessageBoxRequest& request) {
     if (!CurrentWindowManager() || PaintInProgress()) return fallback_.Show(request);
 
-    const std::vector<Choice> choices = ChoicesFor(request.buttons);
+    const std::vector<MessageButtonChoice> choices = MessageButtonChoices(request.buttons);
     const Font& font = DialogFont();
     // The text's lines, measured in the dialog font.
     std::vector<std::string> lines(1);
@@ -134,13 +117,13 @@ MessageResult ModelMessageBoxService::Show(const MessageBoxRequest& request) {
 
     const bool cancelable = request.buttons == MessageButtons::Ok ||
                             std::any_of(choices.begin(), choices.end(),
-                                        [](const Choice& c) { return c.result == MessageResult::Cancel; });
+                                        [](const MessageButtonChoice& c) { return c.result == MessageResult::Cancel; });
     BoxState state{cancelable, static_cast<int>(request.buttons == MessageButtons::Ok ? MessageResult::Ok
                                                                                       : MessageResult::Cancel)};
     ++open_;
     const LResult answer = DialogBoxParam(t.id, ActiveWindow(), BoxProc, reinterpret_cast<LParam>(&state));
     --open_;
-    for (const Choice& c : choices)
+    for (const MessageButtonChoice& c : choices)
         if (answer == static_cast<LResult>(c.result)) return c.result;
     // Ended without a button (the program quit meanwhile): the first one.
     return FirstButton(request.buttons);

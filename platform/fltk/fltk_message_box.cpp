@@ -26,23 +26,6 @@ constexpr int MinimumButtonWidth = 80;
 constexpr int ButtonGap = 8;
 constexpr int MaximumTextWidth = 480;
 
-struct ButtonChoice {
-    const char* label;
-    MessageResult result;
-};
-
-std::vector<ButtonChoice> ChoicesFor(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok: return {{"OK", MessageResult::Ok}};
-    case MessageButtons::OkCancel: return {{"OK", MessageResult::Ok}, {"Cancel", MessageResult::Cancel}};
-    case MessageButtons::YesNo: return {{"&Yes", MessageResult::Yes}, {"&No", MessageResult::No}};
-    case MessageButtons::YesNoCancel:
-        return {{"&Yes", MessageResult::Yes}, {"&No", MessageResult::No}, {"Cancel", MessageResult::Cancel}};
-    case MessageButtons::RetryCancel: return {{"&Retry", MessageResult::Retry}, {"Cancel", MessageResult::Cancel}};
-    }
-    return {{"OK", MessageResult::Ok}};
-}
-
 struct IconLook {
     const char* letter;
     Fl_Color color;
@@ -96,7 +79,7 @@ void AnswerWith(Fl_Widget*, void* data) {
 }  // namespace
 
 MessageResult FltkMessageBoxService::Show(const MessageBoxRequest& request) {
-    std::vector<ButtonChoice> choices = ChoicesFor(request.buttons);
+    std::vector<MessageButtonChoice> choices = MessageButtonChoices(request.buttons);
     IconLook look = LookOf(request.icon);
 
     // Asking for the screen opens the display, which measuring text needs.
@@ -115,9 +98,9 @@ MessageResult FltkMessageBoxService::Show(const MessageBoxRequest& request) {
 
     std::vector<int> buttonWidths;
     int buttonsW = 0;
-    for (const ButtonChoice& choice : choices) {
+    for (const MessageButtonChoice& choice : choices) {
         int w = 0, h = 0;
-        fl_measure(choice.label, w, h, 0);
+        fl_measure(choice.caption, w, h, 0);
         buttonWidths.push_back(std::max(MinimumButtonWidth, w + 24));
         buttonsW += buttonWidths.back();
     }
@@ -152,7 +135,7 @@ MessageResult FltkMessageBoxService::Show(const MessageBoxRequest& request) {
     for (std::size_t i = 0; i < choices.size(); ++i) {
         Fl_Button* button = i == 0 ? new Fl_Return_Button(buttonX, buttonY, buttonWidths[i], ButtonHeight)
                                    : new Fl_Button(buttonX, buttonY, buttonWidths[i], ButtonHeight);
-        button->label(choices[i].label);
+        button->label(choices[i].caption);
         bindings.push_back(ButtonBinding{&state, choices[i].result});
         button->callback(AnswerWith, &bindings.back());
         if (!first) first = button;
@@ -162,7 +145,7 @@ MessageResult FltkMessageBoxService::Show(const MessageBoxRequest& request) {
 
     // Escape and the close box come through the window's callback.
     bool hasCancel = std::any_of(choices.begin(), choices.end(),
-                                 [](const ButtonChoice& c) { return c.result == MessageResult::Cancel; });
+                                 [](const MessageButtonChoice& c) { return c.result == MessageResult::Cancel; });
     ButtonBinding closing{&state, hasCancel ? MessageResult::Cancel : choices.back().result};
     window.callback(AnswerWith, &closing);
 
