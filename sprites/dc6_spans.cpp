@@ -29,7 +29,9 @@ Dc6FrameSpans DecodeDc6Spans(std::span<const std::uint8_t> codes, std::int32_t h
             break;
         } else {
             const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(code, static_cast<std::size_t>(end - p)));
-            if (column < Unreachable) {
+            // A literal code at the very end of the codes holds no pixel:
+            // no span is made for it.
+            if (count != 0 && column < Unreachable) {
                 out.spans.push_back({row, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(p - begin), count});
                 minColumn = std::min(minColumn, static_cast<std::int64_t>(column));
                 maxEnd = std::max(maxEnd, static_cast<std::int64_t>(column + count));

@@ -62,6 +62,7 @@ KQ_AVX2 inline void CopyAvx2(std::uint8_t* to, const std::uint8_t* from, std::si
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n >> 2)), lanes);
     _mm256_maskstore_epi32(reinterpret_cast<int*>(to), mask,
                            _mm256_maskload_epi32(reinterpret_cast<const int*>(from), mask));
+    if (n == 0) return;  // the byte stores below would land before the run
     const std::size_t last = n - 1;
     const std::size_t second = n >= 2 ? n - 2 : 0;
     const std::size_t third = n >= 3 ? n - 3 : 0;

@@ -1,0 +1,77 @@
+#pragma once
+// Why a decode, read or write could not give what was asked: the one small
+// error every format, reader and writer carries up by value. The sentence is
+// made where the fault is shown (platform/fault_text.h), never where it
+// arises, so format code stays free of message boxes.
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace kq {
+
+enum class FaultKind {
+    NotFound,     // no file by that name in any source
+    NotThisKind,  // the bytes are not a file of the expected format at all
+    Unsupported,  // a file of the format in a form this program does not handle
+    Damaged,      // counts, offsets or data that the bytes do not hold
+    BadInput,     // a request that cannot be carried out as given (a bad name, option or value)
+    Io,           // the operating system refused a read or write
+};
+
+// An error spoils what was asked for; a warning sits beside a result that is
+// still given (a frame left out of an otherwise drawn sprite).
+enum class FaultSeverity { Error, Warning };
+
+struct Fault {
+    FaultKind kind = FaultKind::Damaged;
+    std::string format;  // "DC6", "MPQ", ...; empty where no format applies
+    std::string file;    // the file's name as the user gave or sees it
+    std::string detail;  // "its frame table ends early", without a full stop
+    FaultSeverity severity = FaultSeverity::Error;
+};
+
+// A value or the fault that stopped it.
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(Fault fault) : state_(std::in_place_index<1>, std::move(fault)) {}
+
+    bool has_value() const { return state_.index() == 0; }
+    explicit operator bool() const { return has_value(); }
+
+    T& value() & { return std::get<0>(state_); }
+    const T& value() const& { return std::get<0>(state_); }
+    T&& value() && { return std::get<0>(std::move(state_)); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+    const Fault& error() const { return std::get<1>(state_); }
+    Fault& error() { return std::get<1>(state_); }
+
+private:
+    std::variant<T, Fault> state_;
+};
+
+// Success with nothing to give, or the fault.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Fault fault) : fault_(std::move(fault)), failed_(true) {}
+
+    bool has_value() const { return !failed_; }
+    explicit operator bool() const { return !failed_; }
+    const Fault& error() const { return fault_; }
+    Fault& error() { return fault_; }
+
+private:
+    Fault fault_;
+    bool failed_ = false;
+};
+
+using Status = Result<void>;
+
+}  // namespace kq

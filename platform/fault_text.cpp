@@ -1,0 +1,75 @@
+#include "platform/fault_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace kq {
+
+namespace {
+
+std::string WithReason(std::string sentence, const std::string& detail) {
+    if (!detail.empty()) sentence += ": " + detail;
+    return sentence + ".";
+}
+
+}  // namespace
+
+std::string DescribeFault(const Fault& fault) {
+    const std::string name = fault.file.empty() ? std::string("(in memory)") : fault.file;
+    const std::string format = fault.format.empty() ? std::string() : fault.format + " ";
+    switch (fault.kind) {
+        case FaultKind::NotFound:
+            return WithReason(name + " was not found", fault.detail);
+        case FaultKind::NotThisKind:
+            return WithReason(name + " is not a" + (fault.format.empty() ? std::string(" known") : " " + fault.format) +
+                                  " file",
+                              fault.detail);
+        case FaultKind::Unsupported:
+            return WithReason("The " + format + "file " + name + " cannot be shown", fault.detail);
+        case FaultKind::Damaged:
+            return WithReason("The " + format + "file " + name + " is damaged", fault.detail);
+        case FaultKind::BadInput:
+            return WithReason(name, fault.detail);
+        case FaultKind::Io:
+            return WithReason(name + " cannot be read or written", fault.detail);
+    }
+    return WithReason(name, fault.detail);
+}
+
+std::string DescribeFaultBriefly(const Fault& fault) {
+    const std::string format = fault.format.empty() ? std::string() : fault.format + " ";
+    std::string brief;
+    switch (fault.kind) {
+        case FaultKind::NotFound: brief = "not found"; break;
+        case FaultKind::NotThisKind: brief = "not a " + (fault.format.empty() ? std::string("known") : fault.format) + " file"; break;
+        case FaultKind::Unsupported: brief = format + "file cannot be shown"; break;
+        case FaultKind::Damaged: brief = "damaged " + format + "file"; break;
+        case FaultKind::BadInput: brief.clear(); break;
+        case FaultKind::Io: brief = "cannot be read or written"; break;
+    }
+    if (brief.empty()) return fault.detail;
+    return fault.detail.empty() ? brief : brief + ": " + fault.detail;
+}
+
+std::string CommandLineFaultLine(const std::string& command, const Fault& fault) {
+    std::string line = "quillet " + command + ": ";
+    if (fault.severity == FaultSeverity::Warning) line += "warning: ";
+    if (!fault.file.empty()) line += fault.file + ": ";
+    return line + DescribeFaultBriefly(fault);
+}
+
+int ExitStatusFor(const Fault& fault) {
+    if (fault.severity == FaultSeverity::Warning) return 0;
+    return fault.kind == FaultKind::NotFound ? 1 : 2;
+}
+
+std::string FaultDetail(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace kq
