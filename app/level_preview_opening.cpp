@@ -2,7 +2,7 @@
 // level map is shown, replaced when pressed again, and handed every viewer
 // the main window opens so that it always shows the current level.
 #include "app/main_window.h"
-#include "level/level_view.h"
+#include "viewers/level_view.h"
 #include "platform/window_manager.h"
 #include "viewers/view_state.h"
 

@@ -10,7 +10,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "level/ds1_file.h"
-#include "level/level_view.h"
+#include "viewers/level_view.h"
 #include "platform/headless/headless_windows.h"
 #include "tools/demo/demo_content.h"
 #include "viewers/view_state.h"

@@ -2,11 +2,8 @@
 
 #include <string>
 
-#include "export/export_frames.h"
-#include "export/export_options_dialog.h"
 #include "export/gif_exporter.h"
 #include "export/png_exporters.h"
-#include "export/save_path_dialog.h"
 #include "export/sequence_exporters.h"
 #include "platform/files.h"
 #include "platform/game_paths.h"
@@ -29,9 +26,8 @@ private:
     const char* caption_;
 };
 
-// The viewed file's folders below the current directory, and the name the
-// save dialog proposes: the file's path with ".gif" for its extension. A
-// path that would leave the folder makes no folders and proposes its name.
+}  // namespace
+
 std::string PrepareDefaultName(std::string_view filePath) {
     std::string name(filePath);
     if (name.size() >= 4) name.resize(name.size() - 4);
@@ -44,8 +40,6 @@ std::string PrepareDefaultName(std::string_view filePath) {
     if (const std::size_t slash = local.rfind('/'); slash != std::string::npos) MakeDirectories(local.substr(0, slash));
     return local;
 }
-
-}  // namespace
 
 std::string UpperExtension(std::string_view extension) {
     std::string upper(extension);
@@ -63,39 +57,6 @@ std::unique_ptr<Exporter> MakeExporter(std::string_view extension, bool sheet) {
     if (extension == "DCC") return std::unique_ptr<Exporter>(new NotImplementedExporter("Export to DCC"));
     if (extension == "DC6") return std::unique_ptr<Exporter>(new NotImplementedExporter("Export to DC6"));
     return nullptr;
-}
-
-void RunSaveAs(ExportSource& source, std::string_view filePath, int direction, int background) {
-    struct PageModeOff {
-        ExportSource& source;
-        ~PageModeOff() { source.SetPageMode(0); }
-    } pageModeOff{source};
-
-    const std::optional<SaveChoice> choice = ChooseSavePath("Save As", PrepareDefaultName(filePath));
-    if (!choice) return;
-    const std::string& path = choice->path;
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos) {
-        ShowMessage("No Extention", "Export");
-        return;
-    }
-    // The name stays as chosen (letter case matters here); only the
-    // extension that picks the format is compared in upper case.
-    const std::string extension = UpperExtension(path.substr(dot + 1));
-    if (source.SaveNative(path.c_str(), extension.c_str())) return;
-
-    const std::unique_ptr<Exporter> exporter = MakeExporter(extension, choice->filter == SheetFilter);
-    if (!exporter) {
-        ShowMessage("Unknown Format", "Error");
-        return;
-    }
-    const ExportBounds bounds = SourceBounds(source, direction);
-    ExportOptions options;
-    options.width = bounds.Width();
-    options.height = bounds.Height();
-    if (ShowExportOptions("Export Options", options) != 1) return;
-    if (ExportFrames(source, *exporter, path, options, direction, background) == ExportOutcome::Written)
-        ShowMessage("Conversion Complete", "Notice");
 }
 
 }  // namespace kq

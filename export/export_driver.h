@@ -1,7 +1,6 @@
 #pragma once
-// "Save As" of a viewer: the save dialog, the source's own format first,
-// then the "Export Options" dialog and the frames rendered into the writer
-// the target's extension chooses.
+// The export driver without its dialogs: the writer a target's extension
+// chooses and the name an export of a game file proposes.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,8 +17,9 @@ std::string UpperExtension(std::string_view extension);
 // other extension.
 std::unique_ptr<Exporter> MakeExporter(std::string_view extension, bool sheet);
 
-// The whole command for the source showing `direction` of the game path
-// `filePath`; `background` fills every picture.
-void RunSaveAs(ExportSource& source, std::string_view filePath, int direction, int background);
+// The viewed file's folders below the current directory, and the name the
+// save dialog proposes: the file's path with ".gif" for its extension. A
+// path that would leave the folder makes no folders and proposes its name.
+std::string PrepareDefaultName(std::string_view filePath);
 
 }  // namespace kq

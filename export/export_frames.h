@@ -3,7 +3,7 @@
 // into pictures of one size and handing them to a writer: every frame is
 // drawn into the direction's bounding box, the box is scaled (or not) and
 // centred in the picture, and each frame goes to the writer with its own
-// box in the picture. The dialogs around it live in export_driver.h.
+// box in the picture. The dialogs around it live in viewers/save_as.h.
 #include <optional>
 #include <string>
 

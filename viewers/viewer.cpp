@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "export/export_driver.h"
+#include "viewers/save_as.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"

@@ -3,7 +3,7 @@
 // second press replaces it.
 #include <gtest/gtest.h>
 
-#include "level/level_view.h"
+#include "viewers/level_view.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/level/level_fixtures.h"
 

@@ -11,7 +11,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
-#include "level/dt1_viewer.h"
+#include "viewers/dt1_viewer.h"
 #include "viewers/bmp_viewer.h"
 #include "viewers/cof_viewer.h"
 #include "viewers/dc6_viewer.h"

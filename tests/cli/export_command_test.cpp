@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "export/export_driver.h"
-#include "export/export_options_dialog.h"
+#include "viewers/export_options_dialog.h"
 #include "sprites/dc6_file.h"
 #include "sprites/dcc_file.h"
 #include "sprites/frame_drawing.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "export/export_frames.h"
-#include "export/export_options_dialog.h"
-#include "export/save_path_dialog.h"
+#include "viewers/export_options_dialog.h"
+#include "viewers/save_path_dialog.h"
 #include "tests/export/export_test_support.h"
 #include "tests/support/scoped_cwd.h"
 #include "tests/support/temp_dir.h"

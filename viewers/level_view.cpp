@@ -1,4 +1,4 @@
-#include "level/level_view.h"
+#include "viewers/level_view.h"
 
 #include <algorithm>
 #include <cmath>

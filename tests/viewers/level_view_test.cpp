@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "level/ds1_viewer.h"
-#include "level/level_view.h"
+#include "viewers/ds1_viewer.h"
+#include "viewers/level_view.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/level/level_fixtures.h"
 #include "tests/viewers/viewer_host.h"

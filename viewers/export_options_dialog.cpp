@@ -1,4 +1,4 @@
-#include "export/export_options_dialog.h"
+#include "viewers/export_options_dialog.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "level/level_progress.h"
+#include "viewers/level_progress.h"
 
 #include "level/level_state.h"
 #include "platform/window_manager.h"

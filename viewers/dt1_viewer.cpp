@@ -1,4 +1,4 @@
-#include "level/dt1_viewer.h"
+#include "viewers/dt1_viewer.h"
 
 #include <span>
 

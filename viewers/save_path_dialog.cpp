@@ -1,4 +1,4 @@
-#include "export/save_path_dialog.h"
+#include "viewers/save_path_dialog.h"
 
 #include <algorithm>
 #include <array>

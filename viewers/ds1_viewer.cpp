@@ -1,12 +1,12 @@
-#include "level/ds1_viewer.h"
+#include "viewers/ds1_viewer.h"
 
 #include <cmath>
 #include <span>
 
 #include "archive/locator.h"
-#include "level/level_progress.h"
+#include "viewers/level_progress.h"
 #include "level/level_state.h"
-#include "level/level_view.h"
+#include "viewers/level_view.h"
 #include "level/level_tables.h"
 #include "platform/message_box.h"
 #include "platform/stopwatch.h"
