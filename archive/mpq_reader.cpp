@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 
 #include "archive/mpq_crypt.h"
@@ -17,11 +19,15 @@ namespace kq {
 
 namespace {
 
+// Once opened, an archive's header and tables are only read, and its file
+// only through pread: several threads may decode files of it at once. Each
+// decode borrows a sector buffer of its own from the spares.
 struct MpqArchive : Counted {
     MpqHeader header{};
     CountedVector<HashEntry> hashTable;
     CountedVector<BlockEntry> blockTable;
-    MemBlock sectorBuffer;
+    std::mutex spareLock;
+    CountedVector<MemBlock> spareBuffers;
     std::string path;
     std::optional<InputFile> file;
     std::uint64_t fileLength = 0;
@@ -37,21 +43,50 @@ struct OpenFile : Counted {
 };
 
 // The archives in the order of opening (the search order of lookups in
-// every archive), and the open files.
+// every archive), and the open files. The locks guard the lists only: they
+// are held to find, add or remove an entry, never while a file is read or
+// decoded.
 CountedVector<MpqArchive*> ArchiveList;
 CountedVector<OpenFile*> OpenFileList;
 MpqFile LastFileHandle = 0;
+std::shared_mutex ArchiveListLock;
+std::mutex OpenFileListLock;
 
 MpqArchive* FindArchive(ArchiveHandle handle) {
+    const std::shared_lock<std::shared_mutex> guard(ArchiveListLock);
     for (auto* a : ArchiveList)
         if (a->handle == handle) return a;
     return nullptr;
 }
 
-OpenFile* FindOpenFile(MpqFile handle) {
+OpenFile* FindOpenFileLocked(MpqFile handle) {
     for (auto* f : OpenFileList)
         if (f->handle == handle) return f;
     return nullptr;
+}
+
+OpenFile* FindOpenFile(MpqFile handle) {
+    const std::lock_guard<std::mutex> guard(OpenFileListLock);
+    return FindOpenFileLocked(handle);
+}
+
+// A sector buffer for one decode: a spare one, else a new one. Empty when
+// memory is lacking.
+MemBlock BorrowSectorBuffer(MpqArchive& a) {
+    {
+        const std::lock_guard<std::mutex> guard(a.spareLock);
+        if (!a.spareBuffers.empty()) {
+            MemBlock buffer = std::move(a.spareBuffers.back());
+            a.spareBuffers.pop_back();
+            return buffer;
+        }
+    }
+    return MemBlock(static_cast<std::uint8_t*>(MemAlloc(SectorBufferSize)));
+}
+
+void ReturnSectorBuffer(MpqArchive& a, MemBlock buffer) {
+    const std::lock_guard<std::mutex> guard(a.spareLock);
+    a.spareBuffers.push_back(std::move(buffer));
 }
 
 template <class T>
@@ -61,20 +96,24 @@ void RemoveFrom(CountedVector<T*>& list, T* item) {
 }
 
 void DiscardFile(OpenFile* file) {
-    RemoveFrom(OpenFileList, file);
+    {
+        const std::lock_guard<std::mutex> guard(OpenFileListLock);
+        RemoveFrom(OpenFileList, file);
+    }
     delete file;
 }
 
 void DestroyArchive(MpqArchive* archive) {
     // Files still open on the archive are closed with it, one notice each.
-    for (std::size_t i = 0; i < OpenFileList.size();) {
-        OpenFile* f = OpenFileList[i];
-        if (f->archive == archive->handle) {
-            ShowMessage("MPQ file left open!", "~MPQArchive()", MessageIcon::None, MessageButtons::Ok);
-            DiscardFile(f);
-        } else {
-            ++i;
-        }
+    CountedVector<OpenFile*> left;
+    {
+        const std::lock_guard<std::mutex> guard(OpenFileListLock);
+        for (OpenFile* f : OpenFileList)
+            if (f->archive == archive->handle) left.push_back(f);
+    }
+    for (OpenFile* f : left) {
+        ShowMessage("MPQ file left open!", "~MPQArchive()", MessageIcon::None, MessageButtons::Ok);
+        DiscardFile(f);
     }
     delete archive;
 }
@@ -169,7 +208,15 @@ std::uint32_t SectorCount(const BlockEntry& block) { return (block.fileSize - 1)
 FileFault DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t key, std::span<std::uint8_t> out) {
     if (block.fileSize == 0) return Decoded;
     const std::uint32_t sectors = SectorCount(block);
-    std::span<std::uint8_t, SectorBufferSize> buffer(a.sectorBuffer.get(), SectorBufferSize);
+    struct Borrowed {
+        MpqArchive& archive;
+        MemBlock block;
+        ~Borrowed() {
+            if (block) ReturnSectorBuffer(archive, std::move(block));
+        }
+    } borrowed{a, BorrowSectorBuffer(a)};
+    if (!borrowed.block) return Damaged;
+    std::span<std::uint8_t, SectorBufferSize> buffer(borrowed.block.get(), SectorBufferSize);
     const bool encrypted = IsEncrypted(block);
 
     // The offset table gives each sector's stored length; the sectors follow
@@ -242,10 +289,11 @@ void ReportFault(const MpqArchive& a, std::string_view name, const FileFault& fa
     ShowMessage(text, "Notice", MessageIcon::Warning, MessageButtons::Ok);
 }
 
+// Called with OpenFileListLock held.
 MpqFile NextFileHandle() {
     do {
         LastFileHandle = LastFileHandle == INT32_MAX ? 1 : LastFileHandle + 1;
-    } while (FindOpenFile(LastFileHandle));
+    } while (FindOpenFileLocked(LastFileHandle));
     return LastFileHandle;
 }
 
@@ -270,9 +318,12 @@ bool OpenInArchive(MpqArchive& a, std::string_view name, MpqFile* out) {
         return false;
     }
     file->archive = a.handle;
-    file->handle = NextFileHandle();
     file->size = block.fileSize;
-    OpenFileList.push_back(file);
+    {
+        const std::lock_guard<std::mutex> guard(OpenFileListLock);
+        file->handle = NextFileHandle();
+        OpenFileList.push_back(file);
+    }
 
     file->content.reset(static_cast<std::uint8_t*>(MemAlloc(std::max<std::uint32_t>(block.fileSize, 1))));
     if (!file->content) {
@@ -316,19 +367,27 @@ int OpenArchive(std::string_view path, int, int, ArchiveHandle* archive) {
     if (!ReadTable(*a, a->header.hashTableOffset, a->header.hashTableEntries, "(hash table)", a->hashTable) ||
         !ReadTable(*a, a->header.blockTableOffset, a->header.blockTableEntries, "(block table)", a->blockTable))
         return fail();
-    a->sectorBuffer.reset(static_cast<std::uint8_t*>(MemAlloc(SectorBufferSize)));
-    if (!a->sectorBuffer) return fail();
+    // One buffer from the start, so that a single reader never allocates one.
+    MemBlock first(static_cast<std::uint8_t*>(MemAlloc(SectorBufferSize)));
+    if (!first) return fail();
+    a->spareBuffers.push_back(std::move(first));
 
     a->handle = a->file->Descriptor();
+    const std::unique_lock<std::shared_mutex> guard(ArchiveListLock);
     ArchiveList.push_back(a);
     *archive = a->handle;
     return 1;
 }
 
 int CloseArchive(ArchiveHandle archive) {
-    MpqArchive* a = FindArchive(archive);
-    if (!a) return 0;
-    RemoveFrom(ArchiveList, a);
+    MpqArchive* a = nullptr;
+    {
+        const std::unique_lock<std::shared_mutex> guard(ArchiveListLock);
+        for (auto* each : ArchiveList)
+            if (each->handle == archive) a = each;
+        if (!a) return 0;
+        RemoveFrom(ArchiveList, a);
+    }
     std::optional<InputFile> file = std::move(a->file);
     DestroyArchive(a);
     return file->Close() ? 1 : 0;
@@ -343,6 +402,7 @@ int ArchiveHasFile(ArchiveHandle archive, std::string_view name) {
         const MpqArchive* a = FindArchive(archive);
         return a && has(*a) ? 1 : 0;
     }
+    const std::shared_lock<std::shared_mutex> guard(ArchiveListLock);
     for (const auto* a : ArchiveList)
         if (has(*a)) return 1;
     return 0;
@@ -356,7 +416,11 @@ int OpenArchiveFile(ArchiveHandle archive, std::string_view name, int, MpqFile* 
     }
     // A file damaged in one archive is looked for in the next. The list is
     // copied because a message box could, in principle, re-enter the reader.
-    CountedVector<MpqArchive*> order = ArchiveList;
+    CountedVector<MpqArchive*> order;
+    {
+        const std::shared_lock<std::shared_mutex> guard(ArchiveListLock);
+        order = ArchiveList;
+    }
     for (auto* a : order)
         if (OpenInArchive(*a, name, file)) return 1;
     return 0;

@@ -57,13 +57,14 @@ struct Creature {
             std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(dc6.data()),
                                                         static_cast<std::streamsize>(dc6.size()));
             layers.push_back(std::make_unique<kq::Dc6File>(std::span<const std::uint8_t>(dc6.data(), dc6.size())));
-            kq::ComponentVariants[k] = "Lit";
         }
         cofBytes = kq::test::BuildCof(layout);
         std::filesystem::current_path(folder);
         kq::UseLocalFiles = 1;
         cof = std::make_unique<kq::CofFile>(CofPath, cofBytes.data(), static_cast<std::uint32_t>(cofBytes.size()));
-        cof->LoadComponents();
+        kq::CofVariants variants;
+        variants.fill("Lit");
+        cof->LoadComponents(variants);
     }
     ~Creature() {
         std::error_code error;

@@ -72,9 +72,9 @@ std::string WorkBesideLocalFile(std::string_view file, std::string& output, std:
 }
 
 // HD=LIT: the variant of a component, "None" to leave it out.
-bool ApplyVariants(const CofComponentFiles& files, const std::vector<std::string>& choices) {
+bool ApplyVariants(const CofComponentFiles& files, const std::vector<std::string>& choices, CofVariants& variants) {
     for (int k = 0; k < CofComponentCount; ++k)
-        ComponentVariants[k] = files.variants[k].empty() ? std::string(NoVariant) : files.variants[k][0];
+        variants[k] = files.variants[k].empty() ? std::string(NoVariant) : files.variants[k][0];
     for (const std::string& choice : choices) {
         const std::size_t eq = choice.find('=');
         const int k = eq == 2 ? ComponentOfCode(std::string_view(choice).substr(0, 2)) : -1;
@@ -83,12 +83,12 @@ bool ApplyVariants(const CofComponentFiles& files, const std::vector<std::string
                      choice);
             return false;
         }
-        ComponentVariants[k] = choice.substr(eq + 1);
+        variants[k] = choice.substr(eq + 1);
     }
     return true;
 }
 
-void PrintInfo(const CofFile& cof, const CofComponentFiles& files, int direction) {
+void PrintInfo(const CofFile& cof, const CofComponentFiles& files, const CofVariants& variants, int direction) {
     const CofHeader& h = cof.Header();
     std::printf("Layers:\t%d\nFrames:\t%d\nDirs:\t%d\nVers:\t%d\n", h.layers, h.frames, h.directions, h.version);
     std::printf("Values:\t%d %d %d %d\n\t%ld %ld %ld %ld\n", h.bytes[0], h.bytes[1], h.bytes[2], h.bytes[3],
@@ -106,11 +106,11 @@ void PrintInfo(const CofFile& cof, const CofComponentFiles& files, int direction
     std::printf("\nComponents found:\n");
     for (int k = 0; k < CofComponentCount; ++k)
         if (const DccFile* c = cof.Component(k); c && cof.ComponentUsed(k))
-            std::printf("  %.2s\t%s\t%s\n", ComponentCode(k).data(), ComponentVariants[k].c_str(), c->Path().c_str());
+            std::printf("  %.2s\t%s\t%s\n", ComponentCode(k).data(), variants[k].c_str(), c->Path().c_str());
     std::printf("Components missing:\n");
     for (int k = 0; k < CofComponentCount; ++k)
         if (cof.ComponentMissing(k))
-            std::printf("  %.2s\t%s\t%s\n", ComponentCode(k).data(), ComponentVariants[k].c_str(),
+            std::printf("  %.2s\t%s\t%s\n", ComponentCode(k).data(), variants[k].c_str(),
                         cof.ComponentPath(k).c_str());
     std::printf("Variants known:\n");
     for (int k = 0; k < CofComponentCount; ++k) {
@@ -171,8 +171,9 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
     std::vector<std::string> variants;
     for (const auto& [option, value] : line.extra)
         if (option == "--variant") variants.emplace_back(value);
-    if (!ApplyVariants(files, variants)) return StatusFailed;
-    cof.LoadComponents();
+    CofVariants chosen;
+    if (!ApplyVariants(files, variants, chosen)) return StatusFailed;
+    cof.LoadComponents(chosen);
     const int direction = directionGiven || line.render ? options.direction : -1;
     if (direction >= 0 && cof.Composable() &&
         !HasFrame(CommandName, name, cof.GetDirectionCount(), line.render ? cof.GetFrameCount() : 1, options))
@@ -182,7 +183,7 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
         cof.ComputeCofBounds(direction);
     }
     if (!line.render) {
-        PrintInfo(cof, files, direction);
+        PrintInfo(cof, files, chosen, direction);
         if (std::fflush(stdout) != 0) return StatusFailed;
         return cof.Damage().empty() ? StatusOk : StatusFailed;
     }

@@ -162,19 +162,16 @@ bool ExportDirections(ExportSource& source, const ExportTask& task, const Export
 }
 
 bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-               const std::vector<std::string>& names, std::mutex& readLock) {
+               const std::vector<std::string>& names) {
     CofFile cof(task.name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    {
-        // The first variant found of each component, as quillet cof draws
-        // it; the choice and the loading read process-wide state.
-        const std::lock_guard<std::mutex> guard(readLock);
-        const CofComponentFiles files = FindCofComponentFiles(cof, names);
-        for (int k = 0; k < CofComponentCount; ++k)
-            ComponentVariants[k] = files.variants[k].empty() ? std::string(NoVariant) : files.variants[k][0];
-        for (const std::string& choice : request.variants)
-            ComponentVariants[ComponentOfCode(std::string_view(choice).substr(0, 2))] = choice.substr(3);
-        cof.LoadComponents();
-    }
+    // The first variant found of each component, as quillet cof draws it.
+    const CofComponentFiles files = FindCofComponentFiles(cof, names);
+    CofVariants variants;
+    for (int k = 0; k < CofComponentCount; ++k)
+        variants[k] = files.variants[k].empty() ? std::string(NoVariant) : files.variants[k][0];
+    for (const std::string& choice : request.variants)
+        variants[ComponentOfCode(std::string_view(choice).substr(0, 2))] = choice.substr(3);
+    cof.LoadComponents(variants);
     if ((CurrentLog && CurrentLog->errors > 0) || !cof.Composable()) return false;
     std::vector<int> directions;
     if (request.allDirections)
@@ -226,11 +223,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-                  const std::vector<std::string>& cofNames, std::mutex* readLock) {
-    if (IsCof(task.name)) {
-        std::mutex own;
-        return ExportCof(task, bytes, request, cofNames, readLock ? *readLock : own);
-    }
+                  const std::vector<std::string>& cofNames) {
+    if (IsCof(task.name)) return ExportCof(task, bytes, request, cofNames);
     std::unique_ptr<Viewer> viewer = PictureViewerFor(task.name, bytes);
     if (!viewer) {
         const std::optional<SpriteKind> kind = KindOf(task.name);
@@ -286,7 +280,6 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
     std::vector<int> results(tasks.size(), -1);  // -1 running, 0 failed, 1 written
     std::vector<char> missingFiles(tasks.size(), 0);
     std::mutex lock;
-    std::mutex archiveLock;
     std::condition_variable done;
     std::atomic<std::size_t> next{0};
 
@@ -297,7 +290,7 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
             bool read = true;
             bool missing = false;
             {
-                const std::lock_guard<std::mutex> guard(archiveLock);
+                // Archives are read by every worker at once.
                 if (archive) {
                     const OpenedArchive::ReadResult r = archive->Read(tasks[i].name, bytes);
                     missing = r == OpenedArchive::ReadResult::NotInArchive;
@@ -319,7 +312,7 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
                     read = status == StatusOk;
                 }
             }
-            const bool ok = read && ExportSprite(tasks[i], bytes, request, cofNames, &archiveLock) && logs[i].errors == 0;
+            const bool ok = read && ExportSprite(tasks[i], bytes, request, cofNames) && logs[i].errors == 0;
             CurrentLog = nullptr;
             const std::lock_guard<std::mutex> guard(lock);
             results[i] = ok ? 1 : 0;

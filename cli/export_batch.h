@@ -3,7 +3,6 @@
 // it, and a batch of them on several threads with their messages printed in
 // name order.
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <optional>
 #include <string>
@@ -42,10 +41,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Exports one sprite's or COF's bytes (its kind from the name's extension). Messages
 // go to the current message service. A sprite reported damaged while it is
 // read (inside a batch) is not written. True when every file was written.
-// A COF's components are found among `cofNames` (the first variant of each)
-// and loaded under `readLock` when given.
+// A COF's components are found among `cofNames` (the first variant of each).
+// Safe to call from several threads at once.
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-                  const std::vector<std::string>& cofNames = {}, std::mutex* readLock = nullptr);
+                  const std::vector<std::string>& cofNames = {});
 
 // Every task on `jobs` threads, in the current drawing colours; the files
 // are read one at a time from the archive, from the game's archives (and the

@@ -9,16 +9,23 @@
 namespace kq {
 
 namespace {
-// 64 bits wide: blocks of 2 GiB and more must not wrap the sum.
-std::int64_t Outstanding = 0;
-std::int64_t Peak = 0;
+// 64 bits wide: blocks of 2 GiB and more must not wrap the sum. Atomic, as
+// the export batch allocates from several threads at once.
+std::atomic<std::int64_t> Outstanding{0};
+std::atomic<std::int64_t> Peak{0};
+
+void RaisePeak(std::int64_t now) {
+    std::int64_t peak = Peak.load(std::memory_order_relaxed);
+    while (now > peak && !Peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
 }
 
 void* MemAlloc(std::size_t size) {
     void* block = std::malloc(size);
     if (block) {
-        Outstanding += static_cast<std::int64_t>(malloc_usable_size(block));
-        Peak = std::max(Peak, Outstanding);
+        const auto usable = static_cast<std::int64_t>(malloc_usable_size(block));
+        RaisePeak(Outstanding.fetch_add(usable, std::memory_order_relaxed) + usable);
     }
     return block;
 }
@@ -27,17 +34,17 @@ void MemFree(void* block) {
     if (!block) return;
     auto size = static_cast<std::int64_t>(malloc_usable_size(block));
     std::free(block);
-    if (size > 0) Outstanding -= size;
+    if (size > 0) Outstanding.fetch_sub(size, std::memory_order_relaxed);
 }
 
-std::int64_t BytesOutstanding() { return Outstanding; }
+std::int64_t BytesOutstanding() { return Outstanding.load(std::memory_order_relaxed); }
 void ResetBytesOutstanding() {
-    Outstanding = 0;
-    Peak = 0;
+    Outstanding.store(0, std::memory_order_relaxed);
+    Peak.store(0, std::memory_order_relaxed);
 }
 
-std::int64_t PeakBytesOutstanding() { return Peak; }
-void ResetPeakBytesOutstanding() { Peak = Outstanding; }
+std::int64_t PeakBytesOutstanding() { return Peak.load(std::memory_order_relaxed); }
+void ResetPeakBytesOutstanding() { Peak.store(Outstanding.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 void* Counted::operator new(std::size_t size) noexcept { return MemAlloc(size); }
 

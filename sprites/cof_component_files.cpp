@@ -23,7 +23,7 @@ CofComponentFiles FindCofComponentFiles(const CofFile& cof, std::span<const std:
         if (StartsWithNoCase(p, "CO") || p.size() < 15) continue;
         const int k = ComponentOfCode(p.substr(0, 2));
         if (k < 0) continue;
-        if (!EqualNoCase(p.substr(10, 2), cof.Mode()) || !EqualNoCase(p.substr(12, 3), ComponentClasses[k])) continue;
+        if (!EqualNoCase(p.substr(10, 2), cof.Mode()) || !EqualNoCase(p.substr(12, 3), cof.ComponentClass(k))) continue;
         found.variants[k].emplace_back(p.substr(7, 3));
         found.paths.push_back(name);
     }

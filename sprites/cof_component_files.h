@@ -22,8 +22,8 @@ struct CofComponentFiles {
 std::string CofComponentPrefix(const CofFile& cof);
 
 // Names of the form prefix + CC\TTCCVVVMMKKK.ext: CC a component code, VVV
-// the variant, MM the COF's mode and KKK the weapon class ComponentClasses
-// gives the component (letter case ignored). The COF folder ("CO..."),
+// the variant, MM the COF's mode and KKK the weapon class the COF gives
+// the component (letter case ignored). The COF folder ("CO..."),
 // names too short for that form and names outside the prefix are passed over.
 CofComponentFiles FindCofComponentFiles(const CofFile& cof, std::span<const std::string> names);
 

@@ -51,8 +51,7 @@ void Widen(CofBox& box, const CofBox& by) {
 
 }  // namespace
 
-std::array<std::string, CofComponentCount> ComponentVariants{"Lit", "Lit", "Lit", "Lit", "Lit"};
-std::array<std::string, CofComponentCount> ComponentClasses{};
+CofVariants StartingCofVariants() { return {"Lit", "Lit", "Lit", "Lit", "Lit"}; }
 
 std::string_view ComponentCode(int component) {
     return component >= 0 && component < CofComponentCount ? ComponentCodes[component] : "??";
@@ -151,7 +150,7 @@ void CofFile::Parse() {
     composable_ = true;
 
     for (int k = 0; k < CofComponentCount; ++k) {
-        ComponentClasses[k] = weaponClass_;
+        componentClasses_[k] = weaponClass_;
         componentUsed_[k] = false;
     }
     for (std::size_t i = 0; i < layers_.size(); ++i) {
@@ -160,7 +159,7 @@ void CofFile::Parse() {
             Report(Format("layer %zu names component %u, above %d", i, layer.component, CofComponentCount - 1), true);
             continue;
         }
-        ComponentClasses[layer.component] = std::string(layer.WeaponClass());
+        componentClasses_[layer.component] = std::string(layer.WeaponClass());
         componentUsed_[layer.component] = true;
     }
     for (std::uint8_t k : drawOrder_)
@@ -203,18 +202,22 @@ std::string CofFile::ComponentPath(int k) const {
     return k >= 0 && k < CofComponentCount ? componentPaths_[k] : std::string();
 }
 
-void CofFile::LoadComponents() {
-    UnloadComponents();
-    if (!composable_) return;
-    for (const CofLayer& layer : layers_) LoadComponent(layer);
+std::string CofFile::ComponentClass(int k) const {
+    return k >= 0 && k < CofComponentCount ? componentClasses_[k] : std::string();
 }
 
-void CofFile::LoadComponent(const CofLayer& layer) {
+void CofFile::LoadComponents(const CofVariants& variants) {
+    UnloadComponents();
+    if (!composable_) return;
+    for (const CofLayer& layer : layers_)
+        if (layer.component < CofComponentCount) LoadComponent(layer, variants[layer.component]);
+}
+
+void CofFile::LoadComponent(const CofLayer& layer, const std::string& variant) {
     const int k = layer.component;
     // A second layer of the same component draws the one already loaded.
     if (k >= CofComponentCount || components_[k] || componentMissing_[k]) return;
     const std::string code(ComponentCode(k));
-    const std::string& variant = ComponentVariants[k];
     const std::string stem = root_ + "\\" + token_ + "\\" + code + "\\" + token_ + code + variant + mode_ +
                              std::string(layer.WeaponClass());
     componentPaths_[k] = stem + ".DCC";

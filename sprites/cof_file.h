@@ -92,11 +92,10 @@ std::string_view ComponentCode(int component);
 // The component of a two-letter code (any case), -1 for none.
 int ComponentOfCode(std::string_view code);
 
-// Process-wide, kept from one COF to the next: the variant each component is
-// drawn with ("Lit" for components 0..4 at start, empty for the others), and
-// the weapon class each component was last given by a COF.
-extern std::array<std::string, CofComponentCount> ComponentVariants;
-extern std::array<std::string, CofComponentCount> ComponentClasses;
+// The variant each component is drawn with, by component number.
+using CofVariants = std::array<std::string, CofComponentCount>;
+// "Lit" for components 0..4, empty for the others: the choice at start.
+CofVariants StartingCofVariants();
 // The variant name that leaves a component out.
 inline constexpr std::string_view NoVariant = "None";
 
@@ -113,8 +112,8 @@ public:
     CofFile& operator=(const CofFile&) = delete;
 
     // (Re)loads the DCC, else the DC6, of every layer's component, with the
-    // variants of ComponentVariants; each DCC decodes angle slot 0.
-    void LoadComponents();
+    // given variants; each DCC decodes angle slot 0.
+    void LoadComponents(const CofVariants& variants);
     // Decodes display direction d's angle slot in every loaded DCC component.
     void SetCofDirection(int displayDirection, int reload);
     // The frame boxes of display direction d and their union, the bounds.
@@ -158,6 +157,9 @@ public:
     const std::string& Root() const { return root_; }
 
     bool ComponentUsed(int k) const { return k >= 0 && k < CofComponentCount && componentUsed_[k]; }
+    // The weapon class the file gives component k: its layer's, else the
+    // class in the file's name; empty outside 0..15.
+    std::string ComponentClass(int k) const;
     // The loaded component, or null.
     const DccFile* Component(int k) const;
     // The game path a used component was looked for at (its DCC form).
@@ -181,7 +183,7 @@ private:
     void TakeName();
     void Report(std::string reason, bool composable);
     void UnloadComponents();
-    void LoadComponent(const CofLayer& layer);
+    void LoadComponent(const CofLayer& layer, const std::string& variant);
     std::string Name() const;
 
     std::string path_;
@@ -198,6 +200,7 @@ private:
     std::array<MemBlock, CofComponentCount> componentFiles_{};
     std::array<std::string, CofComponentCount> componentPaths_{};
     std::array<bool, CofComponentCount> componentUsed_{};
+    std::array<std::string, CofComponentCount> componentClasses_{};
     std::array<bool, CofComponentCount> componentMissing_{};
     std::array<bool, CofComponentCount> blended_{};
     std::array<int, CofComponentCount> drawEffect_{};

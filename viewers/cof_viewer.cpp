@@ -15,6 +15,7 @@
 namespace kq {
 
 std::array<std::uint8_t, CofComponentCount> ComponentVariantChoice{};
+CofVariants ComponentVariants = StartingCofVariants();
 
 namespace {
 
@@ -82,7 +83,7 @@ void CofViewer::SetUpSelectors() {
     }
     ShowVariantsOf(0);
     ListSetCurSel(componentSelector_, 0);
-    resource->LoadComponents();
+    resource->LoadComponents(ComponentVariants);
     unusedComponents_ = false;
     for (int k = 0; k < CofComponentCount; ++k)
         if (!resource->ComponentUsed(k) && variantLists_[k].size() > 1) unusedComponents_ = true;
@@ -138,7 +139,7 @@ void CofViewer::ChooseVariant() {
     ComponentVariantChoice[k] = static_cast<std::uint8_t>(choice);
     // "None" names no file: the component is left out.
     ComponentVariants[k] = list[choice];
-    resource->LoadComponents();
+    resource->LoadComponents(ComponentVariants);
     SetDirection(ListGetCurSel(MainControl(DirectionListId)), 1);
     if (!mainWindow) return;
     Rect preview;

@@ -20,8 +20,10 @@ inline constexpr int ComponentSelectorId = 40901;
 inline constexpr int VariantSelectorId = 40902;
 
 // Process-wide, kept from one COF viewer to the next: per component the
-// index of the chosen entry of its variant list (0 is "None").
+// index of the chosen entry of its variant list (0 is "None"), and the
+// variant each component is drawn with ("Lit" for components 0..4 at start).
 extern std::array<std::uint8_t, CofComponentCount> ComponentVariantChoice;
+extern CofVariants ComponentVariants;
 
 // The frame shown while animating at `speed` (256: one frame per 40 ms) at
 // millisecond tick t, in the tick's 32-bit arithmetic; 0 without frames.

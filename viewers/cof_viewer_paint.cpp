@@ -75,7 +75,7 @@ void CofViewer::DrawComponentState(DeviceContext& dc) {
     const std::string code(ComponentCode(k));
     auto expected = [&](const std::string& variant) {
         return "\\" + resource->Token() + "\\" + code + "\\" + resource->Token() + code + variant + resource->Mode() +
-               ComponentClasses[k] + ".DCC";
+               resource->ComponentClass(k) + ".DCC";
     };
     if (const DccFile* component = resource->Component(k); used && component) {
         const std::string& path = component->Path();

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CofFile cof(CofPath, data, static_cast<std::uint32_t>(size));
     if (cof.Composable() && cof.GetLayerCount() > CofMaxLayers) Fault("composed beyond 16 layers", cof.GetLayerCount());
     if (!cof.Composable() && cof.Damage().empty()) Fault("not composed without a reason", 0);
-    cof.LoadComponents();
+    cof.LoadComponents(StartingCofVariants());
     DibBitmap target(23, 19, 8);
     for (int d = -1; d <= cof.GetDirectionCount(); ++d) {
         cof.SetCofDirection(d, d == 1);

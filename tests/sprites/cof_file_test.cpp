@@ -164,12 +164,10 @@ protected:
     CofFileTest() : cwd_(mod_.path()) {
         EXPECT_TRUE(cwd_.ok());
         UseLocalFiles = 1;
-        ComponentVariants = {"Lit", "Lit", "Lit", "Lit", "Lit"};
     }
     ~CofFileTest() override {
         UseLocalFiles = 0;
         ChosenPl2File = {};
-        ComponentVariants = {"Lit", "Lit", "Lit", "Lit", "Lit"};
     }
 
     void AddComponent(const std::string& localPath, const Bytes& bytes) {
@@ -181,10 +179,11 @@ protected:
         AddComponent("TR/ZZTRLitNUHTH.DC6", Dc6Of(8, 2, Torso));
         AddComponent("RA/ZZRALitNUHTH.DC6", Dc6Of(8, 2, Arm));
     }
+    CofVariants variants = StartingCofVariants();
     CofFile& Open(const Bytes& bytes, const char* path = CofPath) {
         bytes_ = std::make_unique<Bytes>(bytes);
         cof_ = std::make_unique<CofFile>(path, bytes_->data(), static_cast<std::uint32_t>(bytes_->size()));
-        cof_->LoadComponents();
+        cof_->LoadComponents(variants);
         return *cof_;
     }
     Rows Compose(int d, int f, int width = 12, int height = 10, int x = 5, int y = 6) {
@@ -242,8 +241,8 @@ TEST_F(CofFileTest, ReadsTheHeaderLayersAndNameParts) {
     EXPECT_EQ(cof.Layers()[3].Flags(), 0x02010101u);
     EXPECT_EQ(cof.Layers()[1].Flags(), 0x00000001u);
     EXPECT_EQ(cof.Layers()[0].WeaponClass(), "hth");
-    EXPECT_EQ(ComponentClasses[TR], "hth");
-    EXPECT_EQ(ComponentClasses[7], "HTH");  // unused components take the name's class
+    EXPECT_EQ(cof.ComponentClass(TR), "hth");
+    EXPECT_EQ(cof.ComponentClass(7), "HTH");  // unused components take the name's class
     EXPECT_TRUE(cof.ComponentUsed(LG));
     EXPECT_FALSE(cof.ComponentUsed(7));
 }
@@ -266,9 +265,9 @@ TEST_F(CofFileTest, FindsComponentsAsDccElseDc6AndNamesTheMissing) {
     EXPECT_FALSE(cof.Blended(TR));
 
     // Another variant is looked for at its own name; "None" leaves the head out.
-    ComponentVariants[HD] = "None";
+    variants[HD] = "None";
     AddComponent("LG/ZZLGLitNUHTH.DC6", Dc6Of(8, 2, Torso));
-    cof.LoadComponents();
+    cof.LoadComponents(variants);
     EXPECT_EQ(cof.Component(HD), nullptr);
     EXPECT_TRUE(cof.ComponentMissing(HD));
     EXPECT_NE(cof.Component(LG), nullptr);
