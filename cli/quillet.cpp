@@ -250,6 +250,20 @@ constexpr std::array CommandTable = {
             "for a 24 or 32-bit picture in its own colours; OUT.ppm as a binary PPM\n"
             "(any case); another ending is refused (exit 2).\n",
             RunBmp, true},
+    Command{"tbl", "dump a string table as text lines, or build one",
+            "Usage: quillet tbl dump FILE|ARCHIVE NAME|--game [DIR] NAME [--local] [-o OUT.tsv]\n"
+            "       quillet tbl build IN.tsv -o OUT.tbl\n"
+            "\n"
+            "dump writes one KEY<TAB>TEXT line per string of a .tbl string table, in\n"
+            "the table's order, to standard output or OUT.tsv. In keys and texts a\n"
+            "backslash is written \\\\, a tab \\t, a line break \\n (\\r for a carriage\n"
+            "return), a colour code (the bytes 0xFF 'c') \\c, so \"\\c1\" is colour 1,\n"
+            "and other control bytes \\xHH.\n"
+            "\n"
+            "build reads such lines and writes a string table the game reads: its\n"
+            "hash part is laid out as the game looks keys up. A dump of the result\n"
+            "gives the same lines back.\n",
+            RunTbl},
 };
 
 void PrintOverview(std::FILE* out) {

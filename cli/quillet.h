@@ -48,5 +48,6 @@ int RunDs1(const Arguments& args);
 int RunCof(const Arguments& args);
 int RunPcx(const Arguments& args);
 int RunBmp(const Arguments& args);
+int RunTbl(const Arguments& args);
 
 }  // namespace kq::cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/keyed_strings.h"
 #include "tools/demo/demo_content.h"
 
 namespace kq::demo {
@@ -132,77 +133,13 @@ Bytes MakeLevelPresetsTable() {
     return WriteTextTable(header, rows);
 }
 
-namespace {
-
-void PutLe16(Bytes& out, std::size_t at, std::uint32_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutLe32(Bytes& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Any stable string hash does here: it only decides the slot of a key.
-std::uint32_t KeyHash(std::string_view key) {
-    std::uint32_t h = 0;
-    for (unsigned char c : key) h = h * 31 + c;
-    return h;
-}
-
-}  // namespace
-
-// Layout, little-endian:
-//   0   u16  checksum (0 here)        2  u16  index count n
-//   4   u32  entry count m            8  u8   version (0)
-//   9   u32  text offset = 21 + 2n + 17m
-//   13  u32  longest probe run        17 u32  file size
-//   21  n x u16  entry slot of the i-th string
-//   ..  m x 17   entries: used, index, hash, key offset, text offset, text length
-//   ..  text block: key NUL text NUL per string
+// Built by the program's own writer, so the demo's tables are laid out
+// as the game looks keys up.
 Bytes MakeStringTable(std::span<const StringTableEntry> entries) {
-    const std::size_t n = entries.size();
-    const std::size_t m = 2 * n + 1;  // a hash table with room to spare
-    const std::size_t textOffset = 21 + 2 * n + 17 * m;
-
-    std::size_t textSize = 0;
-    for (const StringTableEntry& e : entries) textSize += e.key.size() + 1 + e.text.size() + 1;
-    Bytes out(textOffset + textSize, 0);
-
-    std::vector<bool> taken(m, false);
-    std::uint32_t longestRun = 0;
-    std::size_t text = textOffset;
-    for (std::size_t i = 0; i < n; ++i) {
-        const StringTableEntry& e = entries[i];
-        const std::uint32_t hash = KeyHash(e.key);
-        std::size_t slot = hash % m;
-        std::uint32_t run = 1;
-        while (taken[slot]) {
-            slot = (slot + 1) % m;
-            ++run;
-        }
-        taken[slot] = true;
-        longestRun = std::max(longestRun, run);
-
-        PutLe16(out, 21 + 2 * i, static_cast<std::uint32_t>(slot));
-        const std::size_t entry = 21 + 2 * n + 17 * slot;
-        out[entry] = 1;
-        PutLe16(out, entry + 1, static_cast<std::uint32_t>(i));
-        PutLe32(out, entry + 3, hash);
-        PutLe32(out, entry + 7, static_cast<std::uint32_t>(text));
-        std::copy(e.key.begin(), e.key.end(), out.begin() + static_cast<std::ptrdiff_t>(text));
-        text += e.key.size() + 1;
-        PutLe32(out, entry + 11, static_cast<std::uint32_t>(text));
-        PutLe16(out, entry + 15, static_cast<std::uint32_t>(e.text.size() + 1));
-        std::copy(e.text.begin(), e.text.end(), out.begin() + static_cast<std::ptrdiff_t>(text));
-        text += e.text.size() + 1;
-    }
-
-    PutLe16(out, 2, static_cast<std::uint32_t>(n));
-    PutLe32(out, 4, static_cast<std::uint32_t>(m));
-    PutLe32(out, 9, static_cast<std::uint32_t>(textOffset));
-    PutLe32(out, 13, longestRun);
-    PutLe32(out, 17, static_cast<std::uint32_t>(out.size()));
-    return out;
+    std::vector<KeyedString> strings;
+    for (const StringTableEntry& e : entries) strings.push_back({std::string(e.key), std::string(e.text)});
+    auto table = BuildStringTable("demo string table", strings);
+    return table ? Bytes(table->begin(), table->end()) : Bytes();
 }
 
 }  // namespace kq::demo
