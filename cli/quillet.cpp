@@ -264,6 +264,18 @@ constexpr std::array CommandTable = {
             "hash part is laid out as the game looks keys up. A dump of the result\n"
             "gives the same lines back.\n",
             RunTbl},
+    Command{"wav", "show a sound's format and length or draw its waveform",
+            "Usage: quillet wav info FILE|ARCHIVE NAME|--game [DIR] NAME [--local]\n"
+            "       quillet wav render FILE|ARCHIVE NAME|--game [DIR] NAME [--local] -o OUT\n"
+            "\n"
+            "info prints the sound's format, channels, sample rate, sample size,\n"
+            "frames and length. render draws its waveform, one band per channel,\n"
+            "each column from the lowest to the highest sample it covers, as\n"
+            "OUT.png or OUT.ppm. Sounds in the archives are read as the game reads\n"
+            "them, their ADPCM or Huffman compression undone. A sound whose data\n"
+            "runs past the end of the file is shown as far as it goes, with a\n"
+            "warning.\n",
+            RunWav},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -49,5 +49,6 @@ int RunCof(const Arguments& args);
 int RunPcx(const Arguments& args);
 int RunBmp(const Arguments& args);
 int RunTbl(const Arguments& args);
+int RunWav(const Arguments& args);
 
 }  // namespace kq::cli
