@@ -183,21 +183,6 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(dot + 1);
 }
 
-// The game paths of the mod folder's (the working directory's) files.
-void AddLocalNames(std::vector<std::string>& names) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::recursive_directory_iterator it(fs::current_path(error), fs::directory_options::skip_permission_denied, error);
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
-        std::string name = it->path().lexically_relative(fs::current_path(error)).generic_string();
-        // A backslash in a file's own name would read as a folder.
-        if (name.empty() || name.find('\\') != std::string::npos) continue;
-        std::replace(name.begin(), name.end(), '/', '\\');
-        names.push_back(std::move(name));
-    }
-}
-
 // What a wildcard is matched against with --game: the names the list files of
 // the game's archives hold that those archives have, with --local the mod
 // folder's files too; in order without regard to case, each once.

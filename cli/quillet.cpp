@@ -276,6 +276,17 @@ constexpr std::array CommandTable = {
             "runs past the end of the file is shown as far as it goes, with a\n"
             "warning.\n",
             RunWav},
+    Command{"find", "find files by name in every source at once",
+            "Usage: quillet find PATTERN [--game [DIR]] [--local] [ARCHIVE...]\n"
+            "\n"
+            "Prints NAME<TAB>SOURCE for every file whose name holds PATTERN, or with\n"
+            "* (any run of characters) and ? (one) matches it whole, without regard\n"
+            "to case; \\ and / are alike. The sources are the game folder's archives\n"
+            "with --game (each names the files its list file gives that it holds),\n"
+            "the mod folder (the working directory) with --local, and each ARCHIVE\n"
+            "named. A name one source lists twice is printed once; a name in two\n"
+            "sources once for each. When nothing matches it says so and exits 1.\n",
+            RunFind},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -50,5 +50,6 @@ int RunPcx(const Arguments& args);
 int RunBmp(const Arguments& args);
 int RunTbl(const Arguments& args);
 int RunWav(const Arguments& args);
+int RunFind(const Arguments& args);
 
 }  // namespace kq::cli

@@ -23,7 +23,6 @@ namespace kq::cli {
 
 namespace {
 
-constexpr const char* GameArchiveNames[] = {"patch_d2.mpq", "d2exp.mpq", "d2data.mpq", "d2char.mpq"};
 constexpr const char* ActOnePalette = "data\\global\\palette\\act1\\pal.dat";
 constexpr const char* ActOnePl2 = "data\\global\\palette\\ACT1\\pal.pl2";
 
@@ -434,6 +433,20 @@ bool HasFrame(std::string_view command, const std::string& name, int directions,
                  static_cast<int>(command.size()), command.data(), name.c_str(), directions, frames,
                  options.direction, options.frame);
     return false;
+}
+
+void AddLocalNames(std::vector<std::string>& names) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator it(fs::current_path(error), fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        std::string name = it->path().lexically_relative(fs::current_path(error)).generic_string();
+        // A backslash in a file's own name would read as a folder.
+        if (name.empty() || name.find('\\') != std::string::npos) continue;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        names.push_back(std::move(name));
+    }
 }
 
 void AddArchiveNames(const SourceArgs& args, std::vector<std::string>& names) {

@@ -151,6 +151,12 @@ bool WritePicture(std::string_view command, const std::string& output, const Dib
 int RenderFrame(std::string_view command, const Dc6File& file, int n, const std::string& name,
                 const std::string& output);
 
+// The game folder's archives by slot, in the game's order.
+inline constexpr const char* GameArchiveNames[] = {"patch_d2.mpq", "d2exp.mpq", "d2data.mpq", "d2char.mpq"};
+
+// The game paths of the mod folder's (the working directory's) files.
+void AddLocalNames(std::vector<std::string>& names);
+
 // The names the list files of the source's archives hold (every open
 // archive, or with --game the game's four), appended to `names`.
 void AddArchiveNames(const SourceArgs& args, std::vector<std::string>& names);

@@ -1,0 +1,94 @@
+// quillet find: file names across the game's archives, other archives and
+// the mod folder, each with the source that holds it.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/archive_set.h"
+#include "archive/list_file.h"
+#include "archive/locator.h"
+#include "archive/name_search.h"
+#include "cli/quillet.h"
+#include "cli/sprite_command_line.h"
+#include "platform/memory.h"
+
+namespace kq::cli {
+
+namespace {
+
+// The names an archive's list file gives that the archive holds.
+std::vector<std::string> HeldNames(ArchiveSlot slot) {
+    std::uint32_t size = 0;
+    MemBlock list{LoadGameFile("(listfile)", &size, slot, 1)};
+    if (!list) return {};
+    std::vector<std::string> held;
+    for (std::string& name :
+         SplitListFile({list.get(), size}, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true}))
+        if (GameFileExists(name, slot, 1) == 1) held.push_back(std::move(name));
+    return held;
+}
+
+}  // namespace
+
+int RunFind(const Arguments& args) {
+    std::string pattern;
+    SourceArgs game;
+    std::vector<std::string> archives;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--game" || arg.starts_with("--game=")) {
+            game.game = true;
+            if (arg.starts_with("--game=")) game.gameDir = std::string(arg.substr(7));
+            else if (i + 1 < args.size() && !args[i + 1].starts_with("-") && std::filesystem::is_directory(args[i + 1]) &&
+                     !pattern.empty())
+                game.gameDir = std::string(args[++i]);
+        } else if (arg == "--local") {
+            game.local = true;
+        } else if (arg.starts_with("-")) {
+            return UsageError("find", "unknown option " + std::string(arg));
+        } else if (pattern.empty()) {
+            pattern = std::string(arg);
+        } else {
+            archives.emplace_back(arg);
+        }
+    }
+    if (pattern.empty()) return UsageError("find", "expected a PATTERN");
+    if (!game.game && archives.empty() && !game.local)
+        return UsageError("find", "expected --game [DIR], --local or ARCHIVE names to search");
+
+    NameIndex index;
+    int status = StatusOk;
+    // With --game the game's archives stay open in their slots while it lives.
+    std::optional<SpriteSource> source = game.game ? OpenSpriteSource("find", game, status) : SpriteSource();
+    if (!source) return status;
+    if (game.game) {
+        for (ArchiveSlot slot = PatchSlot; slot <= CharSlot; ++slot)
+            if (ArchiveSet[slot] != NoHandle) index.AddSource(GameArchiveNames[slot], HeldNames(slot));
+    }
+    for (const std::string& path : archives) {
+        auto archive = OpenedArchive::Open(path);
+        if (!archive) return StatusFailed;
+        // Read through a slot of its own, as the desktop's other MPQ is.
+        const ArchiveHandle before = ArchiveSet[OtherSlot];
+        ArchiveSet[OtherSlot] = archive->Handle();
+        index.AddSource(path, HeldNames(OtherSlot));
+        ArchiveSet[OtherSlot] = before;
+    }
+    if (game.local) {
+        std::vector<std::string> local;
+        AddLocalNames(local);
+        index.AddSource("mod folder", local);
+    }
+
+    const auto found = index.Search(pattern);
+    if (found.empty()) {
+        std::fprintf(stderr, "quillet find: no file name matches %s\n", pattern.c_str());
+        return StatusNotInArchive;
+    }
+    for (const NameMatch& m : found)
+        std::printf("%.*s\t%s\n", static_cast<int>(m.name.size()), m.name.data(), index.Sources()[m.source].c_str());
+    return StatusOk;
+}
+
+}  // namespace kq::cli
