@@ -11,10 +11,12 @@ packages=(
   libgtest-dev
   libstorm-dev
   xvfb xdotool imagemagick
+  openbox x11-utils
   libbenchmark-dev
   zlib1g-dev libbz2-dev
   libpng-dev libgif-dev
   fonts-wine desktop-file-utils
+  xdg-utils
 )
 
 missing=()

@@ -120,6 +120,28 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Where the window lies on the screen. xwininfo's absolute corner is the
+// window's own; xdotool's getwindowgeometry adds the offset inside a window
+// manager's frame a second time.
+std::optional<WindowGeometry> GeometryOf(const std::string& id) {
+    const auto r = test::RunProgram("/usr/bin/env", {"xwininfo", "-id", id});
+    if (r.status != 0) return std::nullopt;
+    std::istringstream info(r.out);
+    WindowGeometry g;
+    for (std::string line; std::getline(info, line);) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string key = line.substr(0, colon);
+        key.erase(0, key.find_first_not_of(' '));
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (key == "Absolute upper-left X") g.x = value;
+        if (key == "Absolute upper-left Y") g.y = value;
+        if (key == "Width") g.width = value;
+        if (key == "Height") g.height = value;
+    }
+    return g;
+}
+
 // The first window whose name matches the pattern, once it shows.
 std::optional<WindowGeometry> FindWindowNamed(const std::string& pattern, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -127,23 +149,19 @@ std::optional<WindowGeometry> FindWindowNamed(const std::string& pattern, std::c
         std::string id = Xdotool({"search", "--name", pattern});
         if (auto nl = id.find('\n'); nl != std::string::npos) id.resize(nl);
         if (!id.empty()) {
-            std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", id}));
-            WindowGeometry g;
-            for (std::string line; std::getline(shell, line);) {
-                auto eq = line.find('=');
-                if (eq == std::string::npos) continue;
-                std::string key = line.substr(0, eq);
-                int value = std::atoi(line.c_str() + eq + 1);
-                if (key == "X") g.x = value;
-                if (key == "Y") g.y = value;
-                if (key == "WIDTH") g.width = value;
-                if (key == "HEIGHT") g.height = value;
-            }
-            if (g.width > 0) return g;
+            if (std::optional<WindowGeometry> g = GeometryOf(id); g && g->width > 0) return g;
         }
         std::this_thread::sleep_for(100ms);
     }
     return std::nullopt;
+}
+
+// The keyboard focus to the first window of that name.
+void FocusWindowNamed(const std::string& pattern) {
+    std::string id = Xdotool({"search", "--name", pattern});
+    if (auto nl = id.find('\n'); nl != std::string::npos) id.resize(nl);
+    if (!id.empty()) Xdotool({"windowfocus", "--sync", id});
+    std::this_thread::sleep_for(200ms);
 }
 
 std::optional<WindowGeometry> FindMainWindow(std::chrono::milliseconds limit) {
@@ -223,6 +241,14 @@ std::optional<WindowGeometry> OpenFilterDialog(std::chrono::milliseconds limit) 
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The second run of these tests goes to the display where the test
+        // command started a window manager; the program, xdotool and import
+        // all inherit it.
+        if (std::getenv("QUILLET_TEST_UNDER_WINDOW_MANAGER")) {
+            const char* managed = std::getenv("QUILLET_WM_DISPLAY");
+            if (!managed || !*managed) GTEST_SKIP() << "no display with a window manager (QUILLET_WM_DISPLAY)";
+            setenv("DISPLAY", managed, 1);
+        }
         if (!std::getenv("DISPLAY") || !HaveTool("xdotool") || !HaveTool("import"))
             GTEST_SKIP() << "needs a display, xdotool and ImageMagick's import";
         auto built = test::RunProgram(DEMO_BUILDER_PROGRAM, {demo.path()});
@@ -386,27 +412,21 @@ TEST_F(RealWindow, ExportsTheShownDirectionAsAGifThroughTheMenus) {
     // File, Save As: the save dialog takes a whole path in its name field.
     OpenFileMenu();
     Xdotool({"key", "a"});
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(FindWindowNamed("^Save As$", 10s)) << "no save dialog";
+    std::this_thread::sleep_for(1s);
+    // The keys go to the dialog whether or not a window manager gave it
+    // the focus.
+    FocusWindowNamed("^Save As$");
     const std::string target = demo.path("orb.gif");
     Xdotool({"key", "ctrl+a"});
     Xdotool({"type", "--delay", "20", target});
     Xdotool({"key", "Return"});
 
     // The options dialog: "Ok" at (37, 169, 50, 14) dialog units.
-    std::string options;
-    for (int i = 0; i < 100 && options.empty(); ++i) {
-        options = Xdotool({"search", "--name", "^Export Options$"});
-        if (options.empty()) std::this_thread::sleep_for(100ms);
-    }
-    if (auto nl = options.find('\n'); nl != std::string::npos) options.resize(nl);
-    ASSERT_FALSE(options.empty()) << "no Export Options dialog";
-    std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", options}));
-    int dx = 0, dy = 0;
-    for (std::string line; std::getline(shell, line);) {
-        if (line.starts_with("X=")) dx = std::atoi(line.c_str() + 2);
-        if (line.starts_with("Y=")) dy = std::atoi(line.c_str() + 2);
-    }
-    Click(dx + DialogUnitsToPixelsX(37 + 25), dy + DialogUnitsToPixelsY(169 + 7));
+    const std::optional<WindowGeometry> options = FindWindowNamed("^Export Options$", 10s);
+    ASSERT_TRUE(options) << "no Export Options dialog";
+    std::this_thread::sleep_for(300ms);
+    Click(options->x + DialogUnitsToPixelsX(37 + 25), options->y + DialogUnitsToPixelsY(169 + 7));
     const std::string gif = demo.path("orb_gif/00.gif");
     for (int i = 0; i < 100 && !std::filesystem::exists(gif); ++i) std::this_thread::sleep_for(100ms);
     std::this_thread::sleep_for(500ms);
