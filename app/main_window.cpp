@@ -95,6 +95,7 @@ void MainWindow::OnInitDialog() {
     ZoomFactor = 1.0;
     accelerators = LoadAccelerators(MainAccelerators);
     menuBar = GetMenu(hwnd);
+    SetWindowIcon(hwnd, MainIcon);
     if (ArchiveSet[ExpansionSlot] != NoHandle) EnableMenuItem(menuBar, CmdSourceFirst + ExpansionSlot, MF_ENABLED);
     sourceSlot = CharSlot;
     BuildPaletteFileLists();

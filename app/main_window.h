@@ -34,6 +34,7 @@ inline constexpr int MainMenu = 102;
 inline constexpr int MainAccelerators = 128;
 inline constexpr int LoadingListTemplate = 1639;
 inline constexpr int FilterTemplate = 129;
+inline constexpr int MainIcon = 110;
 
 inline constexpr int FileListId = 1059;
 inline constexpr int HiddenListId = 1109;
@@ -88,6 +89,9 @@ inline constexpr int AnimationPeriodMs = 40;
 // Registers template 1638, menu 102, accelerator table 128 and the list
 // dialogs' templates 1639 and 129 (once per process is enough; again is harmless).
 void RegisterMainWindowResources();
+// Icon 110: the program's emblem.
+struct IconResource;
+IconResource MainWindowIcon();
 
 class MainWindow;
 

@@ -157,6 +157,7 @@ void RegisterMainWindowResources() {
     RegisterDialogTemplate(MainWindowDialog());
     RegisterMenuTemplate(MainWindowMenu());
     RegisterAcceleratorTemplate(MainWindowAccelerators());
+    RegisterIcon(MainWindowIcon());
     RegisterFileListResources();
 }
 

@@ -48,6 +48,12 @@ void RegisterAcceleratorTemplate(AcceleratorTemplate table) {
 }
 const AcceleratorTemplate* FindAcceleratorTemplate(int id) { return Lookup<AcceleratorTemplate>(id); }
 
+void RegisterIcon(IconResource icon) {
+    int id = icon.id;
+    Table<IconResource>()[id] = std::move(icon);
+}
+const IconResource* FindIcon(int id) { return Lookup<IconResource>(id); }
+
 // The dialog base units are the dialog font's average letter width and its
 // height ("MS Sans Serif" 8 points: 6 x 13).
 int DialogUnitsToPixelsX(int units) { return MulDivRounded(units, DialogFont().AverageCharWidth(), 4); }

@@ -63,12 +63,22 @@ struct AcceleratorTemplate {
     std::vector<Accelerator> entries;
 };
 
+// A window icon: straight (not premultiplied) 0xAARRGGBB pixels, rows from
+// the top.
+struct IconResource {
+    int id = 0;
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 void RegisterDialogTemplate(DialogTemplate dialog);
 const DialogTemplate* FindDialogTemplate(int id);
 void RegisterMenuTemplate(MenuTemplate menu);
 const MenuTemplate* FindMenuTemplate(int id);
 void RegisterAcceleratorTemplate(AcceleratorTemplate table);
 const AcceleratorTemplate* FindAcceleratorTemplate(int id);
+void RegisterIcon(IconResource icon);
+const IconResource* FindIcon(int id);
 
 // Dialog units to pixels for the dialog font (6 × 13 pixel base units):
 // x × 6 / 4 and y × 13 / 8, rounded.

@@ -20,6 +20,7 @@ enum class WindowChange {
     Geometry,
     Menu,       // the window's menu bar or an item's state
     Focus,      // the window took the keyboard focus
+    Icon,       // a top-level window's icon
 };
 
 class WindowBackend {

@@ -751,6 +751,14 @@ bool SetWindowText(Hwnd hwnd, std::string_view text) {
     return true;
 }
 
+bool SetWindowIcon(Hwnd hwnd, int iconId) {
+    WindowEntry* e = current ? current->Find(hwnd) : nullptr;
+    if (!e) return false;
+    e->record.icon = iconId;
+    current->Notify(hwnd, WindowChange::Icon);
+    return true;
+}
+
 std::string GetWindowText(Hwnd hwnd) {
     const WindowRecord* r = FindWindowRecord(hwnd);
     return r ? r->text : std::string();

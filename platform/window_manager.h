@@ -165,6 +165,9 @@ ColorRef GetSysColor(int index);
 
 bool SetWindowText(Hwnd hwnd, std::string_view text);
 std::string GetWindowText(Hwnd hwnd);
+// A top-level window's large icon (WM_SETICON with ICON_BIG): the id of an
+// icon resource, 0 for none. False for a window that does not exist.
+bool SetWindowIcon(Hwnd hwnd, int iconId);
 bool ShowWindow(Hwnd hwnd, int command);  // answers whether it was visible
 bool IsWindowVisible(Hwnd hwnd);
 bool EnableWindow(Hwnd hwnd, bool enable);  // answers whether it was disabled
@@ -395,6 +398,7 @@ struct WindowRecord {
     MenuHandle menu = 0;
     std::vector<DrawnText> drawnTexts;  // texts drawn and not painted over since
     const void* font = nullptr;         // as WM_SETFONT gave it
+    int icon = 0;                       // icon resource id; 0: none
 };
 
 // Null when the window does not exist.

@@ -14,7 +14,8 @@ cmake --build "$build" --target korvane-quillet quillet make-demo-game
 # builder keeps files of demo/mod that the user has changed.
 builder="$build/tools/make-demo-game"
 if [[ ! -e "$root/demo/.mod-manifest" || "$builder" -nt "$root/demo/.mod-manifest" ]]; then
-  "$builder" "$root/demo"
+  # Its manifest (every file it wrote) is for the tests, not for the user.
+  "$builder" "$root/demo" >/dev/null
 fi
 cd "$root/demo/mod"
 QUILLET_GAME_DIR="$root/demo/game" exec "$build/app/korvane-quillet" "$@"

@@ -262,6 +262,11 @@ LResult LevelView::DialogProc(std::uint32_t message, WParam wParam, LParam lPara
         case WM_ERASEBKGND:
         case WM_MOVE:
         case WM_SIZE: fullRedraw = true; break;
+        case WM_KEYDOWN:
+            // Escape closes the preview, as it closes the program's dialogs;
+            // the main window keeps the object until it opens another.
+            if (wParam == VK_ESCAPE) PostMessage(hwnd, WM_CLOSE, 0, 0);
+            break;
         default: DispatchMouse(message, wParam, lParam); break;
     }
     return DialogWindow::DialogProc(message, wParam, lParam);

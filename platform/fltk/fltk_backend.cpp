@@ -90,6 +90,9 @@ void FltkBackend::WindowChanged(Hwnd hwnd, WindowChange change) {
     case WindowChange::Focus:
         if (Child* child = FindChild(hwnd)) child->view->TakeFocus();
         break;
+    case WindowChange::Icon:
+        if (TopLevelView* top = FindTop(hwnd)) top->ShowIcon(*r);
+        break;
     }
 }
 
@@ -136,6 +139,7 @@ void FltkBackend::Create(const WindowRecord& r) {
     }
     view.ShowMenu(r);
     view.ShowText(r);
+    view.ShowIcon(r);
     view.ShowState(r);
 }
 

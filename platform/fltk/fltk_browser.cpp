@@ -59,6 +59,8 @@ public:
         return Fl_Hold_Browser::handle(event);
     }
 
+    int RowHeight() const { return std::max(1, incr_height()); }
+
 private:
     // Home, End, Page Up and Page Down move the selection as in a list box;
     // FLTK's browser handles only the arrow keys itself.
@@ -138,6 +140,13 @@ void FltkBrowser::ShowTopIndex(int index) {
     if (index == shownTop_) return;
     shownTop_ = index;
     if (index >= 0 && index < browser_->size()) browser_->topline(index + 1);
+}
+
+int FltkBrowser::WholeRowsHeight(int height) const {
+    const int frame = Fl::box_dh(browser_->box());
+    const int rows = static_cast<const TypingBrowser*>(browser_)->RowHeight();
+    if (height <= frame + rows) return height;
+    return frame + (height - frame) / rows * rows;
 }
 
 void FltkBrowser::ShowColumns(std::vector<int> widths) {

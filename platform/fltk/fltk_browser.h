@@ -32,6 +32,10 @@ public:
     // scrolling by the user, or to show the selection, is not undone by
     // unrelated changes.
     void ShowTopIndex(int index);
+    // The largest height up to `height` that shows only whole rows (as a
+    // list box without LBS_NOINTEGRALHEIGHT is sized); a height of one row
+    // or less stays.
+    int WholeRowsHeight(int height) const;
     // Column widths in pixels; a width for every tab of an entry.
     void ShowColumns(std::vector<int> widths);
 

@@ -50,6 +50,7 @@ public:
             [this](int index) { Deliver([&] { InputSelect(Handle(), index); }); },
             [this](int index) { Deliver([&] { InputDoubleClick(Handle(), index); }); });
         group_->end();
+        list_->Widget()->size(r.width, list_->WholeRowsHeight(std::max(0, r.height - ComboEditHeight)));
         PrepareEditLine(*edit_);
         edit_->callback(OnEdited, this);
     }
@@ -58,7 +59,9 @@ public:
     void Place(int x, int y, int width, int height) override {
         group_->resize(x, y, width, height);
         edit_->resize(x, y, width, std::min(height, ComboEditHeight));
-        list_->Widget()->resize(x, y + ComboEditHeight, width, std::max(0, height - ComboEditHeight));
+        // Whole rows only: no half entry at the list's bottom.
+        list_->Widget()->resize(x, y + ComboEditHeight, width,
+                                list_->WholeRowsHeight(std::max(0, height - ComboEditHeight)));
     }
     void ShowText(const WindowRecord& r) override { ShowInputText(*edit_, r.text); }
     void ShowItems(const WindowRecord& r) override { list_->ShowItems(r.items); }

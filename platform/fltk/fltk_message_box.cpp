@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace kq {
@@ -25,6 +26,17 @@ constexpr int ButtonHeight = 25;
 constexpr int MinimumButtonWidth = 80;
 constexpr int ButtonGap = 8;
 constexpr int MaximumTextWidth = 480;
+// Room a window manager's title bar takes beside the caption: the icon and
+// the close, maximise and minimise buttons, with its margins.
+constexpr int TitleBarButtons = 130;
+// Wide enough for the caption in a bold title font a little larger than the
+// dialog's, so that a title bar does not cut it.
+int CaptionWidth(const std::string& caption) {
+    fl_font(FL_HELVETICA_BOLD, FL_NORMAL_SIZE + 2);
+    const int width = static_cast<int>(fl_width(caption.c_str()));
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    return width + TitleBarButtons;
+}
 
 struct IconLook {
     const char* letter;
@@ -108,7 +120,8 @@ MessageResult FltkMessageBoxService::Show(const MessageBoxRequest& request) {
 
     int textX = look.letter ? Margin + IconSize + Margin : Margin;
     int bodyH = look.letter ? std::max(IconSize, textH) : textH;
-    int windowW = std::max({textX + textW + Margin, buttonsW + 2 * Margin, 240});
+    const int captionW = std::min(CaptionWidth(request.caption), std::max(240, screenW - 2 * Margin));
+    int windowW = std::max({textX + textW + Margin, buttonsW + 2 * Margin, 240, captionW});
     int windowH = Margin + bodyH + Margin + ButtonHeight + Margin;
 
     DialogState state;

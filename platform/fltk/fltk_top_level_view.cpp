@@ -1,6 +1,10 @@
 #include "platform/fltk/fltk_top_level_view.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/resources.h"
 
 #include "platform/fltk/fltk_canvas_widget.h"
 #include "platform/fltk/fltk_input_mapping.h"
@@ -11,6 +15,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_RGB_Image.H>
 
 #ifdef None
 #undef None
@@ -145,6 +150,24 @@ Fl_Widget* TopLevelView::MenuBarWidget() const { return bar_; }
 void TopLevelView::ShowText(const WindowRecord& r) {
     if (window_->label() && r.text == window_->label()) return;
     window_->copy_label(r.text.c_str());
+}
+
+void TopLevelView::ShowIcon(const WindowRecord& r) {
+    if (r.icon == shownIcon_) return;
+    shownIcon_ = r.icon;
+    const IconResource* icon = r.icon ? FindIcon(r.icon) : nullptr;
+    if (!icon || icon->width <= 0 || icon->height <= 0 ||
+        icon->pixels.size() != static_cast<std::size_t>(icon->width) * icon->height) {
+        window_->icons(nullptr, 0);
+        return;
+    }
+    // FLTK takes RGBA bytes; the window keeps its own copy of the image.
+    std::vector<uchar> rgba;
+    rgba.reserve(icon->pixels.size() * 4);
+    for (std::uint32_t p : icon->pixels)
+        for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<uchar>(p >> shift));
+    const Fl_RGB_Image image(rgba.data(), icon->width, icon->height, 4);
+    window_->icon(&image);
 }
 
 void TopLevelView::ShowState(const WindowRecord& r) {

@@ -28,6 +28,8 @@ public:
 
     void ShowText(const WindowRecord& record) override;
     void ShowState(const WindowRecord& record) override;
+    // The window manager's icon for the window, from the icon resource.
+    void ShowIcon(const WindowRecord& record);
     // The model moved or sized the window. (A dialog centred by its style
     // stays where it was put until the model moves it.)
     void ShowGeometry(const WindowRecord& record);
@@ -69,6 +71,7 @@ private:
     FltkMenuItems menuItems_;
     std::set<int> checkable_;  // commands checked at least once: shown as toggles
     int clientTop_ = 0;
+    int shownIcon_ = 0;
     bool sizable_ = false;
     bool placing_ = false;  // the model is moving the window
     bool controlDown_ = false;  // as the model was told
