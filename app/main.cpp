@@ -8,10 +8,12 @@
 
 #include "app/entry.h"
 #include "platform/fltk/fltk_backend.h"
+#include "platform/fault_text.h"
 #include "platform/fltk/fltk_message_box.h"
 #include "platform/message_box.h"
 #include "platform/model_message_box.h"
 #include "platform/window_manager.h"
+#include "sprites/blit_isa_choice.h"
 
 namespace {
 
@@ -60,6 +62,12 @@ int main(int argc, char** argv) {
         }
     }
     if (named.find('"') != std::string::npos) return UsageError("a file name holding a double quote");
+    // A drawing path forced through QUILLET_ISA that cannot be had: said before
+    // any window opens.
+    if (const kq::Result<kq::BlitIsa>& isa = kq::BlitIsaChoice(); !isa) {
+        std::fprintf(stderr, "korvane-quillet: %s\n", kq::DescribeFault(isa.error()).c_str());
+        return kq::ExitStatusFor(isa.error());
+    }
 
     // Boxes are dialogs of the window manager while it runs; FLTK's own
     // before and after.

@@ -1,10 +1,10 @@
 #include "sprites/frame_drawing.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
+#include <span>
+
+#include "sprites/span_copy.h"
 
 namespace kq {
 
@@ -30,28 +30,32 @@ void StorePixel(std::uint8_t* at, std::uint32_t pixel) { std::memcpy(at, &pixel,
 // The frame's spans placed at (x, y) in the target, or nothing to draw: an
 // unusable target, a frame of no size, or one whose box misses the target.
 // Runs past the frame's width are drawn as the codes give them.
-bool PlaceSpans(const Dc6File& source, DibBitmap& target, int frame, int x, int y, SpanDraw& draw) {
-    if (!target.Valid() || (target.BitsPerPixel() != 8 && target.BitsPerPixel() != 32)) return false;
-    const Dc6FrameHeader h = source.GetFrameHeader(frame);
-    const std::int64_t targetWidth = target.Width();
-    const std::int64_t targetHeight = target.Height();
+bool Meets(std::int32_t width, std::int32_t height, const PixelRows& target, int x, int y) {
+    if (!target.bits || (target.bitsPerPixel != 8 && target.bitsPerPixel != 32)) return false;
     const std::int64_t left = x;
-    const std::int64_t bottom = static_cast<std::int64_t>(y) + h.height;
-    if (h.width <= 0 || h.height <= 0 || left >= targetWidth || left + h.width <= 0 || y >= targetHeight ||
-        bottom <= 0)
-        return false;
-    const Dc6FrameSpans& spans = source.GetFrameSpans(frame);
+    const std::int64_t bottom = static_cast<std::int64_t>(y) + height;
+    return width > 0 && height > 0 && left < target.width && left + width > 0 && y < target.height && bottom > 0;
+}
+
+bool PlaceSpans(const FrameToDraw& frame, const PixelRows& target, int x, int y, SpanDraw& draw) {
+    if (!frame.spans || !Meets(frame.width, frame.height, target, x, y)) return false;
+    const std::int64_t left = x;
+    const std::int64_t bottom = static_cast<std::int64_t>(y) + frame.height;
+    const Dc6FrameSpans& spans = *frame.spans;
     draw.spans = spans.spans;
-    draw.source = source.GetFrameCodes(frame).data();
-    draw.bits = target.Bits();
-    draw.stride = static_cast<std::size_t>(target.Stride());
+    draw.source = frame.codes;
+    draw.bits = target.bits;
+    draw.stride = target.stride;
     draw.x = left;
     draw.y = y;
-    draw.width = targetWidth;
-    draw.height = targetHeight;
-    draw.clip = !(y >= 0 && bottom <= targetHeight && left + spans.minColumn >= 0 && left + spans.maxEnd <= targetWidth);
+    draw.width = target.width;
+    draw.height = target.height;
+    draw.clip =
+        !(y >= 0 && bottom <= target.height && left + spans.minColumn >= 0 && left + spans.maxEnd <= target.width);
     return true;
 }
+
+using Run = std::span<const std::uint8_t>;
 
 // Hands every visible part of a span to `put` (row start, first column, the
 // indexes), clipped to the target; spans run bottom row first.
@@ -66,88 +70,114 @@ void ForEachVisibleRun(const SpanDraw& d, Put put) {
         const std::int64_t to = std::min<std::int64_t>(start + s.length, d.width);
         if (from < to)
             put(d.bits + d.stride * static_cast<std::size_t>(row), static_cast<std::size_t>(from),
-                std::span<const std::uint8_t>(d.source + s.source + (from - start), static_cast<std::size_t>(to - from)));
+                Run(d.source + s.source + (from - start), static_cast<std::size_t>(to - from)));
     }
 }
 
-template <class Put>
-void DrawSpans(const Dc6File& source, DibBitmap& target, int frame, int x, int y, Put put) {
-    SpanDraw draw;
-    if (PlaceSpans(source, target, frame, x, y, draw)) ForEachVisibleRun(draw, put);
+void Draw32(const SpanDraw& draw, PixelRule rule, const std::uint8_t* lookup) {
+    switch (rule) {
+        case PixelRule::Index:
+            return ForEachVisibleRun(draw, [](std::uint8_t* row, std::size_t column, Run run) {
+                std::uint8_t* out = row + 4 * column;
+                for (std::uint8_t s : run) {
+                    StorePixel(out, PixelOf(s));
+                    out += 4;
+                }
+            });
+        case PixelRule::Mapped:
+            return ForEachVisibleRun(draw, [lookup](std::uint8_t* row, std::size_t column, Run run) {
+                std::uint8_t* out = row + 4 * column;
+                for (std::uint8_t s : run) {
+                    StorePixel(out, PixelOf(lookup[s]));
+                    out += 4;
+                }
+            });
+        case PixelRule::Blended:
+            // Darkens the old pixel by the blue byte of the source index's entry.
+            return ForEachVisibleRun(draw, [](std::uint8_t* row, std::size_t column, Run run) {
+                std::uint8_t* out = row + 4 * column;
+                for (std::uint8_t s : run) {
+                    const std::uint32_t scale = CurrentPaletteTable[4 * static_cast<std::size_t>(s)];
+                    const std::uint32_t old = LoadPixel(out);
+                    std::uint32_t pixel = 0;
+                    for (int shift = 0; shift < 32; shift += 8)
+                        pixel |= (((old >> shift) & 0xFF) * scale / 256) << shift;
+                    StorePixel(out, pixel);
+                    out += 4;
+                }
+            });
+    }
 }
 
-bool EightBit(const DibBitmap& target) { return target.BitsPerPixel() == 8; }
+void Blended8(const SpanDraw& draw, const std::uint8_t* table) {
+    ForEachVisibleRun(draw, [table](std::uint8_t* row, std::size_t column, Run run) {
+        std::uint8_t* out = row + column;
+        for (std::uint8_t s : run) {
+            *out = table[256 * static_cast<std::size_t>(*out) + s];
+            ++out;
+        }
+    });
+}
 
-using Run = std::span<const std::uint8_t>;
+void Blit(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y, PixelRule rule,
+          const std::uint8_t* lookup) {
+    const PixelRows rows = RowsOf(target);
+    // A frame that misses the target is not decoded: none of its codes is read.
+    const Dc6FrameHeader h = source.GetFrameHeader(frame);
+    if (!Meets(h.width, h.height, rows, x, y)) return;
+    DrawFrame(isa, FrameOf(source, frame), rows, x, y, rule, lookup);
+}
 
 }  // namespace
 
-void BlitDc6Frame(const Dc6File& source, DibBitmap& target, int frame, int x, int y) {
-    BlitDc6FrameWith(DetectedBlitIsa(), source, target, frame, x, y);
+PixelRows RowsOf(DibBitmap& target) {
+    if (!target.Valid()) return {};
+    return {target.Bits(), static_cast<std::size_t>(target.Stride()), target.Width(), target.Height(),
+            target.BitsPerPixel()};
 }
 
-void BlitDc6FrameWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y) {
+FrameToDraw FrameOf(const Dc6File& source, int frame) {
+    const Dc6FrameHeader h = source.GetFrameHeader(frame);
+    if (h.width <= 0 || h.height <= 0) return {};
+    return {h.width, h.height, source.GetFrameCodes(frame).data(), &source.GetFrameSpans(frame)};
+}
+
+void DrawFrame(BlitIsa isa, const FrameToDraw& frame, const PixelRows& target, int x, int y, PixelRule rule,
+               const std::uint8_t* lookup) {
     SpanDraw draw;
-    if (!PlaceSpans(source, target, frame, x, y, draw)) return;
-    if (EightBit(target)) {
-        CopySpans8(isa, draw);
-    } else {
-        ForEachVisibleRun(draw, [](std::uint8_t* row, std::size_t column, Run run) {
-            std::uint8_t* out = row + 4 * column;
-            for (std::uint8_t s : run) {
-                StorePixel(out, PixelOf(s));
-                out += 4;
-            }
-        });
+    if (!PlaceSpans(frame, target, x, y, draw)) return;
+    if (target.bitsPerPixel != 8) return Draw32(draw, rule, lookup);
+    switch (rule) {
+        case PixelRule::Index: return CopySpans8(isa, draw);
+        case PixelRule::Mapped: return MapSpans8(isa, draw, lookup);
+        case PixelRule::Blended: return Blended8(draw, lookup);
     }
 }
 
+void BlitDc6Frame(const Dc6File& source, DibBitmap& target, int frame, int x, int y) {
+    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Index, nullptr);
+}
+
 void BlitDc6FrameMapped(const Dc6File& source, DibBitmap& target, int frame, int x, int y, ColorMap map) {
-    BlitDc6FrameMappedWith(DetectedBlitIsa(), source, target, frame, x, y, map);
+    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Mapped, map.data());
+}
+
+void BlitDc6FrameBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table) {
+    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Blended, table.data());
+}
+
+void BlitDc6FrameWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y) {
+    Blit(isa, source, target, frame, x, y, PixelRule::Index, nullptr);
 }
 
 void BlitDc6FrameMappedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
                             ColorMap map) {
-    SpanDraw draw;
-    if (!PlaceSpans(source, target, frame, x, y, draw)) return;
-    if (EightBit(target)) {
-        MapSpans8(isa, draw, map.data());
-    } else {
-        ForEachVisibleRun(draw, [map](std::uint8_t* row, std::size_t column, Run run) {
-            std::uint8_t* out = row + 4 * column;
-            for (std::uint8_t s : run) {
-                StorePixel(out, PixelOf(map[s]));
-                out += 4;
-            }
-        });
-    }
+    Blit(isa, source, target, frame, x, y, PixelRule::Mapped, map.data());
 }
 
-void BlitDc6FrameBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table) {
-    if (EightBit(target)) {
-        auto blended = [table](std::uint8_t* row, std::size_t column, Run run) {
-            std::uint8_t* out = row + column;
-            for (std::uint8_t s : run) {
-                *out = table[256 * static_cast<std::size_t>(*out) + s];
-                ++out;
-            }
-        };
-        DrawSpans(source, target, frame, x, y, blended);
-    } else {
-        // Darkens the old pixel by the blue byte of the source index's entry.
-        auto scaled = [](std::uint8_t* row, std::size_t column, Run run) {
-            std::uint8_t* out = row + 4 * column;
-            for (std::uint8_t s : run) {
-                const std::uint32_t scale = CurrentPaletteTable[4 * static_cast<std::size_t>(s)];
-                const std::uint32_t old = LoadPixel(out);
-                std::uint32_t pixel = 0;
-                for (int shift = 0; shift < 32; shift += 8) pixel |= (((old >> shift) & 0xFF) * scale / 256) << shift;
-                StorePixel(out, pixel);
-                out += 4;
-            }
-        };
-        DrawSpans(source, target, frame, x, y, scaled);
-    }
+void BlitDc6FrameBlendedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
+                             BlendTable table) {
+    Blit(isa, source, target, frame, x, y, PixelRule::Blended, table.data());
 }
 
 void BlitDc6Page(const Dc6File& source, DibBitmap& target, int page) {

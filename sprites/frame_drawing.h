@@ -1,8 +1,7 @@
 #pragma once
-// Drawing DC6-coded frames straight into a bitmap, clipped to it, in one pass
-// over the coded bytes. (x, y) is where the frame's top-left pixel goes; the
-// frame covers x .. x + width - 1 and y .. y + height - 1. Transparent pixels
-// keep the target's pixel.
+// Drawing DC6-coded frames straight into a bitmap, clipped to it. (x, y) is
+// where the frame's top-left pixel goes; the frame covers x .. x + width - 1
+// and y .. y + height - 1. Transparent pixels keep the target's pixel.
 //
 // An 8-bit target receives palette indexes; a 32-bit target receives the
 // colour of the index in CurrentPaletteTable as 0x00RRGGBB. A target that is
@@ -11,11 +10,16 @@
 // The codes read are those of the frame (Dc6File::GetFrameCodes): drawing
 // stops where they end, after `height` end-of-row codes, or at a 0x00 code,
 // wherever the frame is placed. They are decoded once into the frame's spans
-// (Dc6File::GetFrameSpans), which each draw clips and copies.
+// (Dc6File::GetFrameSpans), which each draw clips and copies. No byte of the
+// target outside the frame's clipped rectangle is written, and no byte
+// outside the frame's codes is read.
+#include <cstddef>
+#include <cstdint>
+
+#include "sprites/blit_isa.h"
 #include "sprites/color_maps.h"
 #include "sprites/dc6_file.h"
 #include "sprites/dib_bitmap.h"
-#include "sprites/span_copy.h"
 
 namespace kq {
 
@@ -27,15 +31,50 @@ void BlitDc6FrameMapped(const Dc6File& source, DibBitmap& target, int frame, int
 // the table is not used.
 void BlitDc6FrameBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table);
 
-// The same with the given instruction set for 8-bit targets (at most the
-// processor's; the forms above use DetectedBlitIsa).
+// The same with the given instruction set (at most the processor's; the
+// forms above use ActiveBlitIsa).
 void BlitDc6FrameWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y);
 void BlitDc6FrameMappedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
                             ColorMap map);
+void BlitDc6FrameBlendedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
+                             BlendTable table);
 
 // Assembles page `page` with its top-left corner at (0, 0): frames left to
 // right, a frame narrower than 256 closing its row. Nothing for a page the
 // file does not have.
 void BlitDc6Page(const Dc6File& source, DibBitmap& target, int page);
+
+// What the routines above draw into: a bitmap's rows, or any others (the
+// tests put guard bytes around theirs). Rows are `stride` bytes apart, each
+// holding `width` pixels of 1 (8 bits) or 4 bytes.
+struct PixelRows {
+    std::uint8_t* bits = nullptr;
+    std::size_t stride = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int bitsPerPixel = 8;
+};
+// Empty (bits null) for a bitmap that is not usable.
+PixelRows RowsOf(DibBitmap& target);
+
+// A frame as drawing needs it: its size, its codes and what was decoded from
+// those codes (DecodeDc6Spans of the same codes and height).
+struct FrameToDraw {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    const std::uint8_t* codes = nullptr;
+    const Dc6FrameSpans* spans = nullptr;
+};
+// Nothing to draw (spans null) for a number the file does not hold or a
+// frame left out.
+FrameToDraw FrameOf(const Dc6File& source, int frame);
+
+// How an index s becomes a pixel: s, lookup[s] (a 256-byte map) or, over
+// index d, lookup[256 x d + s] (a 65536-byte table; 32 bits: the darkening
+// above, lookup unused).
+enum class PixelRule : std::uint8_t { Index, Mapped, Blended };
+
+void DrawFrame(BlitIsa isa, const FrameToDraw& frame, const PixelRows& target, int x, int y, PixelRule rule,
+               const std::uint8_t* lookup = nullptr);
 
 }  // namespace kq

@@ -148,47 +148,15 @@ KQ_SPAN_LOOP(MapLoopAvx512Tables, KQ_AVX512_VBMI, KQ_MAP_AVX512, const MapTables
 KQ_AVX512_VBMI void MapLoopAvx512(const SpanDraw& d, const std::uint8_t* map) { MapLoopAvx512Tables(d, LoadMap(map)); }
 #endif
 
-struct Detected {
-    BlitIsa isa = BlitIsa::Plain;
-    bool vbmi = false;
-    std::array<BlitIsa, 3> usable{};
-    std::size_t usableCount = 1;
-};
-
-const Detected& Detect() {
-    static const Detected detected = [] {
-        Detected d;
-#if KQ_X86_SPANS
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) d.isa = BlitIsa::Avx2;
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2"))
-            d.isa = BlitIsa::Avx512;
-        d.vbmi = d.isa == BlitIsa::Avx512 && __builtin_cpu_supports("avx512vbmi");
-#endif
-        d.usable[0] = BlitIsa::Plain;
-        if (d.isa >= BlitIsa::Avx2) d.usable[d.usableCount++] = BlitIsa::Avx2;
-        if (d.isa >= BlitIsa::Avx512) d.usable[d.usableCount++] = BlitIsa::Avx512;
-        return d;
-    }();
-    return detected;
-}
-
 // Never above what the processor runs, whatever the caller asks.
-BlitIsa Usable(BlitIsa isa) { return std::min(isa, Detect().isa); }
+BlitIsa Usable(BlitIsa isa) { return std::min(isa, DetectedBlitIsa()); }
 
 }  // namespace
-
-BlitIsa DetectedBlitIsa() { return Detect().isa; }
-
-std::span<const BlitIsa> UsableBlitIsas() {
-    const Detected& d = Detect();
-    return {d.usable.data(), d.usableCount};
-}
 
 void CopySpans8(BlitIsa isa, const SpanDraw& draw) {
     switch (Usable(isa)) {
 #if KQ_X86_SPANS
+        case BlitIsa::Avx512Vbmi:
         case BlitIsa::Avx512: return CopyLoopAvx512(draw);
         case BlitIsa::Avx2: return CopyLoopAvx2(draw);
 #endif
@@ -198,7 +166,7 @@ void CopySpans8(BlitIsa isa, const SpanDraw& draw) {
 
 void MapSpans8(BlitIsa isa, const SpanDraw& draw, const std::uint8_t* map) {
 #if KQ_X86_SPANS
-    if (Usable(isa) == BlitIsa::Avx512 && Detect().vbmi) return MapLoopAvx512(draw, map);
+    if (Usable(isa) == BlitIsa::Avx512Vbmi) return MapLoopAvx512(draw, map);
 #endif
     MapLoopPlain(draw, map);
 }

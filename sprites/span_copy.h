@@ -2,22 +2,17 @@
 // Copying a frame's spans (sprites/dc6_spans.h) into an 8-bit bitmap without
 // reading it: each span is written with the widest stores the processor
 // has, its tail through a byte mask (AVX-512BW) or by stores that overlap
-// inside the span (AVX2, plain), so no byte outside a span changes. The
-// instruction set is chosen at run time, once.
+// inside the span (AVX2, plain), so no byte outside a span changes, whatever
+// its length (0 too). The caller names the instruction set
+// (sprites/blit_isa.h); one the processor lacks is never used.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "sprites/blit_isa.h"
 #include "sprites/dc6_spans.h"
 
 namespace kq {
-
-enum class BlitIsa : std::uint8_t { Plain, Avx2, Avx512 };
-
-// The widest set this processor runs.
-BlitIsa DetectedBlitIsa();
-// Plain, and the others up to DetectedBlitIsa, in that order.
-std::span<const BlitIsa> UsableBlitIsas();
 
 // One frame's spans drawn into a target at (x, y), the frame's top-left.
 struct SpanDraw {

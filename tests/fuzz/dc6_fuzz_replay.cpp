@@ -32,6 +32,7 @@
 #include "sprites/dc6_file.h"
 #include "sprites/dc6_layout.h"
 #include "sprites/dc6_writer.h"
+#include "tests/fuzz/drawing_path.h"
 #include "tests/fuzz/replay_support.h"
 
 namespace {
@@ -232,6 +233,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kq::fuzz::ExitUnlessTheDrawingPathRuns("dc6_fuzz_replay");
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,

@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "tests/fuzz/drawing_path.h"
 #include "tests/fuzz/replay_support.h"
 #include "tests/support/dcc_builder.h"
 
@@ -81,6 +82,7 @@ void Mutate(std::mt19937& random, Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kq::fuzz::ExitUnlessTheDrawingPathRuns("dcc_fuzz_replay");
     unsigned long count = 20000;
     std::vector<std::string> paths;
     const std::vector<Bytes> seeds = BuildSeeds();

@@ -350,52 +350,5 @@ TEST(Dc6File, SaveThatCannotCreateTheFileSaysSo) {
     EXPECT_EQ(boxes->Shown()[0].text, "Cannot Create File");
     EXPECT_EQ(boxes->Shown()[0].caption, "Error");
 }
-
-// Mutated files: whatever indexing accepts, drawing it anywhere stays inside
-// the file's bytes and the target (the sanitizers watch).
-TEST(Dc6File, MutatedFilesIndexAndDrawWithinBounds) {
-    std::vector<Bytes> pictures;
-    std::vector<Dc6FrameImage> images;
-    std::mt19937 random(4);
-    for (int i = 0; i < 4; ++i) {
-        Bytes pixels(7 * 5);
-        for (auto& p : pixels) p = random() % 3 == 0 ? 0 : static_cast<std::uint8_t>(random());
-        pictures.push_back(std::move(pixels));
-    }
-    for (int i = 0; i < 4; ++i) images.push_back({{pictures[i], 7, 5}, i - 2, i});
-    const CountedVector<std::uint8_t> built = BuildDc6File(2, 2, images);
-    const Bytes original(built.begin(), built.end());
-
-    ScopedRecordingMessageBoxes boxes;
-    DibBitmap eight(9, 6, 8);
-    DibBitmap thirtyTwo(9, 6, 32);
-    std::vector<std::uint8_t> table(65536, 1);
-    std::vector<std::uint8_t> map(256, 2);
-    for (int round = 0; round < 20000; ++round) {
-        Bytes bytes = original;
-        const int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits; ++e) {
-            const std::size_t at = random() % bytes.size();
-            switch (random() % 4) {
-                case 0: bytes[at] = static_cast<std::uint8_t>(random()); break;
-                case 1: bytes[at] ^= static_cast<std::uint8_t>(1u << (random() % 8)); break;
-                case 2: bytes.resize(at); break;
-                default: bytes[at] = (random() % 2) ? 0x00 : 0xFF; break;
-            }
-            if (bytes.empty()) break;
-        }
-        Dc6File file = FromBytes(bytes);
-        const int x = static_cast<int>(random() % 20) - 10;
-        const int y = static_cast<int>(random() % 16) - 8;
-        for (int n = 0; n < file.GetFrameCount(); ++n) {
-            BlitDc6Frame(file, eight, n, x, y);
-            BlitDc6FrameMapped(file, thirtyTwo, n, x, y, ColorMap(map.data(), 256));
-            BlitDc6FrameBlended(file, eight, n, x, y, BlendTable(table.data(), 65536));
-        }
-        BlitDc6Page(file, thirtyTwo, 0);
-        boxes->Clear();
-    }
-}
-
 }  // namespace
 }  // namespace kq

@@ -1,8 +1,9 @@
 // The span blitters against the blitters they replace (kept in
 // reference_blitter.h): random frames, encoded ones and raw code streams with
 // every kind of code, drawn at random places inside, across and far outside
-// small targets, in every mode, on both depths and with every instruction
-// set this processor runs; every byte of the target must agree.
+// small targets, in every mode, on both depths, once for every drawing path
+// (a path this processor lacks is skipped); every byte of the target must
+// agree.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "sprites/dc6_file.h"
 #include "sprites/dc6_writer.h"
 #include "sprites/frame_drawing.h"
+#include "sprites/span_copy.h"
+#include "tests/sprites/every_blit_isa.h"
 #include "tests/sprites/reference_blitter.h"
 
 namespace kq {
@@ -53,7 +56,10 @@ Bytes RandomFrameFile(std::mt19937& random) {
     return b;
 }
 
-TEST(SpanBlitters, DrawEveryByteAsTheReferenceDoes) {
+class SpanBlitters : public test::EveryBlitIsa {};
+
+TEST_P(SpanBlitters, DrawEveryByteAsTheReferenceDoes) {
+    const BlitIsa isa = GetParam();
     ScopedRecordingMessageBoxes boxes;  // raw codes may leave a frame out
     std::mt19937 random(11);
     Bytes map(256), blend(65536);
@@ -93,17 +99,17 @@ TEST(SpanBlitters, DrawEveryByteAsTheReferenceDoes) {
         const Bytes want(expected.Bits(), expected.Bits() + expected.ImageSize());
         drawn += want != before;
 
-        for (BlitIsa isa : UsableBlitIsas()) {
+        {
             DibBitmap target(targetWidth, targetHeight, bits);
             std::copy(before.begin(), before.end(), target.Bits());
             if (mode == 0) BlitDc6FrameWith(isa, file, target, 0, x, y);
             if (mode == 1) BlitDc6FrameMappedWith(isa, file, target, 0, x, y, colorMap);
-            if (mode == 2) BlitDc6FrameBlended(file, target, 0, x, y, blendTable);
+            if (mode == 2) BlitDc6FrameBlendedWith(isa, file, target, 0, x, y, blendTable);
             ASSERT_EQ(Bytes(target.Bits(), target.Bits() + target.ImageSize()), want)
-                << "round " << round << ", instruction set " << static_cast<int>(isa) << ", mode " << mode << ", "
-                << bits << " bits, frame " << h.width << " x " << h.height << " at " << x << ", " << y;
+                << "round " << round << ", mode " << mode << ", " << bits << " bits, frame " << h.width << " x "
+                << h.height << " at " << x << ", " << y;
         }
-        // The forms that pick the instruction set themselves.
+        // The forms that take the path chosen for the process.
         DibBitmap target(targetWidth, targetHeight, bits);
         std::copy(before.begin(), before.end(), target.Bits());
         if (mode == 0) BlitDc6Frame(file, target, 0, x, y);
@@ -116,12 +122,53 @@ TEST(SpanBlitters, DrawEveryByteAsTheReferenceDoes) {
     EXPECT_GT(drawn, 1500);
 }
 
-TEST(SpanBlitters, TheDetectedInstructionSetIsTheWidestUsable) {
-    const auto usable = UsableBlitIsas();
-    ASSERT_FALSE(usable.empty());
-    EXPECT_EQ(usable.front(), BlitIsa::Plain);
-    EXPECT_EQ(usable.back(), DetectedBlitIsa());
+INSTANTIATE_EVERY_BLIT_ISA(SpanBlitters);
+
+// Each span copy alone, at every length up to two vector widths and more
+// (0 too, which decoding never makes), starting at a row's first byte and
+// ending at its last, in a row with guard bytes before and after and a
+// source with guard bytes around the span's indexes: only the span's bytes
+// change, to the indexes or their mapped values.
+class SpanCopies : public test::EveryBlitIsa {};
+
+TEST_P(SpanCopies, WriteExactlyTheSpanAtEveryLength) {
+    const BlitIsa isa = GetParam();
+    constexpr std::size_t Guard = 80;
+    constexpr std::int64_t RowWidth = 150;
+    Bytes map(256);
+    for (std::size_t i = 0; i < 256; ++i) map[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (std::uint32_t length = 0; length <= 140; ++length) {
+        Bytes source(2 * Guard + length, 0xC3);
+        for (std::uint32_t i = 0; i < length; ++i) source[Guard + i] = static_cast<std::uint8_t>(1 + i);
+        for (const std::int64_t column : {std::int64_t{0}, RowWidth - length, std::int64_t{5}}) {
+            for (const bool clip : {false, true}) {
+                for (const bool mapped : {false, true}) {
+                    Bytes row(2 * Guard + RowWidth, 0x5A);
+                    const Dc6Span span{0, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(Guard), length};
+                    SpanDraw draw;
+                    draw.spans = std::span(&span, 1);
+                    draw.source = source.data();
+                    draw.bits = row.data() + Guard;
+                    draw.stride = RowWidth;
+                    draw.width = RowWidth;
+                    draw.height = 1;
+                    draw.clip = clip;
+                    if (mapped) MapSpans8(isa, draw, map.data());
+                    else CopySpans8(isa, draw);
+                    Bytes want(2 * Guard + RowWidth, 0x5A);
+                    for (std::uint32_t i = 0; i < length; ++i) {
+                        const std::uint8_t s = source[Guard + i];
+                        want[Guard + static_cast<std::size_t>(column) + i] = mapped ? map[s] : s;
+                    }
+                    ASSERT_EQ(row, want) << "length " << length << " at column " << column << (clip ? ", clipped" : "")
+                                         << (mapped ? ", mapped" : "");
+                }
+            }
+        }
+    }
 }
+
+INSTANTIATE_EVERY_BLIT_ISA(SpanCopies);
 
 // Spans keep what the codes say, also past the frame's width and where the
 // codes end inside a run.
