@@ -5,6 +5,7 @@
 #include "platform/game_folder.h"
 #include "platform/game_paths.h"
 #include "platform/message_box.h"
+#include "ui/fault_box.h"
 
 namespace kq {
 
@@ -51,7 +52,9 @@ void CloseGameData() {
     DeleteStartupStringTables();
     for (auto& handle : ArchiveSet) {
         if (handle == NoHandle) continue;
-        CloseArchive(handle);
+        FaultList faults;
+        CloseArchive(handle, &faults);
+        ShowFaults(faults);
         handle = NoHandle;
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_control.h"
+#include "ui/fault_box.h"
 
 namespace kq {
 
@@ -17,7 +18,9 @@ namespace {
 
 void CloseOtherMpq() {
     if (ArchiveSet[OtherSlot] == NoHandle) return;
-    CloseArchive(ArchiveSet[OtherSlot]);
+    FaultList faults;
+    CloseArchive(ArchiveSet[OtherSlot], &faults);
+    ShowFaults(faults);
     ArchiveSet[OtherSlot] = NoHandle;
     ArchiveFileNames[OtherSlot].clear();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_text.h"
 #include "platform/files.h"
 #include "platform/game_paths.h"
 #include "platform/memory.h"
@@ -38,14 +39,20 @@ std::optional<std::string> LocalPathOf(std::string_view gamePath) {
 
 bool LocalCopyExists(std::string_view gamePath) { return LocalPathOf(gamePath).has_value(); }
 
-MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot) {
+MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot, FaultList* faults) {
     ArchiveHandle archive = NoHandle;
     if (slot != AnySlot) {
         archive = HandleOfSlot(slot);
         if (archive == NoHandle) return NoHandle;
     }
     MpqFile file = NoHandle;
-    return OpenArchiveFile(archive, gamePath, 0, &file) ? file : NoHandle;
+    FaultList found;
+    const bool opened = OpenArchiveFile(archive, gamePath, 0, &file, faults ? faults : &found);
+    for (const Fault& fault : found) {
+        const FaultBox box = DesktopMessageFor(fault);
+        ShowMessage(box.text, box.caption, box.icon, MessageButtons::Ok);
+    }
+    return opened ? file : NoHandle;
 }
 
 std::uint8_t* ReadLocalFile(std::string_view gamePath, std::uint32_t* sizeOut) {
@@ -77,11 +84,12 @@ std::uint8_t* ReadFileAtPath(const std::string& path, std::uint32_t* sizeOut) {
     return block;
 }
 
-std::uint8_t* LoadGameFile(std::string_view gamePath, std::uint32_t* sizeOut, ArchiveSlot slot, int noLocal) {
+std::uint8_t* LoadGameFile(std::string_view gamePath, std::uint32_t* sizeOut, ArchiveSlot slot, int noLocal,
+                           FaultList* faults) {
     if (UseLocalFiles && !noLocal) {
         if (auto* block = ReadLocalFile(gamePath, sizeOut)) return block;
     }
-    MpqFile file = FindArchiveFile(gamePath, slot);
+    MpqFile file = FindArchiveFile(gamePath, slot, faults);
     if (file == NoHandle) return nullptr;
     std::uint32_t size = GetArchiveFileSize(file, 0);
     if (sizeOut) *sizeOut = size;

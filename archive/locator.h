@@ -13,9 +13,11 @@ namespace kq {
 extern int UseLocalFiles;
 
 // A new MemAlloc block with the whole file (freed by the caller with
-// MemFree), or null. The size goes to sizeOut when given.
+// MemFree), or null. The size goes to sizeOut when given. Copies damaged in
+// an archive are added to `faults` when it is given, else shown as the
+// reader's notices.
 std::uint8_t* LoadGameFile(std::string_view gamePath, std::uint32_t* sizeOut, ArchiveSlot slot,
-                           int noLocal);
+                           int noLocal, FaultList* faults = nullptr);
 int GameFileExists(std::string_view gamePath, ArchiveSlot slot, int noLocal);
 // -1 when the path is in no archive of the slot, else 0 (also after a
 // failure it reported). The local copy is replaced only once complete.
@@ -42,7 +44,7 @@ LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const 
 // "its name is too long for the file system": what follows "NAME was not
 // written: ".
 std::string DescribeLocalCopyFault(std::string_view gamePath, LocalCopyFault fault);
-MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot);
+MpqFile FindArchiveFile(std::string_view gamePath, ArchiveSlot slot, FaultList* faults = nullptr);
 // Whether the local folder holds the game path (matched as LoadGameFile
 // matches it).
 bool LocalCopyExists(std::string_view gamePath);

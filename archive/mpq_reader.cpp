@@ -13,7 +13,6 @@
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/message_box.h"
 
 namespace kq {
 
@@ -103,8 +102,12 @@ void DiscardFile(OpenFile* file) {
     delete file;
 }
 
-void DestroyArchive(MpqArchive* archive) {
-    // Files still open on the archive are closed with it, one notice each.
+void Add(FaultList* faults, Fault fault) {
+    if (faults) faults->push_back(std::move(fault));
+}
+
+void DestroyArchive(MpqArchive* archive, FaultList* faults) {
+    // Files still open on the archive are closed with it, one fault each.
     CountedVector<OpenFile*> left;
     {
         const std::lock_guard<std::mutex> guard(OpenFileListLock);
@@ -112,7 +115,8 @@ void DestroyArchive(MpqArchive* archive) {
             if (f->archive == archive->handle) left.push_back(f);
     }
     for (OpenFile* f : left) {
-        ShowMessage("MPQ file left open!", "~MPQArchive()", MessageIcon::None, MessageButtons::Ok);
+        Add(faults, Fault{FaultKind::BadInput, "MPQ", archive->path, "a file of it was still open when it was closed",
+                          FaultSeverity::Warning, FaultMessage::ArchiveFileLeftOpen});
         DiscardFile(f);
     }
     delete archive;
@@ -277,16 +281,20 @@ FileFault DecodeFile(MpqArchive& a, const BlockEntry& block, std::string_view na
     return DecodeStoredFile(a, block, key, out);
 }
 
-void ReportCorrupt(const MpqArchive& a, std::string_view name) {
-    std::string text = a.path + "\n" + std::string(name) + "\nAppears to be corrupt!";
-    ShowMessage(text, "Notice", MessageIcon::Warning, MessageButtons::Ok);
+void ReportCorrupt(const MpqArchive& a, std::string_view name, FaultList* faults) {
+    Add(faults, Fault{FaultKind::Damaged, "", std::string(name), "its copy in " + a.path + " appears to be corrupt",
+                      FaultSeverity::Error, FaultMessage::ArchiveFileCorrupt, a.path});
 }
 
-void ReportFault(const MpqArchive& a, std::string_view name, const FileFault& fault) {
-    if (fault.kind != SectorFault::UnsupportedMethod) return ReportCorrupt(a, name);
-    std::string text = a.path + "\n" + std::string(name) + "\nIs compressed with a method this program cannot read: " +
-                       DescribeUnsupportedMethod(fault.methods);
-    ShowMessage(text, "Notice", MessageIcon::Warning, MessageButtons::Ok);
+void ReportFault(const MpqArchive& a, std::string_view name, const FileFault& fault, FaultList* faults) {
+    if (fault.kind != SectorFault::UnsupportedMethod) return ReportCorrupt(a, name, faults);
+    Add(faults, Fault{FaultKind::Unsupported, "", std::string(name), DescribeUnsupportedMethod(fault.methods),
+                      FaultSeverity::Error, FaultMessage::ArchiveMethodUnsupported, a.path});
+}
+
+Fault MemoryFault(const MpqArchive& a, std::string_view name) {
+    return Fault{FaultKind::Io, "", std::string(name), "there is not enough memory to open it", FaultSeverity::Error,
+                 FaultMessage::ArchiveFileMemory, a.path};
 }
 
 // Called with OpenFileListLock held.
@@ -298,23 +306,23 @@ MpqFile NextFileHandle() {
 }
 
 // One archive's attempt to open a file.
-bool OpenInArchive(MpqArchive& a, std::string_view name, MpqFile* out) {
+bool OpenInArchive(MpqArchive& a, std::string_view name, MpqFile* out, FaultList* faults) {
     const HashEntry* entry = FindHashEntry(a, name);
     if (!entry) return false;
     if (entry->blockIndex >= a.blockTable.size()) {
-        ReportCorrupt(a, name);
+        ReportCorrupt(a, name, faults);
         return false;
     }
     const BlockEntry& block = a.blockTable[entry->blockIndex];
 
     if (!BlockFitsArchive(a, block)) {
-        ReportCorrupt(a, name);
+        ReportCorrupt(a, name, faults);
         return false;
     }
 
     auto* file = new OpenFile;
     if (!file) {
-        ShowMessage("new Failed opening MPQfile", "Error", MessageIcon::None, MessageButtons::Ok);
+        Add(faults, MemoryFault(a, name));
         return false;
     }
     file->archive = a.handle;
@@ -327,12 +335,12 @@ bool OpenInArchive(MpqArchive& a, std::string_view name, MpqFile* out) {
 
     file->content.reset(static_cast<std::uint8_t*>(MemAlloc(std::max<std::uint32_t>(block.fileSize, 1))));
     if (!file->content) {
-        ShowMessage("new Failed opening MPQfile", "Error", MessageIcon::None, MessageButtons::Ok);
+        Add(faults, MemoryFault(a, name));
         DiscardFile(file);
         return false;
     }
     if (const FileFault fault = DecodeFile(a, block, name, {file->content.get(), block.fileSize})) {
-        ReportFault(a, name, fault);
+        ReportFault(a, name, fault, faults);
         DiscardFile(file);
         return false;
     }
@@ -379,7 +387,7 @@ int OpenArchive(std::string_view path, int, int, ArchiveHandle* archive) {
     return 1;
 }
 
-int CloseArchive(ArchiveHandle archive) {
+int CloseArchive(ArchiveHandle archive, FaultList* faults) {
     MpqArchive* a = nullptr;
     {
         const std::unique_lock<std::shared_mutex> guard(ArchiveListLock);
@@ -389,7 +397,7 @@ int CloseArchive(ArchiveHandle archive) {
         RemoveFrom(ArchiveList, a);
     }
     std::optional<InputFile> file = std::move(a->file);
-    DestroyArchive(a);
+    DestroyArchive(a, faults);
     return file->Close() ? 1 : 0;
 }
 
@@ -408,21 +416,21 @@ int ArchiveHasFile(ArchiveHandle archive, std::string_view name) {
     return 0;
 }
 
-int OpenArchiveFile(ArchiveHandle archive, std::string_view name, int, MpqFile* file) {
+int OpenArchiveFile(ArchiveHandle archive, std::string_view name, int, MpqFile* file, FaultList* faults) {
     *file = NoHandle;
     if (archive != NoHandle) {
         MpqArchive* a = FindArchive(archive);
-        return a && OpenInArchive(*a, name, file) ? 1 : 0;
+        return a && OpenInArchive(*a, name, file, faults) ? 1 : 0;
     }
     // A file damaged in one archive is looked for in the next. The list is
-    // copied because a message box could, in principle, re-enter the reader.
+    // copied so that another thread may open or close archives meanwhile.
     CountedVector<MpqArchive*> order;
     {
         const std::shared_lock<std::shared_mutex> guard(ArchiveListLock);
         order = ArchiveList;
     }
     for (auto* a : order)
-        if (OpenInArchive(*a, name, file)) return 1;
+        if (OpenInArchive(*a, name, file, faults)) return 1;
     return 0;
 }
 

@@ -47,7 +47,7 @@ int Render(const BmpImage& image, const SpriteCommandLine& line, const SpriteSou
 }  // namespace
 
 int RunBmp(const Arguments& args) {
-    return RunPictureCommand<BmpImage>(CommandName, "BMP", args, PrintHeader, Render);
+    return RunPictureCommand<BmpImage>(CommandName, args, PrintHeader, Render);
 }
 
 }  // namespace kq::cli

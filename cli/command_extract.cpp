@@ -6,6 +6,7 @@
 
 #include "archive/locator.h"
 #include "archive/mpq_reader.h"
+#include "cli/fault_report.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "platform/files.h"
@@ -43,8 +44,9 @@ int RunExtract(const Arguments& args) {
             continue;
         }
         MpqFile file = NoHandle;
-        if (!OpenArchiveFile(archive->Handle(), name, 0, &file)) {
-            status = StatusFailed;  // the reader has reported the damage
+        FaultList faults;
+        if (!OpenArchiveFile(archive->Handle(), name, 0, &file, &faults)) {
+            status = std::max(status, std::max(ReportFaults("extract", faults), static_cast<int>(StatusFailed)));
             continue;
         }
         if (const LocalCopyFault fault = CopyToLocalFolder(file, name, folder); fault != LocalCopyFault::None) {

@@ -54,7 +54,7 @@ int Render(const PcxImage& image, const SpriteCommandLine& line, const SpriteSou
 }  // namespace
 
 int RunPcx(const Arguments& args) {
-    return RunPictureCommand<PcxImage>(CommandName, "PCX", args, PrintHeader, Render);
+    return RunPictureCommand<PcxImage>(CommandName, args, PrintHeader, Render);
 }
 
 }  // namespace kq::cli

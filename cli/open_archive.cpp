@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/fault_report.h"
 #include "cli/quillet.h"
 
 namespace kq::cli {
@@ -27,11 +28,12 @@ std::string GameName(std::string_view typed) {
     return name;
 }
 
-OpenedArchive::ReadResult OpenedArchive::Read(std::string_view typed, CountedVector<std::uint8_t>& bytes) const {
+OpenedArchive::ReadResult OpenedArchive::Read(std::string_view typed, CountedVector<std::uint8_t>& bytes,
+                                              FaultList* faults) const {
     const std::string name = GameName(typed);
     if (!ArchiveHasFile(handle_, name)) return ReadResult::NotInArchive;
     MpqFile file = NoHandle;
-    if (!OpenArchiveFile(handle_, name, 0, &file)) return ReadResult::Damaged;
+    if (!OpenArchiveFile(handle_, name, 0, &file, faults)) return ReadResult::Damaged;
     bytes.resize(GetArchiveFileSize(file, 0));
     std::uint32_t copied = 0;
     ReadArchiveFile(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &copied, 0);
@@ -40,15 +42,23 @@ OpenedArchive::ReadResult OpenedArchive::Read(std::string_view typed, CountedVec
 }
 
 int OpenedArchive::ReadFor(std::string_view command, std::string_view name, CountedVector<std::uint8_t>& bytes) const {
-    switch (Read(name, bytes)) {
+    FaultList faults;
+    switch (Read(name, bytes, &faults)) {
     case ReadResult::Ok: return StatusOk;
     case ReadResult::NotInArchive:
-        std::fprintf(stderr, "quillet %.*s: %.*s is not in %s\n", static_cast<int>(command.size()), command.data(),
-                     static_cast<int>(name.size()), name.data(), path_.c_str());
-        return StatusNotInArchive;
-    case ReadResult::Damaged: break;  // the reader has reported the damage
+        return ReportFault(command, Fault{FaultKind::NotFound, "", std::string(name), "in " + path_});
+    case ReadResult::Damaged: break;
     }
-    return StatusFailed;
+    if (faults.empty()) faults.push_back(Fault{FaultKind::Damaged, "", std::string(name), "it cannot be read from " + path_});
+    return std::max(ReportFaults(command, faults), static_cast<int>(StatusFailed));
+}
+
+void OpenedArchive::Close(std::string_view command) {
+    if (handle_ == NoHandle) return;
+    FaultList faults;
+    CloseArchive(handle_, &faults);
+    handle_ = NoHandle;
+    ReportFaults(command, faults);
 }
 
 }  // namespace kq::cli

@@ -22,16 +22,19 @@ public:
     OpenedArchive(const OpenedArchive&) = delete;
     OpenedArchive& operator=(const OpenedArchive&) = delete;
     ~OpenedArchive();
+    // Closes the archive; a file left open on it is said under the command.
+    void Close(std::string_view command);
 
     ArchiveHandle Handle() const { return handle_; }
     const std::string& Path() const { return path_; }
 
     enum class ReadResult { Ok, NotInArchive, Damaged };
-    // The whole file; a damaged file has been reported by the reader. The
-    // name may use "/" for "\\".
-    ReadResult Read(std::string_view name, CountedVector<std::uint8_t>& bytes) const;
-    // Read for a command: a name not in the archive is reported on stderr
-    // under the command's name. Returns the command's exit status.
+    // The whole file; why a damaged copy was not read goes to `faults` (when
+    // given). The name may use "/" for "\\".
+    ReadResult Read(std::string_view name, CountedVector<std::uint8_t>& bytes, FaultList* faults = nullptr) const;
+    // Read for a command: a name not in the archive or a damaged copy is
+    // reported on stderr under the command's name. Returns the command's
+    // exit status.
     int ReadFor(std::string_view command, std::string_view name, CountedVector<std::uint8_t>& bytes) const;
 
 private:

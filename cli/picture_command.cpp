@@ -2,17 +2,14 @@
 
 #include <cstdio>
 
+#include "cli/fault_report.h"
 #include "platform/byte_reader.h"
 #include "sprites/color_maps.h"
 
 namespace kq::cli {
 
-int ReportProblem(std::string_view command, const PictureProblem& problem, const std::string& kind,
-                  const std::string& name) {
-    if (!problem) return StatusOk;
-    const std::string text = DescribePictureProblem(problem, kind, name);
-    std::fprintf(stderr, "quillet %.*s: %s\n", static_cast<int>(command.size()), command.data(), text.c_str());
-    return StatusFailed;
+int ReportProblem(std::string_view command, const std::optional<Fault>& problem) {
+    return problem ? ReportFault(command, *problem) : StatusOk;
 }
 
 int WritePictureIn(std::string_view command, const std::string& output, const DibBitmap& picture, const Palette* own,

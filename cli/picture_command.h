@@ -5,48 +5,27 @@
 // chose.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "cli/sprite_command_line.h"
-#include "platform/message_box.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette.h"
 #include "sprites/picture_fault.h"
 
 namespace kq::cli {
 
-// Message boxes silenced while it lives: the readers report their problem
-// through them, and the command says it itself, once.
-class QuietMessages {
-public:
-    QuietMessages() : before_(CurrentMessageBoxService()) { SetMessageBoxService(&silent_); }
-    ~QuietMessages() { SetMessageBoxService(&before_); }
-    QuietMessages(const QuietMessages&) = delete;
-    QuietMessages& operator=(const QuietMessages&) = delete;
-
-private:
-    class Silent final : public MessageBoxService {
-    public:
-        MessageResult Show(const MessageBoxRequest& request) override { return FirstButton(request.buttons); }
-    };
-    Silent silent_;
-    MessageBoxService& before_;
-};
-
-// The picture decoded from the bytes with message boxes silenced; null when
-// memory is lacking.
+// The picture decoded from the bytes; null when memory is lacking.
 template <class Image>
-std::unique_ptr<Image> DecodeQuietly(const CountedVector<std::uint8_t>& bytes, const std::string& name) {
-    QuietMessages quiet;
+std::unique_ptr<Image> DecodePicture(const CountedVector<std::uint8_t>& bytes, const std::string& name) {
     return std::unique_ptr<Image>(new Image(std::span<const std::uint8_t>(bytes), name));
 }
 
-// Reports the problem on stderr under the command's name; StatusFailed when
-// there is one, else StatusOk.
-int ReportProblem(std::string_view command, const PictureProblem& problem, const std::string& kind,
-                  const std::string& name);
+// Reports the problem on stderr under the command's name; its exit status
+// when there is one, else StatusOk.
+int ReportProblem(std::string_view command, const std::optional<Fault>& problem);
 
 // Writes the picture as a PPM or PNG (as WritePicture): 8-bit pixels through `own` (null: the chosen
 // colours), 32-bit pixels as they are, or, when `matchChosen`, as the
@@ -57,46 +36,46 @@ int WritePictureIn(std::string_view command, const std::string& output, const Di
 // "info": the headers printed by `print` (not for a file of another kind),
 // then the problem said once. Returns the exit status.
 template <class Image, class Print>
-int RunPictureInfo(std::string_view command, const std::string& kind, const SourceArgs& source, Print print) {
+int RunPictureInfo(std::string_view command, const SourceArgs& source, Print print) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int status = ReadSprite(command, source, bytes, name); status != StatusOk) return status;
-    const std::unique_ptr<Image> image = DecodeQuietly<Image>(bytes, name);
+    const std::unique_ptr<Image> image = DecodePicture<Image>(bytes, name);
     if (!image) return StatusFailed;
-    if (image->Problem().fault == PictureFault::NotThisKind)
-        return ReportProblem(command, image->Problem(), kind, name);
+    if (image->Problem() && image->Problem()->kind == FaultKind::NotThisKind)
+        return ReportProblem(command, image->Problem());
     print(*image);
     if (std::fflush(stdout) != 0) return StatusFailed;
-    return ReportProblem(command, image->Problem(), kind, name);
+    return ReportProblem(command, image->Problem());
 }
 
 // "render": the picture read from the source quietly, refused with its
 // problem or without the one frame asked for, then drawn and written by
 // `draw(image, line, source)`. Returns the exit status.
 template <class Image, class Draw>
-int RunPictureRender(std::string_view command, const std::string& kind, const SpriteCommandLine& line, Draw draw) {
+int RunPictureRender(std::string_view command, const SpriteCommandLine& line, Draw draw) {
     int status = StatusOk;
     auto source = OpenSpriteSource(command, line.source, status);
     if (!source) return status;
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (status = source->Read(command, bytes, name); status != StatusOk) return status;
-    const std::unique_ptr<Image> image = DecodeQuietly<Image>(bytes, name);
+    const std::unique_ptr<Image> image = DecodePicture<Image>(bytes, name);
     if (!image) return StatusFailed;
-    if (image->Problem()) return ReportProblem(command, image->Problem(), kind, name);
+    if (image->Problem()) return ReportProblem(command, image->Problem());
     if (!HasFrame(command, name, 1, 1, line.options)) return StatusFailed;
     return draw(*image, line, *source);
 }
 
 // A picture command whole: its command line, then "render" or "info".
 template <class Image, class Print, class Draw>
-int RunPictureCommand(std::string_view command, const std::string& kind, const Arguments& args, Print print,
+int RunPictureCommand(std::string_view command, const Arguments& args, Print print,
                       Draw draw) {
     int status = StatusOk;
     auto line = ParseSpriteCommandLine(command, args, status);
     if (!line) return status;
-    if (line->render) return RunPictureRender<Image>(command, kind, *line, draw);
-    return RunPictureInfo<Image>(command, kind, line->source, print);
+    if (line->render) return RunPictureRender<Image>(command, *line, draw);
+    return RunPictureInfo<Image>(command, line->source, print);
 }
 
 }  // namespace kq::cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace kq {
 
@@ -22,13 +23,30 @@ enum class FaultKind {
 // still given (a frame left out of an otherwise drawn sprite).
 enum class FaultSeverity { Error, Warning };
 
+// The program's fixed message the desktop shows for a fault, where it has
+// one (its text, caption and icon are in platform/fault_text.cpp); Plain
+// faults are shown as the sentence DescribeFault makes.
+enum class FaultMessage {
+    Plain,
+    ArchiveFileCorrupt,        // "ARCHIVE\nNAME\nAppears to be corrupt!"
+    ArchiveMethodUnsupported,  // "ARCHIVE\nNAME\nIs compressed with a method ...: DETAIL"
+    ArchiveFileMemory,         // "new Failed opening MPQfile"
+    ArchiveFileLeftOpen,       // "MPQ file left open!"
+};
+
 struct Fault {
     FaultKind kind = FaultKind::Damaged;
     std::string format;  // "DC6", "MPQ", ...; empty where no format applies
     std::string file;    // the file's name as the user gave or sees it
     std::string detail;  // "its frame table ends early", without a full stop
     FaultSeverity severity = FaultSeverity::Error;
+    FaultMessage message = FaultMessage::Plain;
+    std::string container = {};  // the archive holding the file, where there is one
 };
+
+// A reader's way to hand up faults that do not stop it (a copy damaged in one
+// archive and found in the next); the caller says them.
+using FaultList = std::vector<Fault>;
 
 // A value or the fault that stopped it.
 template <typename T>

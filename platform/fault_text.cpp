@@ -19,7 +19,8 @@ std::string DescribeFault(const Fault& fault) {
     const std::string format = fault.format.empty() ? std::string() : fault.format + " ";
     switch (fault.kind) {
         case FaultKind::NotFound:
-            return WithReason(name + " was not found", fault.detail);
+            // "NAME was not found in ARCHIVE.": the detail says where it was looked for.
+            return name + " was not found" + (fault.detail.empty() ? std::string() : " " + fault.detail) + ".";
         case FaultKind::NotThisKind:
             return WithReason(name + " is not a" + (fault.format.empty() ? std::string(" known") : " " + fault.format) +
                                   " file",
@@ -40,7 +41,8 @@ std::string DescribeFaultBriefly(const Fault& fault) {
     const std::string format = fault.format.empty() ? std::string() : fault.format + " ";
     std::string brief;
     switch (fault.kind) {
-        case FaultKind::NotFound: brief = "not found"; break;
+        case FaultKind::NotFound:
+            return fault.detail.empty() ? std::string("not found") : "not found " + fault.detail;
         case FaultKind::NotThisKind: brief = "not a " + (fault.format.empty() ? std::string("known") : fault.format) + " file"; break;
         case FaultKind::Unsupported: brief = format + "file cannot be shown"; break;
         case FaultKind::Damaged: brief = "damaged " + format + "file"; break;
@@ -61,6 +63,24 @@ std::string CommandLineFaultLine(const std::string& command, const Fault& fault)
 int ExitStatusFor(const Fault& fault) {
     if (fault.severity == FaultSeverity::Warning) return 0;
     return fault.kind == FaultKind::NotFound ? 1 : 2;
+}
+
+FaultBox DesktopMessageFor(const Fault& fault) {
+    switch (fault.message) {
+        case FaultMessage::Plain:
+            break;
+        case FaultMessage::ArchiveFileCorrupt:
+            return {fault.container + "\n" + fault.file + "\nAppears to be corrupt!", "Notice", MessageIcon::Warning};
+        case FaultMessage::ArchiveMethodUnsupported:
+            return {fault.container + "\n" + fault.file +
+                        "\nIs compressed with a method this program cannot read: " + fault.detail,
+                    "Notice", MessageIcon::Warning};
+        case FaultMessage::ArchiveFileMemory:
+            return {"new Failed opening MPQfile", "Error", MessageIcon::None};
+        case FaultMessage::ArchiveFileLeftOpen:
+            return {"MPQ file left open!", "~MPQArchive()", MessageIcon::None};
+    }
+    return {DescribeFault(fault), "Error", MessageIcon::Error};
 }
 
 std::string FaultDetail(const char* format, ...) {

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "platform/fault.h"
+#include "platform/message_box.h"
 
 namespace kq {
 
 // "NAME is not a DC6 file: REASON.", "The DC6 file NAME is damaged: REASON.",
-// "The DC6 file NAME cannot be shown: REASON.", "NAME was not found.",
+// "The DC6 file NAME cannot be shown: REASON.", "NAME was not found [in WHERE].",
 // "NAME cannot be written: REASON.", "NAME: REASON."
 std::string DescribeFault(const Fault& fault);
 
@@ -22,6 +23,15 @@ std::string CommandLineFaultLine(const std::string& command, const Fault& fault)
 
 // 1 for a name not found, 2 for every other error, 0 for a warning.
 int ExitStatusFor(const Fault& fault);
+
+// What the desktop shows for a fault: the program's fixed text, caption and
+// icon where the fault has one, else DescribeFault's sentence as an "Error".
+struct FaultBox {
+    std::string text;
+    std::string caption;
+    MessageIcon icon = MessageIcon::Error;
+};
+FaultBox DesktopMessageFor(const Fault& fault);
 
 // A detail from a printf format, for the readers' messages.
 [[gnu::format(printf, 1, 2)]] std::string FaultDetail(const char* format, ...);

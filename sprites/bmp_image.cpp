@@ -67,43 +67,43 @@ void BmpImage::Read(std::string_view name) {
     problem_ = CheckHeader();
     if (!problem_) {
         if (Indexed(header_.bitsPerPixel)) ReadColorTable();
-        if (!problem_ || problem_.fault == PictureFault::Damaged) ReadPixels();
+        if (!problem_ || problem_->kind == FaultKind::Damaged) ReadPixels();
     }
-    ReportPictureProblem(problem_, "BMP", std::string(name));
+    NameProblem(problem_, "BMP", name);
 }
 
-PictureProblem BmpImage::CheckHeader() const {
+std::optional<Fault> BmpImage::CheckHeader() const {
     const std::uint32_t smallest = BmpFileHeaderSize + BmpInfoHeaderSize;
     if (size_ < smallest)
-        return MakeProblem(PictureFault::NotThisKind, "it holds %u bytes, fewer than the %u of a bitmap's headers",
+        return MakeProblem(FaultKind::NotThisKind, "it holds %u bytes, fewer than the %u of a bitmap's headers",
                            size_, smallest);
     if (header_.signature[0] != 'B' || header_.signature[1] != 'M')
-        return MakeProblem(PictureFault::NotThisKind, "it does not start with \"BM\"");
+        return MakeProblem(FaultKind::NotThisKind, "it does not start with \"BM\"");
     if (header_.infoSize < BmpInfoHeaderSize)
-        return MakeProblem(PictureFault::Unsupported,
+        return MakeProblem(FaultKind::Unsupported,
                            "its information header is %u bytes; only headers of %u "
                            "bytes and more are read",
                            header_.infoSize, BmpInfoHeaderSize);
     if (header_.infoSize > size_ - BmpFileHeaderSize)
-        return MakeProblem(PictureFault::Damaged,
+        return MakeProblem(FaultKind::Damaged,
                            "its information header of %u bytes runs past the end of the "
                            "file (%u bytes)",
                            header_.infoSize, size_);
     if (header_.width <= 0 || header_.height == 0 || header_.height == std::numeric_limits<std::int32_t>::min())
-        return MakeProblem(PictureFault::Damaged, "its size %d x %d is not a picture", header_.width, header_.height);
+        return MakeProblem(FaultKind::Damaged, "its size %d x %d is not a picture", header_.width, header_.height);
     const int bits = header_.bitsPerPixel;
     if (!Indexed(bits) && bits != 24 && bits != 32)
-        return MakeProblem(PictureFault::Unsupported,
+        return MakeProblem(FaultKind::Unsupported,
                            "its pixels are %d bits deep; only 1, 4, 8, 24 and 32 bits are drawn", bits);
     const bool runLength =
         (header_.compression == RunLength8 && bits == 8) || (header_.compression == RunLength4 && bits == 4);
     if (header_.compression != Uncompressed && !runLength)
-        return MakeProblem(PictureFault::Unsupported,
+        return MakeProblem(FaultKind::Unsupported,
                            "its %d-bit pixels are compressed by method %u; only uncompressed bitmaps and run-length "
                            "coded ones of 8 and 4 bits are drawn",
                            bits, header_.compression);
     if (runLength && header_.height < 0)
-        return MakeProblem(PictureFault::Damaged,
+        return MakeProblem(FaultKind::Damaged,
                            "its run-length coded rows are said to be stored top-down, which the "
                            "format does not allow");
     const std::uint64_t height =
@@ -111,7 +111,7 @@ PictureProblem BmpImage::CheckHeader() const {
     const std::uint64_t pictureBytes = static_cast<std::uint64_t>(header_.width) * height * (Indexed(bits) ? 1 : 4);
     const std::uint64_t perByte = runLength ? MaxRunPixelsPerFileByte : MaxPictureBytesPerFileByte;
     if (pictureBytes > perByte * size_ + 4096 || header_.width > 0x1000000 || height > 0x1000000)
-        return MakeProblem(PictureFault::Damaged, "its %d x %llu pixels are more than its %u bytes can hold",
+        return MakeProblem(FaultKind::Damaged, "its %d x %llu pixels are more than its %u bytes can hold",
                            header_.width, static_cast<unsigned long long>(height), size_);
     return {};
 }
@@ -120,7 +120,7 @@ void BmpImage::ReadColorTable() {
     const std::uint32_t most = 1u << header_.bitsPerPixel;
     const std::uint32_t claimed = header_.colorsUsed == 0 ? most : header_.colorsUsed;
     if (claimed > most) {
-        problem_ = MakeProblem(PictureFault::Damaged,
+        problem_ = MakeProblem(FaultKind::Damaged,
                                "its colour table claims %u colours, more than the %u of %d-bit "
                                "pixels",
                                claimed, most, header_.bitsPerPixel);
@@ -130,7 +130,7 @@ void BmpImage::ReadColorTable() {
     const std::uint64_t held = (size_ - at) / PaletteEntryBytes;
     colorCount_ = static_cast<int>(std::min<std::uint64_t>(claimed, held));
     if (colorCount_ < static_cast<int>(claimed))
-        problem_ = MakeProblem(PictureFault::Damaged,
+        problem_ = MakeProblem(FaultKind::Damaged,
                                "its colour table of %u entries at offset %llu runs past the "
                                "end of the file (%u bytes)",
                                claimed, static_cast<unsigned long long>(at), size_);
@@ -144,7 +144,7 @@ void BmpImage::ReadPixels() {
     const int height = bottomUp ? header_.height : -header_.height;
     if (header_.pixelOffset >= size_) {
         if (!problem_)
-            problem_ = MakeProblem(PictureFault::Damaged,
+            problem_ = MakeProblem(FaultKind::Damaged,
                                    "its pixel data offset %u lies beyond the end of the file "
                                    "(%u bytes)",
                                    header_.pixelOffset, size_);
@@ -167,7 +167,7 @@ void BmpImage::ReadPixels() {
     std::uint64_t rows = available >= lastRowBytes ? (available - lastRowBytes) / rowBytes + 1 : 0;
     if (rows < static_cast<std::uint64_t>(height)) {
         if (!problem_)
-            problem_ = MakeProblem(PictureFault::Damaged, "its pixel data ends after %llu of its %d rows",
+            problem_ = MakeProblem(FaultKind::Damaged, "its pixel data ends after %llu of its %d rows",
                                    static_cast<unsigned long long>(rows), height);
     } else {
         rows = static_cast<std::uint64_t>(height);
@@ -220,18 +220,18 @@ void BmpImage::DecodeRunLength() {
                 index;
         ++x;
     };
-    auto fail = [&](PictureProblem problem) {
+    auto fail = [&](Fault problem) {
         if (!problem_) problem_ = std::move(problem);
     };
     while (true) {
         if (y >= height) {
             // Past the last row only the end code may follow.
             if (r.Remaining() >= 2 && !(r.U8() == 0 && r.U8() == 1))
-                fail(MakeProblem(PictureFault::Damaged, "its run-length data goes on past the top row of the picture"));
+                fail(MakeProblem(FaultKind::Damaged, "its run-length data goes on past the top row of the picture"));
             break;
         }
         if (r.Remaining() < 2) {
-            fail(MakeProblem(PictureFault::Damaged, "its run-length data ends in row %lld of %d",
+            fail(MakeProblem(FaultKind::Damaged, "its run-length data ends in row %lld of %d",
                              static_cast<long long>(height - y), height));
             break;
         }
@@ -248,7 +248,7 @@ void BmpImage::DecodeRunLength() {
             break;
         } else if (value == 2) {
             if (r.Remaining() < 2) {
-                fail(MakeProblem(PictureFault::Damaged, "its run-length data ends inside a jump"));
+                fail(MakeProblem(FaultKind::Damaged, "its run-length data ends inside a jump"));
                 break;
             }
             x += r.U8();
@@ -258,7 +258,7 @@ void BmpImage::DecodeRunLength() {
             const std::span<const std::uint8_t> literal = r.Bytes(bytes);
             if ((bytes & 1) && r.Remaining() > 0) r.Skip(1);
             if (literal.size() < bytes) {
-                fail(MakeProblem(PictureFault::Damaged, "its run-length data ends inside %d literal pixels", value));
+                fail(MakeProblem(FaultKind::Damaged, "its run-length data ends inside %d literal pixels", value));
                 break;
             }
             for (int i = 0; i < value; ++i)

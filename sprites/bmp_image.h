@@ -65,8 +65,8 @@ std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> bytes);
 
 class BmpImage : public Counted {
 public:
-    // Takes ownership of `size` bytes. `name` names the file in reports; a
-    // problem is reported once, here ("Error").
+    // Takes ownership of `size` bytes. `name` names the file in its fault
+    // (Problem()), which the caller shows.
     BmpImage(MemBlock bytes, std::uint32_t size, std::string_view name = {});
     // Copies the bytes.
     explicit BmpImage(std::span<const std::uint8_t> bytes, std::string_view name = {});
@@ -85,14 +85,14 @@ public:
     int Height() const { return picture_ ? picture_->Height() : 0; }
 
     std::span<const std::uint8_t> Data() const { return {bytes_.get(), bytes_ ? size_ : 0}; }
-    const PictureProblem& Problem() const { return problem_; }
+    const std::optional<Fault>& Problem() const { return problem_; }
 
     // Writes the loaded bytes unchanged (see SaveFileReplacing).
     bool Save(std::string_view path) const;
 
 private:
     void Read(std::string_view name);
-    PictureProblem CheckHeader() const;
+    std::optional<Fault> CheckHeader() const;
     void ReadColorTable();
     void ReadPixels();
     void DecodeRunLength();
@@ -103,7 +103,7 @@ private:
     int colorCount_ = 0;
     std::unique_ptr<Palette> palette_;
     std::unique_ptr<DibBitmap> picture_;
-    PictureProblem problem_;
+    std::optional<Fault> problem_;
 };
 
 // Copies the whole source into the target with its top-left corner at

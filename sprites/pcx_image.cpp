@@ -60,11 +60,11 @@ void PcxImage::Read(std::string_view name) {
         const std::uint64_t coded = size_ - PcxHeaderSize;
         if (rowLength * static_cast<std::uint64_t>(height_) > MaxPixelsPerCodedByte * coded + RunCountMask) {
             problem_ =
-                MakeProblem(PictureFault::Damaged, "its %d x %d pixels cannot come from its %llu bytes of pixel data",
+                MakeProblem(FaultKind::Damaged, "its %d x %d pixels cannot come from its %llu bytes of pixel data",
                             width_, height_, static_cast<unsigned long long>(coded));
         } else {
             pixels_ = AllocBlock(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-            if (!pixels_) problem_ = MakeProblem(PictureFault::Damaged, "there is not enough memory for its pixels");
+            if (!pixels_) problem_ = MakeProblem(FaultKind::Damaged, "there is not enough memory for its pixels");
         }
     }
     if (pixels_) {
@@ -72,31 +72,31 @@ void PcxImage::Read(std::string_view name) {
         const std::size_t end = Decode();
         ReadPalette(end);
     }
-    ReportPictureProblem(problem_, "PCX", std::string(name));
+    NameProblem(problem_, "PCX", name);
 }
 
-PictureProblem PcxImage::CheckHeader() const {
+std::optional<Fault> PcxImage::CheckHeader() const {
     if (size_ < PcxHeaderSize)
-        return MakeProblem(PictureFault::NotThisKind, "it holds %u bytes, fewer than the %u of a PCX header", size_,
+        return MakeProblem(FaultKind::NotThisKind, "it holds %u bytes, fewer than the %u of a PCX header", size_,
                            PcxHeaderSize);
     if (header_.manufacturer != PcxManufacturer)
-        return MakeProblem(PictureFault::NotThisKind, "its first byte is 0x%02X, not 0x%02X", header_.manufacturer,
+        return MakeProblem(FaultKind::NotThisKind, "its first byte is 0x%02X, not 0x%02X", header_.manufacturer,
                            PcxManufacturer);
     if (header_.version != 5)
-        return MakeProblem(PictureFault::Unsupported, "it is of version %d; only version 5 (256 colours) is drawn",
+        return MakeProblem(FaultKind::Unsupported, "it is of version %d; only version 5 (256 colours) is drawn",
                            header_.version);
     if (header_.encoding != 1)
-        return MakeProblem(PictureFault::Unsupported, "its encoding is %d; only run-length coding (1) is drawn",
+        return MakeProblem(FaultKind::Unsupported, "its encoding is %d; only run-length coding (1) is drawn",
                            header_.encoding);
     if (header_.bitsPerPixel != 8)
-        return MakeProblem(PictureFault::Unsupported, "its pixels are %d bits deep; only 8-bit pictures are drawn",
+        return MakeProblem(FaultKind::Unsupported, "its pixels are %d bits deep; only 8-bit pictures are drawn",
                            header_.bitsPerPixel);
     if (header_.planes != 1)
-        return MakeProblem(PictureFault::Unsupported,
+        return MakeProblem(FaultKind::Unsupported,
                            "it has %d colour planes; only pictures of one plane (256 colours) are drawn",
                            header_.planes);
     if (header_.xmax < header_.xmin || header_.ymax < header_.ymin)
-        return MakeProblem(PictureFault::Damaged, "its corners (%d, %d) and (%d, %d) enclose no pixels", header_.xmin,
+        return MakeProblem(FaultKind::Damaged, "its corners (%d, %d) and (%d, %d) enclose no pixels", header_.xmin,
                            header_.ymin, header_.xmax, header_.ymax);
     return {};
 }
@@ -116,7 +116,7 @@ std::size_t PcxImage::Decode() {
             if (p >= end) {
                 decoded_ = static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
                            static_cast<std::size_t>(std::min(column, width_));
-                problem_ = MakeProblem(PictureFault::Damaged, "its pixel data ends in row %d of %d", row + 1, height_);
+                problem_ = MakeProblem(FaultKind::Damaged, "its pixel data ends in row %d of %d", row + 1, height_);
                 return end;
             }
             std::uint8_t b = data[p++];
@@ -143,7 +143,7 @@ void PcxImage::ReadPalette(std::size_t at) {
     const std::size_t available = size_ - at - 1;
     if (available < PcxPaletteBytes) {
         if (!problem_)
-            problem_ = MakeProblem(PictureFault::Damaged, "its palette after offset %zu holds %zu of the %u bytes", at,
+            problem_ = MakeProblem(FaultKind::Damaged, "its palette after offset %zu holds %zu of the %u bytes", at,
                                    available, PcxPaletteBytes);
         return;
     }

@@ -68,8 +68,8 @@ std::optional<PcxHeader> ReadPcxHeader(std::span<const std::uint8_t> bytes);
 
 class PcxImage : public Counted {
 public:
-    // Takes ownership of `size` bytes. `name` names the file in reports; a
-    // problem is reported once, here ("Error").
+    // Takes ownership of `size` bytes. `name` names the file in its fault
+    // (Problem()), which the caller shows.
     PcxImage(MemBlock bytes, std::uint32_t size, std::string_view name = {});
     // Copies the bytes.
     explicit PcxImage(std::span<const std::uint8_t> bytes, std::string_view name = {});
@@ -91,14 +91,14 @@ public:
     std::span<const std::uint8_t> PaletteBytes() const;
 
     std::span<const std::uint8_t> Data() const { return {bytes_.get(), bytes_ ? size_ : 0}; }
-    const PictureProblem& Problem() const { return problem_; }
+    const std::optional<Fault>& Problem() const { return problem_; }
 
     // Writes the loaded bytes unchanged (see SaveFileReplacing).
     bool Save(std::string_view path) const;
 
 private:
     void Read(std::string_view name);
-    PictureProblem CheckHeader() const;
+    std::optional<Fault> CheckHeader() const;
     // Decodes the rows; the data's end, where the palette may follow.
     std::size_t Decode();
     void ReadPalette(std::size_t at);
@@ -112,7 +112,7 @@ private:
     std::size_t decoded_ = 0;
     std::size_t paletteAt_ = 0;  // of the 768 bytes; 0: none
     std::unique_ptr<Palette> palette_;
-    PictureProblem problem_;
+    std::optional<Fault> problem_;
 };
 
 // Draws the picture into an 8-bit target with its pixel (i, j) at

@@ -1,5 +1,6 @@
 #include "viewers/bmp_viewer.h"
 
+#include "ui/fault_box.h"
 #include "viewers/pixel_rounding.h"
 #include "viewers/view_state.h"
 #include "viewers/zoomed_preview.h"
@@ -12,6 +13,7 @@ BmpViewer::BmpViewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     busy = 1;
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new BmpImage(CopyOfBytes(), size, filePath));
+    if (resource->Problem()) ShowFault(*resource->Problem());
     busy = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "sprites/color_maps.h"
+#include "ui/fault_box.h"
 #include "viewers/pixel_rounding.h"
 #include "viewers/view_state.h"
 #include "viewers/zoomed_preview.h"
@@ -15,6 +16,7 @@ PcxViewer::PcxViewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     busy = 1;
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new PcxImage(CopyOfBytes(), size, filePath));
+    if (resource->Problem()) ShowFault(*resource->Problem());
     busy = 0;
 }
 

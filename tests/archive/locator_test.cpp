@@ -76,6 +76,38 @@ TEST_F(LocatorTest, LocalCopyWinsOnlyWhenLocalFilesAreOnAndAllowed) {
     EXPECT_TRUE(boxes_->Shown().empty());
 }
 
+// A copy damaged in the first archive that holds it: the reader's notice is
+// shown once and the next archive's copy is read; a caller that takes the
+// faults itself gets them instead of the box.
+TEST_F(LocatorTest, ADamagedCopyIsNoticedOnceAndTheNextArchivesCopyRead) {
+    MpqBuilder patch;
+    const std::uint32_t block = patch.AddSectored("data\\x.bin", 5000, {Bytes(4096, 1), Bytes(904, 2)}, 0x200);
+    patch.Block(block).data[4] = 0xFF;  // sector 0 claims more than 4096 bytes
+    patch.Block(block).data[5] = 0xFF;
+    OpenInto(PatchSlot, patch);
+    MpqBuilder data;
+    data.AddStored("data\\x.bin", Text("good"));
+    OpenInto(DataSlot, data);
+
+    EXPECT_EQ(Load("data\\x.bin"), "good");
+    ASSERT_EQ(boxes_->Shown().size(), 1u);
+    EXPECT_EQ(boxes_->Shown()[0].text, game_.path("slot0.mpq") + "\ndata\\x.bin\nAppears to be corrupt!");
+    EXPECT_EQ(boxes_->Shown()[0].caption, "Notice");
+    EXPECT_EQ(boxes_->Shown()[0].icon, MessageIcon::Warning);
+
+    boxes_->Clear();
+    FaultList faults;
+    std::uint32_t size = 0;
+    std::uint8_t* bytes = LoadGameFile("data\\x.bin", &size, PatchSlot, 0, &faults);
+    EXPECT_EQ(bytes, nullptr);
+    MemFree(bytes);
+    EXPECT_TRUE(boxes_->Shown().empty());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].kind, FaultKind::Damaged);
+    EXPECT_EQ(faults[0].file, "data\\x.bin");
+    EXPECT_EQ(faults[0].container, game_.path("slot0.mpq"));
+}
+
 TEST_F(LocatorTest, LocalLookupIgnoresLetterCaseOfEveryComponent) {
     test::WriteFile(mod_.path("Data/GLOBAL/Excel/LvlPrest.TXT"), "mixed");
     UseLocalFiles = 1;

@@ -13,6 +13,7 @@
 #include "archive/mpq_crypt.h"
 #include "archive/mpq_reader.h"
 #include "platform/byte_reader.h"
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "platform/memory.h"
 #include "tests/support/mpq_builder.h"
@@ -184,7 +185,8 @@ TEST(ModernArchives, FilesBehindDeletedHashEntriesAreFound) {
 
 class DamagedTables : public ::testing::Test {
 protected:
-    // Opens the archive, tries the file, and gives the one message shown.
+    // Opens the archive, tries the file, and gives the one fault it hands up,
+    // as the desktop's message box says it.
     std::string OpenFailsWith(const Bytes& archiveBytes, const std::string& name) {
         const std::string path = dir_.path("a.mpq");
         test::WriteFile(path, archiveBytes);
@@ -194,13 +196,18 @@ protected:
         ResetPeakBytesOutstanding();
         const std::int64_t before = BytesOutstanding();
         MpqFile file = NoHandle;
-        EXPECT_EQ(OpenArchiveFile(archive, name, 0, &file), 0);
+        FaultList faults;
+        EXPECT_EQ(OpenArchiveFile(archive, name, 0, &file, &faults), 0);
         // Nothing beyond what the archive's bytes could justify.
         EXPECT_LE(PeakBytesOutstanding() - before, static_cast<std::int64_t>(archiveBytes.size()));
         EXPECT_EQ(BytesOutstanding(), before);
         CloseArchive(archive);
-        if (boxes_->Shown().size() != 1) return "messages shown: " + std::to_string(boxes_->Shown().size());
-        return boxes_->Shown()[0].text.substr(path.size());
+        if (!boxes_->Shown().empty()) return "the reader showed a message";
+        if (faults.size() != 1) return "faults: " + std::to_string(faults.size());
+        const FaultBox box = DesktopMessageFor(faults[0]);
+        EXPECT_EQ(box.caption, "Notice");
+        EXPECT_EQ(box.icon, MessageIcon::Warning);
+        return box.text.substr(path.size());
     }
 
     test::TempDir dir_;

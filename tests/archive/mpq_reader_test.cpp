@@ -7,6 +7,7 @@
 
 #include "archive/mpq_crypt.h"
 #include "archive/mpq_reader.h"
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/support/mpq_builder.h"
 #include "tests/support/temp_dir.h"
@@ -53,8 +54,18 @@ protected:
         return out;
     }
 
+    // The faults handed up, as the desktop's message boxes say them; the
+    // reader itself shows nothing.
+    std::vector<FaultBox> Boxes() {
+        EXPECT_TRUE(boxes_->Shown().empty());
+        std::vector<FaultBox> shown;
+        for (const Fault& fault : faults_) shown.push_back(DesktopMessageFor(fault));
+        return shown;
+    }
+
     test::TempDir dir_;
     ScopedRecordingMessageBoxes boxes_;
+    FaultList faults_;
     std::vector<ArchiveHandle> opened_;
 };
 
@@ -200,9 +211,9 @@ TEST_F(ReaderTest, ClosingAnArchiveClosesItsOpenFilesWithANoticeEach) {
     MpqFile fa = NoHandle, fb = NoHandle;
     ASSERT_EQ(OpenArchiveFile(h, "a", 0, &fa), 1);
     ASSERT_EQ(OpenArchiveFile(h, "b", 0, &fb), 1);
-    EXPECT_NE(CloseArchive(h), 0);
-    ASSERT_EQ(boxes_->Shown().size(), 2u);
-    for (const auto& box : boxes_->Shown()) {
+    EXPECT_NE(CloseArchive(h, &faults_), 0);
+    ASSERT_EQ(Boxes().size(), 2u);
+    for (const auto& box : Boxes()) {
         EXPECT_EQ(box.text, "MPQ file left open!");
         EXPECT_EQ(box.caption, "~MPQArchive()");
     }
@@ -220,13 +231,15 @@ TEST_F(ReaderTest, AnyArchiveLookupSkipsADamagedCopyAfterOneNotice) {
     ArchiveHandle first = Open(damaged.Build(), "first.mpq");
     Open(good.Build(), "second.mpq");
     MpqFile f = NoHandle;
-    ASSERT_EQ(OpenArchiveFile(NoHandle, "x.bin", 0, &f), 1);
+    ASSERT_EQ(OpenArchiveFile(NoHandle, "x.bin", 0, &f, &faults_), 1);
     EXPECT_EQ(GetArchiveFileSize(f, 0), 2u);
     CloseArchiveFile(f);
-    ASSERT_EQ(boxes_->Shown().size(), 1u);
-    EXPECT_EQ(boxes_->Shown()[0].text, dir_.path("first.mpq") + "\nx.bin\nAppears to be corrupt!");
-    EXPECT_EQ(boxes_->Shown()[0].caption, "Notice");
-    EXPECT_EQ(boxes_->Shown()[0].icon, MessageIcon::Warning);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, dir_.path("first.mpq") + "\nx.bin\nAppears to be corrupt!");
+    EXPECT_EQ(Boxes()[0].caption, "Notice");
+    EXPECT_EQ(Boxes()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(faults_[0].kind, FaultKind::Damaged);
+    EXPECT_EQ(faults_[0].file, "x.bin");
     EXPECT_FALSE(Read(first, "x.bin"));
 }
 
@@ -291,7 +304,7 @@ TEST_F(ReaderTest, DamagedFilesAreReportedAsCorrupt) {
          }},
     };
     for (const Case& c : cases) {
-        boxes_->Clear();
+        faults_.clear();
         MpqBuilder b;
         // Two sectors: a raw one, then 10 bytes said to be imploded into 11
         // (whose stream is not valid, so it decodes short).
@@ -311,9 +324,9 @@ TEST_F(ReaderTest, DamagedFilesAreReportedAsCorrupt) {
         ArchiveHandle h = NoHandle;
         ASSERT_EQ(OpenArchive(path, 0, 0, &h), 1) << c.what;
         MpqFile f = NoHandle;
-        EXPECT_EQ(OpenArchiveFile(h, "f.bin", 0, &f), 0) << c.what;
-        ASSERT_EQ(boxes_->Shown().size(), 1u) << c.what;
-        EXPECT_EQ(boxes_->Shown()[0].text, path + "\nf.bin\nAppears to be corrupt!") << c.what;
+        EXPECT_EQ(OpenArchiveFile(h, "f.bin", 0, &f, &faults_), 0) << c.what;
+        ASSERT_EQ(Boxes().size(), 1u) << c.what;
+        EXPECT_EQ(Boxes()[0].text, path + "\nf.bin\nAppears to be corrupt!") << c.what;
         CloseArchive(h);
     }
 }

@@ -104,12 +104,16 @@ TEST_F(QuilletPicture, AFileOfTheWrongKindOrADamagedOneIsReportedWithExitTwo) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"pcx", "info", dir.path("b.bmp")}, dir.path("b.bmp") + " is not a PCX file"},
-        {{"pcx", "render", dir.path("b.bmp"), "-o", dir.path("x.ppm")}, dir.path("b.bmp") + " is not a PCX file"},
-        {{"bmp", "info", dir.path("p.pcx")}, dir.path("p.pcx") + " is not a BMP file"},
-        {{"bmp", "render", dir.path("p.pcx"), "-o", dir.path("x.ppm")}, dir.path("p.pcx") + " is not a BMP file"},
-        {{"pcx", "render", dir.path("cut.pcx"), "-o", dir.path("x.ppm")}, "is damaged: its pixel data ends in row"},
-        {{"pcx", "info", dir.path("cut.pcx")}, "is damaged: its pixel data ends in row"},
+        {{"pcx", "info", dir.path("b.bmp")}, "quillet pcx: " + dir.path("b.bmp") + ": not a PCX file: "},
+        {{"pcx", "render", dir.path("b.bmp"), "-o", dir.path("x.ppm")},
+         "quillet pcx: " + dir.path("b.bmp") + ": not a PCX file: "},
+        {{"bmp", "info", dir.path("p.pcx")}, "quillet bmp: " + dir.path("p.pcx") + ": not a BMP file: "},
+        {{"bmp", "render", dir.path("p.pcx"), "-o", dir.path("x.ppm")},
+         "quillet bmp: " + dir.path("p.pcx") + ": not a BMP file: "},
+        {{"pcx", "render", dir.path("cut.pcx"), "-o", dir.path("x.ppm")},
+         "quillet pcx: " + dir.path("cut.pcx") + ": damaged PCX file: its pixel data ends in row"},
+        {{"pcx", "info", dir.path("cut.pcx")},
+         "quillet pcx: " + dir.path("cut.pcx") + ": damaged PCX file: its pixel data ends in row"},
         {{"pcx", "render", dir.path("p.pcx")}, "render needs -o OUT.ppm"},
     };
     for (const Case& c : cases) {

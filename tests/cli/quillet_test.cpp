@@ -127,7 +127,9 @@ TEST(Quillet, ExitStatusTellsWhatWentWrong) {
     EXPECT_EQ(test::ReadFileText(out + "/data/x.txt"), "x");
     EXPECT_FALSE(std::filesystem::exists(dir.path("escape.txt")));
     auto damagedRun = RunProgram(QUILLET_PROGRAM, {"cat", dir.path("damaged.mpq"), "bad.bin"});
-    EXPECT_NE(damagedRun.err.find("Appears to be corrupt!"), std::string::npos) << damagedRun.err;
+    // One line under the command's name, naming the file and its archive.
+    EXPECT_EQ(damagedRun.err, "quillet cat: bad.bin: damaged file: its copy in " + dir.path("damaged.mpq") +
+                                  " appears to be corrupt\n");
 }
 
 TEST(Quillet, ListCanUseAnExternalListAndShowNamesNotHeld) {

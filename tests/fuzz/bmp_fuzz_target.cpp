@@ -1,5 +1,5 @@
 // Fuzz target for BMP pictures: reads the bytes as a BmpImage, checks what
-// it promises (one report at most, a picture of the header's size and a
+// it promises (no message shown, a problem naming the file, a picture of the header's size and a
 // depth of 8 or 32 bits), then copies the picture into small 8- and 32-bit
 // targets inside, across and outside their edges; the targets are exactly
 // sized, so a stray write is caught by the sanitizers.
@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kq;
     ScopedRecordingMessageBoxes boxes;
     const BmpImage image(std::span<const std::uint8_t>(data, size), "fuzz.bmp");
-    if (boxes->Shown().size() > 1) PictureFuzzFault("bmp", "a problem was reported more than once");
-    if (image.Problem() && boxes->Shown().empty()) PictureFuzzFault("bmp", "a problem was not reported");
+    if (!boxes->Shown().empty()) PictureFuzzFault("bmp", "the reader showed a message");
+    if (image.Problem() && (image.Problem()->file != "fuzz.bmp" || image.Problem()->detail.empty()))
+        PictureFuzzFault("bmp", "a problem without its file or reason");
     if (const DibBitmap* picture = image.Picture()) {
         const BmpHeader& h = image.Header();
         const std::int64_t height = h.height < 0 ? -std::int64_t{h.height} : h.height;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* CofPath = "data\\global\\monsters\\ZZ\\COF\\ZZNUHTH.cof";
 
-[[noreturn]] void Fault(const char* what, int number) {
+[[noreturn]] void FuzzFault(const char* what, int number) {
     std::fprintf(stderr, "cof fuzz target: %s (%d)\n", what, number);
     std::abort();
 }
@@ -34,7 +34,7 @@ void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Fault("cannot write a component", 0);
+    if (!out) FuzzFault("cannot write a component", 0);
 }
 
 std::filesystem::path Scratch;
@@ -48,7 +48,7 @@ void RemoveScratch() {
 // torso (4 directions of 3 frames), removed at exit.
 std::filesystem::path SetUpComponents() {
     char pattern[] = "/tmp/cof-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) Fault("cannot make a scratch folder", 0);
+    if (!mkdtemp(pattern)) FuzzFault("cannot make a scratch folder", 0);
     Scratch = pattern;
     std::atexit(RemoveScratch);
     const std::filesystem::path root = Scratch / "data/global/monsters/ZZ";
@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InScratchFolder inFolder(folder);
     ScopedRecordingMessageBoxes boxes;
     CofFile cof(CofPath, data, static_cast<std::uint32_t>(size));
-    if (cof.Composable() && cof.GetLayerCount() > CofMaxLayers) Fault("composed beyond 16 layers", cof.GetLayerCount());
-    if (!cof.Composable() && cof.Damage().empty()) Fault("not composed without a reason", 0);
+    if (cof.Composable() && cof.GetLayerCount() > CofMaxLayers) FuzzFault("composed beyond 16 layers", cof.GetLayerCount());
+    if (!cof.Composable() && cof.Damage().empty()) FuzzFault("not composed without a reason", 0);
     cof.LoadComponents(StartingCofVariants());
     DibBitmap target(23, 19, 8);
     for (int d = -1; d <= cof.GetDirectionCount(); ++d) {
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             cof.DrawCofFrame(target, d, f, 11, 12);
             if (!cof.Composable())
                 for (int i = 0; i < target.Stride() * target.Height(); ++i)
-                    if (target.Bits()[i] != 200) Fault("a file that composes nothing drew", i);
+                    if (target.Bits()[i] != 200) FuzzFault("a file that composes nothing drew", i);
             cof.FrameBox(f);
         }
     }

@@ -1,5 +1,5 @@
 // Fuzz target for PCX pictures: reads the bytes as a PcxImage, checks what
-// it promises (one report at most, pixels of the picture's size, a palette
+// it promises (no message shown, a problem naming the file, pixels of the picture's size, a palette
 // of 768 bytes), then draws it plain and mapped into small targets inside,
 // across and outside their edges; the targets are exactly sized, so a
 // stray write is caught by the sanitizers.
@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kq;
     ScopedRecordingMessageBoxes boxes;
     const PcxImage image(std::span<const std::uint8_t>(data, size), "fuzz.pcx");
-    if (boxes->Shown().size() != (image.Problem() ? 1u : 0u))
-        PictureFuzzFault("pcx", "a problem was not reported exactly once");
+    if (!boxes->Shown().empty()) PictureFuzzFault("pcx", "the reader showed a message");
+    if (image.Problem() && (image.Problem()->file != "fuzz.pcx" || image.Problem()->detail.empty()))
+        PictureFuzzFault("pcx", "a problem without its file or reason");
     if (image.Drawable()) {
         const std::size_t pixels = static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height());
         if (image.Width() <= 0 || image.Height() <= 0 || image.Pixels().size() != pixels)

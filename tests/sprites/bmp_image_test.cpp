@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/byte_reader.h"
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/support/picture_files.h"
 
@@ -110,7 +111,7 @@ struct Damage {
     std::size_t at;  // a 32-bit field to set, or a size to cut to
     std::uint32_t value;
     bool cut;
-    PictureFault fault;
+    FaultKind fault;
     const char* reason;
 };
 
@@ -118,20 +119,20 @@ TEST(BmpImageTest, EveryHeaderProblemIsReportedOnceWithItsReason) {
     const Bytes good =
         BuildBmp({.width = 6, .height = 4, .bitsPerPixel = 8, .pixels = Pattern(6, 4, 256), .colorTable = Table(256)});
     const std::vector<Damage> cases = {
-        {"short", 40, 0, true, PictureFault::NotThisKind, "it holds 40 bytes, fewer than the 54"},
-        {"signature", 0, 0x4D42 + 1, false, PictureFault::NotThisKind, "does not start with \"BM\""},
-        {"core header", 14, 12, false, PictureFault::Unsupported, "its information header is 12 bytes"},
-        {"huge header", 14, 0x10000, false, PictureFault::Damaged, "header of 65536 bytes runs past the end"},
-        {"width", 18, 0, false, PictureFault::Damaged, "its size 0 x 4 is not a picture"},
-        {"height", 22, 0, false, PictureFault::Damaged, "its size 6 x 0 is not a picture"},
-        {"depth", 28, 16 | (1u << 16), false, PictureFault::Unsupported, "its pixels are 16 bits deep"},
-        {"compressed", 30, 3, false, PictureFault::Unsupported, "compressed by method 3"},
-        {"rle depth", 30, 2, false, PictureFault::Unsupported, "8-bit pixels are compressed by method 2"},
-        {"giant", 18, 0x7FFFFFFF, false, PictureFault::Damaged, "pixels are more than its"},
-        {"colours", 46, 300, false, PictureFault::Damaged, "claims 300 colours"},
-        {"table", 54 + 100, 0, true, PictureFault::Damaged, "table of 256 entries at offset 54 runs past"},
-        {"pixel offset", 10, 0x100000, false, PictureFault::Damaged, "offset 1048576 lies beyond the end"},
-        {"rows", 0, 0, true, PictureFault::Damaged, "ends after 2 of its 4 rows"},
+        {"short", 40, 0, true, FaultKind::NotThisKind, "it holds 40 bytes, fewer than the 54"},
+        {"signature", 0, 0x4D42 + 1, false, FaultKind::NotThisKind, "does not start with \"BM\""},
+        {"core header", 14, 12, false, FaultKind::Unsupported, "its information header is 12 bytes"},
+        {"huge header", 14, 0x10000, false, FaultKind::Damaged, "header of 65536 bytes runs past the end"},
+        {"width", 18, 0, false, FaultKind::Damaged, "its size 0 x 4 is not a picture"},
+        {"height", 22, 0, false, FaultKind::Damaged, "its size 6 x 0 is not a picture"},
+        {"depth", 28, 16 | (1u << 16), false, FaultKind::Unsupported, "its pixels are 16 bits deep"},
+        {"compressed", 30, 3, false, FaultKind::Unsupported, "compressed by method 3"},
+        {"rle depth", 30, 2, false, FaultKind::Unsupported, "8-bit pixels are compressed by method 2"},
+        {"giant", 18, 0x7FFFFFFF, false, FaultKind::Damaged, "pixels are more than its"},
+        {"colours", 46, 300, false, FaultKind::Damaged, "claims 300 colours"},
+        {"table", 54 + 100, 0, true, FaultKind::Damaged, "table of 256 entries at offset 54 runs past"},
+        {"pixel offset", 10, 0x100000, false, FaultKind::Damaged, "offset 1048576 lies beyond the end"},
+        {"rows", 0, 0, true, FaultKind::Damaged, "ends after 2 of its 4 rows"},
     };
     for (const Damage& c : cases) {
         Bytes bytes = good;
@@ -145,11 +146,19 @@ TEST(BmpImageTest, EveryHeaderProblemIsReportedOnceWithItsReason) {
             StoreLe32(&bytes[c.at], c.value);
         ScopedRecordingMessageBoxes boxes;
         const BmpImage image(bytes, "data\\x.bmp");
-        EXPECT_EQ(image.Problem().fault, c.fault) << c.name;
-        EXPECT_NE(image.Problem().reason.find(c.reason), std::string::npos) << c.name << ": " << image.Problem().reason;
-        ASSERT_EQ(boxes->Shown().size(), 1u) << c.name;
-        EXPECT_EQ(boxes->Shown()[0].caption, "Error");
-        EXPECT_NE(boxes->Shown()[0].text.find("data\\x.bmp"), std::string::npos);
+        ASSERT_TRUE(image.Problem()) << c.name;
+        EXPECT_EQ(image.Problem()->kind, c.fault) << c.name;
+        EXPECT_NE(image.Problem()->detail.find(c.reason), std::string::npos) << c.name << ": " << image.Problem()->detail;
+        // The reader shows nothing; the fault names the file and the format,
+        // and the desktop's box for it says both with the reason.
+        EXPECT_TRUE(boxes->Shown().empty()) << c.name;
+        EXPECT_EQ(image.Problem()->file, "data\\x.bmp");
+        EXPECT_EQ(image.Problem()->format, "BMP");
+        const FaultBox box = DesktopMessageFor(*image.Problem());
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+        EXPECT_NE(box.text.find("data\\x.bmp"), std::string::npos) << c.name;
+        EXPECT_NE(box.text.find(c.reason), std::string::npos) << c.name;
     }
 }
 
@@ -210,9 +219,10 @@ TEST(BmpImageTest, RunLengthDataPastThePictureOrEndingEarlyIsReportedAndTheRestS
     for (const auto& [codes, reason] : cases) {
         ScopedRecordingMessageBoxes boxes;
         const BmpImage image(RunLengthBmp(codes));
-        EXPECT_EQ(image.Problem().fault, PictureFault::Damaged) << reason;
-        EXPECT_NE(image.Problem().reason.find(reason), std::string::npos) << image.Problem().reason;
-        EXPECT_EQ(boxes->Shown().size(), 1u);
+        ASSERT_TRUE(image.Problem()) << reason;
+        EXPECT_EQ(image.Problem()->kind, FaultKind::Damaged) << reason;
+        EXPECT_NE(image.Problem()->detail.find(reason), std::string::npos) << image.Problem()->detail;
+        EXPECT_TRUE(boxes->Shown().empty());
         ASSERT_NE(image.Picture(), nullptr);
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/support/picture_files.h"
 
@@ -118,28 +119,28 @@ struct Damage {
     const char* name;
     PcxSpec layout;
     std::size_t cutTo;  // 0: whole
-    PictureFault fault;
+    FaultKind fault;
     const char* reason;
 };
 
 TEST(PcxImageTest, EveryHeaderOrDataProblemIsReportedOnceWithItsReason) {
     const IndexRows rows = PatternRows(6, 4);
     const std::vector<Damage> cases = {
-        {"short", {.rows = rows}, 100, PictureFault::NotThisKind, "it holds 100 bytes, fewer than the 128"},
-        {"maker", {.rows = rows, .manufacturer = 0x42}, 0, PictureFault::NotThisKind, "its first byte is 0x42"},
-        {"version", {.rows = rows, .version = 3}, 0, PictureFault::Unsupported, "it is of version 3"},
-        {"encoding", {.rows = rows, .encoding = 0}, 0, PictureFault::Unsupported, "its encoding is 0"},
-        {"depth", {.rows = rows, .bitsPerPixel = 4}, 0, PictureFault::Unsupported, "its pixels are 4 bits deep"},
-        {"planes", {.rows = rows, .planes = 3}, 0, PictureFault::Unsupported, "it has 3 colour planes"},
-        {"corners", {.rows = rows, .xmin = 9, .xmax = 8}, 0, PictureFault::Damaged, "enclose no pixels"},
+        {"short", {.rows = rows}, 100, FaultKind::NotThisKind, "it holds 100 bytes, fewer than the 128"},
+        {"maker", {.rows = rows, .manufacturer = 0x42}, 0, FaultKind::NotThisKind, "its first byte is 0x42"},
+        {"version", {.rows = rows, .version = 3}, 0, FaultKind::Unsupported, "it is of version 3"},
+        {"encoding", {.rows = rows, .encoding = 0}, 0, FaultKind::Unsupported, "its encoding is 0"},
+        {"depth", {.rows = rows, .bitsPerPixel = 4}, 0, FaultKind::Unsupported, "its pixels are 4 bits deep"},
+        {"planes", {.rows = rows, .planes = 3}, 0, FaultKind::Unsupported, "it has 3 colour planes"},
+        {"corners", {.rows = rows, .xmin = 9, .xmax = 8}, 0, FaultKind::Damaged, "enclose no pixels"},
         {"size",
          {.rows = rows, .xmax = 65535, .ymax = 65535},
          0,
-         PictureFault::Damaged,
+         FaultKind::Damaged,
          "its 65536 x 65536 pixels cannot come from its"},
-        {"line", {.rows = rows}, 0, PictureFault::Damaged, "pixels cannot come from"},
-        {"rle", {.rows = rows}, 128 + 2 * 6, PictureFault::Damaged, "its pixel data ends in row 3 of 4"},
-        {"palette", {.rows = rows, .palette = test::RampRgb()}, 0, PictureFault::Damaged, "holds 400 of the 768 bytes"},
+        {"line", {.rows = rows}, 0, FaultKind::Damaged, "pixels cannot come from"},
+        {"rle", {.rows = rows}, 128 + 2 * 6, FaultKind::Damaged, "its pixel data ends in row 3 of 4"},
+        {"palette", {.rows = rows, .palette = test::RampRgb()}, 0, FaultKind::Damaged, "holds 400 of the 768 bytes"},
     };
     for (const Damage& c : cases) {
         Bytes bytes = BuildPcx(c.layout);
@@ -157,12 +158,19 @@ TEST(PcxImageTest, EveryHeaderOrDataProblemIsReportedOnceWithItsReason) {
         if (cut) bytes.resize(cut);
         ScopedRecordingMessageBoxes boxes;
         const PcxImage image(bytes, "data\\global\\ui\\x.pcx");
-        EXPECT_EQ(image.Problem().fault, c.fault) << c.name;
-        EXPECT_NE(image.Problem().reason.find(c.reason), std::string::npos) << c.name << ": " << image.Problem().reason;
-        ASSERT_EQ(boxes->Shown().size(), 1u) << c.name;
-        EXPECT_EQ(boxes->Shown()[0].caption, "Error");
-        EXPECT_NE(boxes->Shown()[0].text.find("data\\global\\ui\\x.pcx"), std::string::npos) << c.name;
-        EXPECT_NE(boxes->Shown()[0].text.find(c.reason), std::string::npos) << c.name;
+        ASSERT_TRUE(image.Problem()) << c.name;
+        EXPECT_EQ(image.Problem()->kind, c.fault) << c.name;
+        EXPECT_NE(image.Problem()->detail.find(c.reason), std::string::npos) << c.name << ": " << image.Problem()->detail;
+        // The reader shows nothing; the fault names the file and the format,
+        // and the desktop's box for it says both with the reason.
+        EXPECT_TRUE(boxes->Shown().empty()) << c.name;
+        EXPECT_EQ(image.Problem()->file, "data\\global\\ui\\x.pcx");
+        EXPECT_EQ(image.Problem()->format, "PCX");
+        const FaultBox box = DesktopMessageFor(*image.Problem());
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+        EXPECT_NE(box.text.find("data\\global\\ui\\x.pcx"), std::string::npos) << c.name;
+        EXPECT_NE(box.text.find(c.reason), std::string::npos) << c.name;
     }
 }
 
