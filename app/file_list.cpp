@@ -100,19 +100,23 @@ void ScanListText(std::span<const std::uint8_t> text, const std::function<void(s
     std::string line;
     line.reserve(MaxListNameLength + 1);
     bool tooLong = false;
+    bool cutShort = false;
     const std::uint64_t size = text.size();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<char>(text[i]);
-        if (byte == '\0') return;
-        if (byte == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (byte == '\r' || byte == '\n') {
+            if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             if (!line.empty() && !tooLong) onLine(line);
             line.clear();
             tooLong = false;
+            cutShort = false;
             onLineEnd(static_cast<int>((i + 1) * std::uint64_t{100} / size));
             continue;
         }
-        if (byte == ' ' && line.empty()) continue;
+        // The installer's lists hold a line with a NUL in it; the lines
+        // after it are still names.
+        if (byte == '\0') cutShort = true;
+        if (cutShort || (byte == ' ' && line.empty())) continue;
         if (line.size() < MaxListNameLength) line += byte;
         else tooLong = true;
     }

@@ -18,9 +18,9 @@ inline constexpr std::size_t MaxListNameLength = 259;
 // Templates 1639 ("Loading list") and 129 ("Filter Extentions").
 void RegisterFileListResources();
 
-// Reads a list text: a CR ends a line and an LF right after it belongs to
-// that line end; blanks before a line's first character are dropped; a NUL
-// ends the text; what follows the last CR is no line. Every non-empty line
+// Reads a list text: CR LF, LF or CR ends a line; blanks before a line's
+// first character are dropped; a NUL ends the name of its line (the rest of
+// that line is passed over); what follows the last line end is no line. Every non-empty line
 // goes to onLine, except one longer than MaxListNameLength, which is
 // skipped whole. At every line end, empty or not, onLineEnd gets the bytes
 // scanned so far (the line end included) × 100 / the text's size.

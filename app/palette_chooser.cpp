@@ -57,7 +57,6 @@ void MainWindow::BuildPaletteFileLists() {
         const MemBlock text(LoadGameFile("(listfile)", &size, slot, 0));
         if (!text) continue;
         ListFileRules rules;
-        rules.lineFeedEndsLine = true;
         rules.acceptUnterminatedLastLine = true;
         for (const std::string& path : SplitListFile({text.get(), size}, rules)) {
             if (path.size() > LongestPath) continue;

@@ -32,16 +32,25 @@ struct LineCounts {
     std::uint32_t end = 0;
 };
 
+// Tables come with CR LF from the game, LF alone from Linux editors and mod
+// repositories, and now and then a lone CR: each ends a line.
+bool IsLineEnd(std::uint8_t byte) { return byte == CarriageReturn || byte == LineFeed; }
+
+// The bytes of the line end at pos: 2 for CR LF, else 1.
+std::uint32_t LineEndLength(const std::uint8_t* bytes, std::uint32_t pos, std::uint32_t size) {
+    return bytes[pos] == CarriageReturn && pos + 1 < size && bytes[pos + 1] == LineFeed ? 2 : 1;
+}
+
 LineCounts CountLines(const std::uint8_t* bytes, std::uint32_t size) {
     LineCounts counts;
     std::uint32_t tabs = 0;
     for (std::uint32_t pos = 0; pos < size; ++pos) {
-        if (bytes[pos] == CarriageReturn) {
+        if (IsLineEnd(bytes[pos])) {
             ++counts.rows;
             counts.widestLine = std::max(counts.widestLine, tabs + 1);
             counts.cells += tabs + 1;
             tabs = 0;
-            if (pos + 1 < size && bytes[pos + 1] == LineFeed) ++pos;
+            pos += LineEndLength(bytes, pos, size) - 1;
             counts.end = pos + 1;
         } else if (bytes[pos] == Tab) {
             ++tabs;
@@ -88,14 +97,14 @@ TextTable TextTable::FromBytes(std::string_view path, MemBlock data, std::uint32
     std::uint32_t cellCount = 0;
     std::uint32_t cellStart = 0;
     std::uint32_t pos = 0;
-    // Moves pos past the line end at pos (and a line feed right after it).
+    // Moves pos past the line end at pos (CR LF, LF or CR).
     auto passLineEnd = [&] {
-        bytes[pos++] = 0;
-        if (pos < counts.end && bytes[pos] == LineFeed) bytes[pos++] = 0;
+        const std::uint32_t length = LineEndLength(bytes, pos, counts.end);
+        for (std::uint32_t i = 0; i < length; ++i) bytes[pos++] = 0;
         cellStart = pos;
     };
     while (pos < counts.end) {
-        if (bytes[pos] == CarriageReturn) {
+        if (IsLineEnd(bytes[pos])) {
             table.cells[cellCount++] = text + cellStart;
             passLineEnd();
             table.rowStarts[++row] = cellCount;
@@ -107,7 +116,7 @@ TextTable TextTable::FromBytes(std::string_view path, MemBlock data, std::uint32
                 // row and starts again at column 0.
                 cellCount = table.rowStarts[row];
                 // Every line before counts.end has its line end.
-                while (bytes[pos] != CarriageReturn) ++pos;
+                while (!IsLineEnd(bytes[pos])) ++pos;
                 passLineEnd();
                 continue;
             }
@@ -158,10 +167,28 @@ int TextTable::GetInt(std::string_view columnName) const {
     return text ? ParseTableInt(text) : 0;
 }
 
+std::optional<Fault> NoDataRowsFault(const TextTable& table) {
+    if (table.rowCount > 1) return std::nullopt;
+    return Fault{.kind = FaultKind::Damaged,
+                 .format = "table",
+                 .file = std::string(table.path),
+                 .detail = table.rowCount == 1 ? "it has a header line and no data rows" : "it has no lines",
+                 .severity = FaultSeverity::Warning};
+}
+
 TextTable LoadTextTable(std::string_view gamePath) {
     std::uint32_t size = 0;
     MemBlock data(LoadGameFile(gamePath, &size, AnySlot, 0));
     return TextTable::FromBytes(gamePath, std::move(data), size);
+}
+
+TextTable LoadTextTable(const GameFileSource& files, std::string_view gamePath) {
+    const Result<std::vector<std::uint8_t>> bytes = files.Fetch(gamePath);
+    if (!bytes || bytes->size() > UINT32_MAX) return TextTable::FromBytes(gamePath, MemBlock(), 0);
+    MemBlock data = AllocBlock(bytes->size());
+    if (!data) return TextTable::FromBytes(gamePath, MemBlock(), 0);
+    std::copy(bytes->begin(), bytes->end(), data.get());
+    return TextTable::FromBytes(gamePath, std::move(data), static_cast<std::uint32_t>(bytes->size()));
 }
 
 }  // namespace kq

@@ -1,12 +1,15 @@
 #pragma once
-// A tab-separated game table (".txt" of data\global\excel): lines end with a
-// carriage return, optionally followed by a line feed; cells are separated by
-// tabs; the first line names the columns. A cursor selects the current row and
-// cells are asked for by column name.
+// A tab-separated game table (".txt" of data\global\excel): a line ends with
+// CR LF, LF or CR; cells are separated by tabs; the first line names the
+// columns. A cursor selects the current row and cells are asked for by
+// column name.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "archive/game_file_source.h"
+#include "platform/fault.h"
 #include "platform/memory.h"
 
 namespace kq {
@@ -57,6 +60,12 @@ struct TextTable : Counted {
 // Reads the table through LoadGameFile (local folder first when enabled, then
 // any archive). A file that cannot be loaded gives an empty table.
 TextTable LoadTextTable(std::string_view gamePath);
+// The same through a source of game files; the path must outlive the table.
+TextTable LoadTextTable(const GameFileSource& files, std::string_view gamePath);
+
+// A warning naming the table's file when it reads as no data rows (a
+// header alone, or no line end at all); nullopt when it has rows.
+std::optional<Fault> NoDataRowsFault(const TextTable& table);
 
 // The decimal value at the start of `text` as GetInt reads it; overflow wraps.
 int ParseTableInt(const char* text);

@@ -13,6 +13,8 @@
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 #include "platform/ascii_case.h"
+#include "platform/fault_text.h"
+#include "platform/game_paths.h"
 #include "sprites/cof_component_files.h"
 #include "sprites/cof_file.h"
 #include "sprites/color_maps.h"
@@ -157,10 +159,11 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
         AddArchiveNames(line.source, names);
         if (line.source.local) {
             // The mod folder's files of the token too, as the local list holds them.
+            // Mod folders made on Windows mix cases: the folder is found as
+            // every game path of the mod folder is, without regard to case.
             CofFile probe(gamePath, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-            std::string folder = probe.Root() + "/" + probe.Token();
-            std::replace(folder.begin(), folder.end(), '\\', '/');
-            AddLocalNames(folder, CofComponentPrefix(probe), names);
+            if (const auto folder = ResolveExisting("", GamePathToRelative(probe.Root() + "\\" + probe.Token())))
+                AddLocalNames(*folder, CofComponentPrefix(probe), names);
         }
     }
     names = SortedNames(std::move(names));
@@ -185,9 +188,14 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
     if (!line.render) {
         PrintInfo(cof, files, chosen, direction);
         if (std::fflush(stdout) != 0) return StatusFailed;
-        return cof.Damage().empty() ? StatusOk : StatusFailed;
+        if (!cof.Damage().empty()) return StatusFailed;
     }
     if (!cof.Composable()) return StatusFailed;  // reported on stderr
+    if (const auto none = NoComponentFault(cof)) {
+        std::fprintf(stderr, "%s\n", CommandLineFaultLine(std::string(CommandName), *none).c_str());
+        return ExitStatusFor(*none);
+    }
+    if (!line.render) return StatusOk;
     const CofBox& box = cof.Bounds();
     if (box.Empty()) {
         Complain(name + " draws nothing in direction " + std::to_string(direction) +

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/locator_file_source.h"
 #include "cli/level_commands.h"
 #include "level/ds1_file.h"
 #include "level/level_state.h"
 #include "level/level_tables.h"
 #include "platform/ascii_case.h"
+#include "platform/fault_text.h"
 
 namespace kq::cli {
 
@@ -32,9 +34,13 @@ int LayerKinds(const std::string& layers) {
     return kinds;
 }
 
-int Run(const SpriteCommandLine& line, const SpriteSource& source, int levelType, int mask, bool maskGiven,
-        int kinds) {
-    LevelTables tables(source);
+void Warn(const std::optional<Fault>& fault) {
+    if (fault) std::fprintf(stderr, "%s\n", CommandLineFaultLine(std::string(CommandName), *fault).c_str());
+}
+
+int Run(const SpriteCommandLine& line, const SpriteSource& source, std::optional<int> levelTypeGiven, int mask,
+        bool maskGiven, int kinds) {
+    LevelTables tables(CommandName, source);
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int status = source.Read(CommandName, bytes, name); status != StatusOk) return status;
@@ -42,11 +48,20 @@ int Run(const SpriteCommandLine& line, const SpriteSource& source, int levelType
     Ds1File map(name, bytes);
     if (map.Columns() == 0) return StatusFailed;  // reported on stderr
     // The tile files as the viewer chooses them: the preset naming the map
-    // gives the mask, the level type comes from the command line or is 1.
+    // gives the mask and, through its level, the level type; --level-type
+    // overrides that.
     PresetChoice choice;
     if (LevelPresetTable) choice = FindPreset(*LevelPresetTable, name);
-    map.LoadLevelTiles(levelType, maskGiven ? mask : choice.dt1Mask);
+    const int levelType = levelTypeGiven ? *levelTypeGiven
+                                         : ChooseLevelType(LevelTypeTable.get(), LevelsTable.get(), choice,
+                                                           map.ListedFiles(), 1);
+    map.LoadLevelTiles(levelType, maskGiven ? mask : choice.dt1Mask, LocatorFileSource());
+    Warn(map.MissingFilesFault());
     if (line.render) {
+        if (const auto nothing = map.NoTileFoundFault()) {
+            Warn(nothing);
+            return ExitStatusFor(*nothing);
+        }
         if (int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
         const TileClip box = map.MapBounds(kinds);
         const std::int64_t width = std::max<std::int64_t>(box.right - box.left, 1);
@@ -90,8 +105,10 @@ int RunDs1(const Arguments& args) {
     int status = StatusOk;
     const auto line = ParseSpriteCommandLine(CommandName, args, status, {"--layers", "--level-type", "--mask"});
     if (!line) return status;
-    const auto levelType = ExtraNumber(CommandName, *line, "--level-type", 0, CurrentLevelType, status);
+    const auto levelType = ExtraNumber(CommandName, *line, "--level-type", 0, 0, status);
     if (!levelType) return status;
+    const std::optional<int> levelTypeGiven =
+        ExtraText(*line, "--level-type") ? std::optional<int>(static_cast<int>(*levelType)) : std::nullopt;
     const auto mask = ExtraNumber(CommandName, *line, "--mask", -1, -1, status);
     if (!mask || *mask > 0xFFFFFFFFL) return mask ? UsageError(CommandName, "--mask takes 32 bits") : status;
     const auto layers = ExtraText(*line, "--layers");
@@ -99,7 +116,7 @@ int RunDs1(const Arguments& args) {
     if (kinds < 0) return UsageError(CommandName, "--layers takes floor, wall, roof and shadow");
     const auto source = OpenSpriteSource(CommandName, line->source, status);
     if (!source) return status;
-    return Run(*line, *source, static_cast<int>(*levelType), static_cast<int>(static_cast<std::uint32_t>(*mask)),
+    return Run(*line, *source, levelTypeGiven, static_cast<int>(static_cast<std::uint32_t>(*mask)),
                ExtraText(*line, "--mask").has_value(), kinds);
 }
 

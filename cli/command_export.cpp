@@ -84,6 +84,11 @@ std::optional<CommandLine> Parse(const Arguments& args, int& status) {
                 line.game.gameDir = std::string(args[++i]);
         } else if (a == "--local") {
             line.game.local = true;
+        } else if (a == "--mod") {
+            const auto text = value(i, "a folder");
+            if (!text) return std::nullopt;
+            line.game.modDir = std::string(*text);
+            line.game.local = true;
         } else if (a == "--variant") {
             const auto text = value(i, "CC=VARIANT");
             if (!text) return std::nullopt;
@@ -161,7 +166,7 @@ std::optional<CommandLine> Parse(const Arguments& args, int& status) {
         return std::nullopt;
     }
     if (line.game.local && !line.game.game) {
-        status = Fail("--local goes with --game");
+        status = Fail(line.game.modDir.empty() ? "--local goes with --game" : "--mod goes with --game here");
         return std::nullopt;
     }
     if (!line.colors.index.empty() && !line.colors.shift.empty()) {
@@ -171,6 +176,13 @@ std::optional<CommandLine> Parse(const Arguments& args, int& status) {
     if (line.target.empty() == line.folder.empty()) {
         status = Fail("give either -o TARGET or -C DIR");
         return std::nullopt;
+    }
+    if (!line.game.modDir.empty()) {
+        // The mod folder becomes the working directory; the targets stay where they were meant.
+        line.target = PathFromHere(line.target);
+        line.folder = PathFromHere(line.folder);
+        for (std::string* path : {&line.colors.palette, &line.colors.index, &line.colors.shift, &line.colors.pl2})
+            if (std::error_code error; !path->empty() && std::filesystem::exists(*path, error)) *path = PathFromHere(*path);
     }
     return line;
 }
@@ -263,7 +275,7 @@ int RunExport(const Arguments& args) {
             if (!listRead) {
                 CountedVector<std::uint8_t> list;
                 if (archive->Read("(listfile)", list) == OpenedArchive::ReadResult::Ok)
-                    listed = SplitListFile(list, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true});
+                    listed = SplitListFile(list, {.acceptUnterminatedLastLine = true});
                 listRead = true;
             }
             std::vector<std::string> matched;
@@ -312,6 +324,8 @@ int RunExport(const Arguments& args) {
             return t.name.size() >= 4 && EqualNoCase(std::string_view(t.name).substr(t.name.size() - 4), ".cof");
         })) {
         AddArchiveNames(sourceArgs, cofNames);
+        // With --local the mod folder's components too, as quillet cof finds them.
+        if (sourceArgs.local) AddLocalNames(cofNames);
         std::stable_sort(cofNames.begin(), cofNames.end(),
                          [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
     }

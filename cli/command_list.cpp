@@ -66,7 +66,7 @@ int RunList(const Arguments& args) {
     // Names are game paths and compare without regard to case: each is
     // printed once. The names are written out in one piece at the end.
     const std::vector<std::string> names =
-        SplitListFile(listBytes, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true});
+        SplitListFile(listBytes, {.acceptUnterminatedLastLine = true});
     std::unordered_set<std::string_view, HashNoCase, EqualToNoCase> seen(names.size() + 3);
     std::string out;
     const auto print = [&out](std::string_view name) {

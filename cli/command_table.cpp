@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/text_table.h"
 #include "cli/open_archive.h"
+#include "cli/sprite_command_line.h"
 #include "cli/quillet.h"
+#include "platform/fault_text.h"
 
 namespace kq::cli {
 
@@ -38,11 +41,22 @@ void PrintAligned(const TextTable& table) {
 }  // namespace
 
 int RunTable(const Arguments& args) {
-    std::vector<std::string_view> positional;
+    SourceArgs source;
     std::optional<int> row;
     std::optional<std::string> column;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--row" || args[i] == "--column") {
+        if (args[i] == "--game" || args[i].starts_with("--game=")) {
+            source.game = true;
+            if (args[i].starts_with("--game=")) source.gameDir = std::string(args[i].substr(7));
+            else if (i + 1 < args.size() && !args[i + 1].starts_with("-") && std::filesystem::is_directory(args[i + 1]))
+                source.gameDir = std::string(args[++i]);
+        } else if (args[i] == "--local") {
+            source.local = true;
+        } else if (args[i] == "--mod") {
+            if (i + 1 == args.size()) return UsageError("table", "--mod needs a folder");
+            source.modDir = std::string(args[++i]);
+            source.local = true;
+        } else if (args[i] == "--row" || args[i] == "--column") {
             if (i + 1 == args.size()) return UsageError("table", std::string(args[i]) + " needs a value");
             std::string_view value = args[++i];
             if (args[i - 1] == "--column") {
@@ -54,25 +68,30 @@ int RunTable(const Arguments& args) {
             if (ec != std::errc() || end != value.data() + value.size() || n < 0)
                 return UsageError("table", "--row needs a row number from 0");
             row = n;
+        } else if (args[i].starts_with("-")) {
+            return UsageError("table", "unknown option " + std::string(args[i]));
         } else {
-            positional.push_back(args[i]);
+            source.names.push_back(args[i]);
         }
     }
-    if (positional.size() != 2) return UsageError("table", "expected ARCHIVE NAME");
+    const bool oneName = source.game || !source.modDir.empty();
+    if (source.local && !oneName) return UsageError("table", "--local goes with --game or --mod");
+    if (source.names.empty() || source.names.size() > (oneName ? 1u : 2u))
+        return UsageError("table", "expected FILE, ARCHIVE NAME, --game [DIR] NAME or --mod DIR NAME");
 
-    auto archive = OpenedArchive::Open(std::string(positional[0]));
-    if (!archive) return StatusFailed;
     CountedVector<std::uint8_t> bytes;
-    if (int status = archive->ReadFor("table", positional[1], bytes); status != StatusOk) return status;
+    std::string name;
+    if (int status = ReadSprite("table", source, bytes, name); status != StatusOk) return status;
     // Text tables hold no NUL bytes; a file that does is of another kind.
     if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) {
-        std::fprintf(stderr, "quillet table: %.*s is not a text table (it holds NUL bytes)\n",
-                     static_cast<int>(positional[1].size()), positional[1].data());
+        std::fprintf(stderr, "quillet table: %s is not a text table (it holds NUL bytes)\n", name.c_str());
         return StatusFailed;
     }
     MemBlock data = AllocBlock(bytes.size());
     std::copy(bytes.begin(), bytes.end(), data.get());
-    TextTable table = TextTable::FromBytes(positional[1], std::move(data), static_cast<std::uint32_t>(bytes.size()));
+    TextTable table = TextTable::FromBytes(name, std::move(data), static_cast<std::uint32_t>(bytes.size()));
+    if (const auto empty = NoDataRowsFault(table))
+        std::fprintf(stderr, "%s\n", CommandLineFaultLine("table", *empty).c_str());
 
     int columnIndex = -1;
     if (column) {

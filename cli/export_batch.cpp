@@ -1,5 +1,7 @@
 #include "cli/export_batch.h"
 
+#include "platform/fault_text.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +20,7 @@
 #include "export/export_frames.h"
 #include "export/png_exporters.h"
 #include "platform/ascii_case.h"
+#include "platform/fault_text.h"
 #include "platform/message_box.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette_files.h"
@@ -173,6 +176,11 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
         variants[ComponentOfCode(std::string_view(choice).substr(0, 2))] = choice.substr(3);
     cof.LoadComponents(variants);
     if ((CurrentLog && CurrentLog->errors > 0) || !cof.Composable()) return false;
+    // Nothing to draw is no picture to write.
+    if (const auto none = NoComponentFault(cof)) {
+        ShowMessage(DescribeFault(*none), "Error");
+        return false;
+    }
     std::vector<int> directions;
     if (request.allDirections)
         for (int d = 0; d < cof.GetDirectionCount(); ++d) directions.push_back(d);

@@ -3,7 +3,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "archive/locator_file_source.h"
 #include "archive/text_table.h"
+#include "level/level_tables.h"
+#include "platform/fault_text.h"
 #include "level/level_state.h"
 #include "platform/ascii_case.h"
 
@@ -37,15 +40,12 @@ bool IsOfKind(std::string_view command, const std::string& name, std::string_vie
     return false;
 }
 
-LevelTables::LevelTables(const SpriteSource& source) {
+LevelTables::LevelTables(std::string_view command, const SpriteSource& source) {
     if (!source.HasArchives()) return;
-    LevelPresetTable = std::make_unique<TextTable>(LoadTextTable("data\\global\\excel\\lvlprest.txt"));
-    LevelTypeTable = std::make_unique<TextTable>(LoadTextTable("data\\global\\excel\\lvltypes.txt"));
+    for (const Fault& warning : LoadLevelTables(LocatorFileSource()))
+        std::fprintf(stderr, "%s\n", CommandLineFaultLine(std::string(command), warning).c_str());
 }
 
-LevelTables::~LevelTables() {
-    LevelTypeTable.reset();
-    LevelPresetTable.reset();
-}
+LevelTables::~LevelTables() { ReleaseLevelTables(); }
 
 }  // namespace kq::cli

@@ -20,11 +20,12 @@ std::optional<std::string_view> ExtraText(const SpriteCommandLine& line, std::st
 // False (reported) when the name does not end in the command's extension.
 bool IsOfKind(std::string_view command, const std::string& name, std::string_view ending, const char* what);
 
-// The level tables of the open archives for the object's lifetime (none
-// without archives).
+// The level tables of the open archives (and the mod folder with --local)
+// for the object's lifetime (none without them); a table that reads as no
+// data rows is reported under the command's name.
 class LevelTables {
 public:
-    explicit LevelTables(const SpriteSource& source);
+    LevelTables(std::string_view command, const SpriteSource& source);
     ~LevelTables();
     LevelTables(const LevelTables&) = delete;
     LevelTables& operator=(const LevelTables&) = delete;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "archive/archive_set.h"
 #include "archive/list_file.h"
 #include "archive/locator.h"
@@ -198,7 +200,32 @@ bool WritePictureFile(const std::string& path, const DibBitmap& picture) {
     return !bytes.empty() && writer.Open(path) && writer.Write(bytes) && writer.Commit();
 }
 
+// --mod makes the mod folder the working directory: local files named on
+// the command line keep meaning what they meant from where it was given.
+void KeepPathsAcrossModFolder(SpriteCommandLine& line) {
+    line.options.output = PathFromHere(line.options.output);
+    for (std::string* path : {&line.colors.palette, &line.colors.index, &line.colors.shift, &line.colors.pl2}) {
+        std::error_code error;
+        if (!path->empty() && std::filesystem::exists(*path, error)) *path = PathFromHere(*path);
+    }
+}
+
 }  // namespace
+
+std::string PathFromHere(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+bool UseModFolder(std::string_view command, const std::string& folder, int& status) {
+    // Game paths resolve below the working directory, as in the desktop program.
+    if (IsFolder(folder) && ::chdir(folder.c_str()) == 0) return true;
+    Report(command, "--mod " + folder + ": no such folder");
+    status = StatusFailed;
+    return false;
+}
 
 std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command, const Arguments& args, int& status,
                                                         std::initializer_list<std::string_view> extraOptions) {
@@ -220,6 +247,12 @@ std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command
             continue;
         }
         if (arg == "--local") {
+            line.source.local = true;
+            continue;
+        }
+        if (arg == "--mod" || arg.starts_with("--mod=")) {
+            if (arg == "--mod" && i + 1 == args.size()) return fail("--mod needs a folder");
+            line.source.modDir = arg == "--mod" ? std::string(args[++i]) : std::string(arg.substr(6));
             line.source.local = true;
             continue;
         }
@@ -265,10 +298,13 @@ std::optional<SpriteCommandLine> ParseSpriteCommandLine(std::string_view command
     }
     if (!line.colors.index.empty() && !line.colors.shift.empty())
         return fail("--index and --shift exclude each other, as in the palette chooser");
-    if (line.source.local && !line.source.game) return fail("--local goes with --game");
+    if (line.source.local && !line.source.game && line.source.modDir.empty())
+        return fail("--local goes with --game or --mod");
     if (line.source.game && line.source.names.size() != 1) return fail("expected --game [DIR] NAME");
+    if (!line.source.modDir.empty() && line.source.names.size() != 1) return fail("expected --mod DIR NAME");
     if (line.source.names.empty() || line.source.names.size() > 2)
         return fail("expected FILE, ARCHIVE NAME or --game [DIR] NAME");
+    if (!line.source.modDir.empty()) KeepPathsAcrossModFolder(line);
     if (line.render && line.options.output.empty()) return fail("render needs -o OUT.ppm or -o OUT.png");
     if (line.render && !IsPictureName(line.options.output))
         return fail("-o " + line.options.output + ": the picture is written as PPM (OUT.ppm) or PNG (OUT.png)");
@@ -290,6 +326,12 @@ SpriteSource::~SpriteSource() {
 std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const SourceArgs& args, int& status) {
     SpriteSource source;
     source.args_ = args;
+    if (!args.modDir.empty() && !UseModFolder(command, args.modDir, status)) return std::nullopt;
+    if (!args.game && !args.modDir.empty()) {
+        UseLocalFiles = 1;
+        source.ownsLocalSwitch_ = true;
+        return source;
+    }
     if (!args.game) {
         if (args.names.size() == 2) {
             auto archive = OpenedArchive::Open(std::string(args.names[0]));
@@ -332,21 +374,22 @@ std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const Sou
 }
 
 int SpriteSource::Read(std::string_view command, CountedVector<std::uint8_t>& bytes, std::string& name) const {
-    if (!args_.game && args_.names.size() == 1) {
+    if (!args_.game && args_.modDir.empty() && args_.names.size() == 1) {
         name = std::string(args_.names[0]);
         auto read = ReadLocal(command, name, "file");
         if (!read) return StatusFailed;
         bytes = std::move(*read);
         return StatusOk;
     }
-    if (!args_.game) {
+    if (!args_.game && args_.modDir.empty()) {
         name = std::string(args_.names[1]);
         return archives_.front().ReadFor(command, GamePathOf(name), bytes);
     }
     name = GamePathOf(args_.names[0]);
     if (GameFileExists(name, AnySlot, 0) != 1) {
-        Report(command, name + (args_.local ? " is neither in the mod folder nor in the game's archives"
-                                            : " is not in the game's archives"));
+        Report(command, name + (!args_.game  ? " is not in the mod folder"
+                                : args_.local ? " is neither in the mod folder nor in the game's archives"
+                                              : " is not in the game's archives"));
         return StatusNotInArchive;
     }
     LoadedFile file = ReadGameFile(name);
@@ -458,7 +501,7 @@ void AddArchiveNames(const SourceArgs& args, std::vector<std::string>& names) {
         std::uint32_t size = 0;
         MemBlock list{LoadGameFile("(listfile)", &size, slot, 1)};
         if (!list) continue;
-        std::vector<std::string> split = SplitListFile({list.get(), size}, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true});
+        std::vector<std::string> split = SplitListFile({list.get(), size}, {.acceptUnterminatedLastLine = true});
         names.insert(names.end(), split.begin(), split.end());
     }
 }

@@ -13,6 +13,8 @@
 //                            finds, QUILLET_GAME_DIR or Wine's registry)
 //   --local                  with --game: the mod folder (the working
 //                            directory) first, as "Use Local Files"
+//   --mod DIR                the mod folder is DIR (implies --local); without
+//                            --game, NAME is a game path in the mod folder alone
 //   --palette actN|PATH      a pal.dat: act N's, a game path, or a local file
 //   --index PATH [--map N]   a colour-map file, map N (from 1, as the palette
 //   --shift PATH [--map N]   chooser's number box shows it; default 1)
@@ -53,6 +55,7 @@ struct SourceArgs {
     bool game = false;
     std::string gameDir;  // empty: the folder the desktop program finds
     bool local = false;
+    std::string modDir;  // --mod DIR; empty: the working directory
 };
 
 struct ColorArgs {
@@ -99,8 +102,9 @@ public:
 
     // The named file's bytes and the name to report it by; the exit status.
     int Read(std::string_view command, CountedVector<std::uint8_t>& bytes, std::string& name) const;
-    // Whether game paths can be read (an archive or the game folder is open).
-    bool HasArchives() const { return !archives_.empty(); }
+    // Whether game paths can be read (an archive or the game folder is
+    // open, or a mod folder was named).
+    bool HasArchives() const { return !archives_.empty() || !args_.modDir.empty(); }
 
 private:
     friend std::optional<SpriteSource> OpenSpriteSource(std::string_view, const SourceArgs&, int&);
@@ -108,6 +112,14 @@ private:
     std::vector<OpenedArchive> archives_;
     bool ownsLocalSwitch_ = false;
 };
+
+// The path as an absolute one, so that it keeps its meaning when the
+// working directory changes; empty stays empty.
+std::string PathFromHere(const std::string& path);
+
+// Makes `folder` the mod folder (the working directory); false, reported
+// with the status set, when it is no folder.
+bool UseModFolder(std::string_view command, const std::string& folder, int& status);
 
 // Opens what the source names: the archive, or the game folder's archives
 // into the game's slots (d2data.mpq and d2char.mpq must open). Reports and

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "archive/locator.h"
+#include "archive/locator_file_source.h"
 #include "level/level_state.h"
 #include "level/level_tables.h"
 #include "platform/byte_reader.h"
@@ -95,9 +96,11 @@ void Ds1File::Parse() {
         if (names < 0 || static_cast<std::size_t>(names) > in.Remaining()) {
             return Refuse("a file name count of " + std::to_string(names) + " is more than the file holds");
         }
-        for (std::int32_t n = 0; n < names && in.Ok(); ++n)
-            while (in.Ok() && in.U8() != 0) {
-            }
+        for (std::int32_t n = 0; n < names && in.Ok(); ++n) {
+            std::string name;
+            for (std::uint8_t c; in.Ok() && (c = in.U8()) != 0;) name += static_cast<char>(c);
+            if (in.Ok()) listedFiles_.push_back(std::move(name));
+        }
     }
     if (version_ >= 9 && version_ <= 13) in.Skip(8);
     wallLayerCount_ = version_ >= 4 ? in.I32() : 1;
@@ -153,10 +156,13 @@ void Ds1File::SetTileFiles(std::vector<std::unique_ptr<Dt1File>> files) {
     BuildCellDrawLists();
 }
 
-void Ds1File::LoadLevelTiles(int levelType, int dt1Mask) {
+void Ds1File::LoadLevelTiles(int levelType, int dt1Mask) { LoadLevelTiles(levelType, dt1Mask, LocatorFileSource()); }
+
+void Ds1File::LoadLevelTiles(int levelType, int dt1Mask, const GameFileSource& source) {
     levelType_ = levelType;
     dt1Mask_ = dt1Mask;
     missingFiles_ = 0;
+    missingFilePaths_.clear();
     cellDrawLists_.clear();
     StartProgress(2 * Ds1TileSlots);
     for (auto& slot : dt1Files_) {
@@ -169,7 +175,13 @@ void Ds1File::LoadLevelTiles(int levelType, int dt1Mask) {
     for (std::size_t i = 0; i < dt1Files_.size(); ++i) {
         StepProgress();
         if (files[i].empty()) continue;
-        dt1Files_[i] = std::make_unique<Dt1File>(files[i], &floorIndex_);
+        const Result<std::vector<std::uint8_t>> bytes = source.Fetch(files[i]);
+        if (bytes) {
+            dt1Files_[i] = std::make_unique<Dt1File>(files[i], *bytes, &floorIndex_);
+        } else {
+            dt1Files_[i] = Dt1File::NotFound(files[i]);
+            missingFilePaths_.push_back(files[i]);
+        }
         if (!dt1Files_[i]->Loaded()) ++missingFiles_;
     }
     BuildCellDrawLists();
@@ -264,6 +276,29 @@ void Ds1File::BuildCellDrawLists() {
             }
         }
     }
+}
+
+std::optional<Fault> Ds1File::MissingFilesFault() const {
+    if (missingFilePaths_.empty()) return std::nullopt;
+    std::string names;
+    for (const std::string& name : missingFilePaths_) names += (names.empty() ? "" : ", ") + name;
+    // The sentence names the missing files itself: "MAP: tile files not found: A, B".
+    return Fault{.kind = FaultKind::BadInput,
+                 .format = "DS1",
+                 .file = path,
+                 .detail = "tile files not found: " + names,
+                 .severity = FaultSeverity::Warning};
+}
+
+std::optional<Fault> Ds1File::NoTileFoundFault() const {
+    if (missingTiles_ == 0) return std::nullopt;
+    for (const CellDrawList& list : cellDrawLists_)
+        if (!list.empty()) return std::nullopt;
+    return Fault{.kind = FaultKind::NotFound,
+                 .format = "DS1",
+                 .file = path,
+                 .detail = "no tile of the map was found in its tile files (" + std::to_string(missingTiles_) +
+                           " looked for)"};
 }
 
 std::int64_t Ds1File::CellX(int row, int column) const {

@@ -5,13 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "archive/game_file_source.h"
 #include "level/dt1_file.h"
+#include "platform/fault.h"
 #include "level/ds1_layout.h"
 #include "level/tile_drawing.h"
 
@@ -46,7 +49,10 @@ public:
     Ds1File& operator=(const Ds1File&) = delete;
 
     // The level type's files named by the mask, from LevelTypeTable, then
-    // the cell draw lists.
+    // the cell draw lists. The files come through `files`; those it does not
+    // have are kept as MissingFilePaths, without a message.
+    void LoadLevelTiles(int levelType, int dt1Mask, const GameFileSource& files);
+    // The same through the locator.
     void LoadLevelTiles(int levelType, int dt1Mask);
     // Slot i gets files[i] (those beyond 32 are dropped), then the cell draw
     // lists are built.
@@ -79,6 +85,15 @@ public:
     int MissingTiles() const { return missingTiles_; }
     // Tile files the mask asks for that could not be read.
     int MissingFiles() const { return missingFiles_; }
+    // Their game paths, in slot order.
+    const std::vector<std::string>& MissingFilePaths() const { return missingFilePaths_; }
+    // One warning naming every missing tile file; nullopt when none is.
+    std::optional<Fault> MissingFilesFault() const;
+    // An error when the map has cell entries and not one of them was found
+    // in the tile files: there is nothing to draw.
+    std::optional<Fault> NoTileFoundFault() const;
+    // The tile files the map itself lists (the editor's names, as written).
+    const std::vector<std::string>& ListedFiles() const { return listedFiles_; }
     // What was wrong with the map's own bytes; empty when sound.
     const std::string& Damage() const { return damage_; }
 
@@ -120,6 +135,8 @@ private:
     std::vector<CellDrawList> cellDrawLists_;
     int missingTiles_ = 0;
     int missingFiles_ = 0;
+    std::vector<std::string> missingFilePaths_;
+    std::vector<std::string> listedFiles_;
     std::string damage_;
 };
 

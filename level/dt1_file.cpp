@@ -67,6 +67,10 @@ Dt1File::Dt1File(std::string_view path_, std::span<const std::uint8_t> bytes, Fl
     Parse(floors);
 }
 
+std::unique_ptr<Dt1File> Dt1File::NotFound(std::string_view path) {
+    return std::unique_ptr<Dt1File>(new Dt1File(std::string(path)));
+}
+
 void Dt1File::Report(std::string fault) { damage_.push_back(std::move(fault)); }
 
 void Dt1File::ShowDamage() const {

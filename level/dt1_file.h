@@ -5,6 +5,7 @@
 // drawable. Tiles and blocks refer into the file's bytes.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ public:
     Dt1File(std::string_view path, std::span<const std::uint8_t> bytes, FloorTileIndex* floors = nullptr);
     Dt1File(const Dt1File&) = delete;
     Dt1File& operator=(const Dt1File&) = delete;
+    // A file that was looked for and not found: no bytes, no tiles, nothing
+    // shown (the map that wanted it names its missing files at once).
+    static std::unique_ptr<Dt1File> NotFound(std::string_view path);
 
     // Tiles when Version is 7 or more, else 0.
     int GetTileCount() const { return static_cast<int>(tiles_.size()); }
@@ -76,6 +80,7 @@ public:
     std::string path;
 
 private:
+    explicit Dt1File(std::string path_) : path(std::move(path_)) {}
     void Parse(FloorTileIndex* floors);
     void ParseTile(std::size_t offset, int number, FloorTileIndex* floors);
     void Report(std::string fault);

@@ -4,6 +4,7 @@ namespace kq {
 
 std::unique_ptr<TextTable> LevelPresetTable;
 std::unique_ptr<TextTable> LevelTypeTable;
+std::unique_ptr<TextTable> LevelsTable;
 int CurrentLevelType = 1;
 Hwnd ActiveProgressBar = 0;
 

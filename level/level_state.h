@@ -18,6 +18,8 @@ namespace kq {
 // null when not loaded.
 extern std::unique_ptr<TextTable> LevelPresetTable;
 extern std::unique_ptr<TextTable> LevelTypeTable;
+// "data\global\excel\levels.txt": a preset's LevelId gives its LevelType.
+extern std::unique_ptr<TextTable> LevelsTable;
 // The level type chosen last in the DS1 viewer's list; 1 at start.
 extern int CurrentLevelType;
 // The bar (control 1090) of the progress dialog open during a tile load, or 0.

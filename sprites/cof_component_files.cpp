@@ -30,4 +30,20 @@ CofComponentFiles FindCofComponentFiles(const CofFile& cof, std::span<const std:
     return found;
 }
 
+std::optional<Fault> NoComponentFault(const CofFile& cof) {
+    std::string firstMissing;
+    for (int k = 0; k < CofComponentCount; ++k) {
+        if (!cof.ComponentUsed(k)) continue;
+        if (cof.Component(k)) return std::nullopt;
+        if (firstMissing.empty()) firstMissing = cof.ComponentPath(k);
+    }
+    if (firstMissing.empty()) return std::nullopt;
+    // Not a missing name (the COF itself is there): a composite that cannot
+    // be drawn.
+    return Fault{.kind = FaultKind::Unsupported,
+                 .format = "COF",
+                 .file = cof.Path(),
+                 .detail = "none of its components was found (the first looked for: " + firstMissing + ")"};
+}
+
 }  // namespace kq

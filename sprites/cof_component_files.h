@@ -3,10 +3,12 @@
 // component the variants there are of the COF's token and mode in the weapon
 // class the COF gives that component, and the paths of those files.
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "sprites/cof_file.h"
 
 namespace kq {
@@ -26,5 +28,10 @@ std::string CofComponentPrefix(const CofFile& cof);
 // the component (letter case ignored). The COF folder ("CO..."),
 // names too short for that form and names outside the prefix are passed over.
 CofComponentFiles FindCofComponentFiles(const CofFile& cof, std::span<const std::string> names);
+
+// An error naming the COF when it has layers but not one of their
+// components was found: such a composite would draw nothing. nullopt when
+// a component is loaded or the COF has no layers.
+std::optional<Fault> NoComponentFault(const CofFile& cof);
 
 }  // namespace kq

@@ -29,11 +29,19 @@ std::span<const std::uint8_t> BmpViewer::LoadedBytes() const {
 
 void BmpViewer::Paint(DeviceContext& dc, bool, const Rect&) {
     // One direction of one frame: the lists' selections and the animation
-    // change nothing.
+    // change nothing. An 8-bit picture's indexes mean its own colour table,
+    // as a PCX's mean its palette, not the palette chosen for sprites.
+    const Palette* own = resource ? resource->GetImagePalette() : nullptr;
+    const LogicalPalette* previous = nullptr;
+    if (own) {
+        previous = dc.SelectPalette(&own->Handle());
+        dc.RealizePalette();
+    }
     DrawZoomedPreview(*this, dc, [&](DibBitmap& bitmap) {
         if (resource && resource->Picture())
             CopyPicture(*resource->Picture(), dc, bitmap, RoundToInt(PanX), RoundToInt(PanY));
     });
+    if (own) dc.SelectPalette(previous);
 }
 
 void BmpViewer::DrawFrame(DeviceContext& dc, DibBitmap& target, int, int, int x, int y) {

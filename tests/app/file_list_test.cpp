@@ -43,7 +43,7 @@ Scanned Scan(std::string_view text) {
 
 // --- reading a list text ---------------------------------------------------------
 
-TEST(ListTextTest, LinesEndAtCarriageReturnsAndTheProgressCountsEachLineEnd) {
+TEST(ListTextTest, LinesEndAtAnyLineEndAndTheProgressCountsEachLineEnd) {
     struct Case {
         const char* name;
         std::string text;
@@ -54,11 +54,13 @@ TEST(ListTextTest, LinesEndAtCarriageReturnsAndTheProgressCountsEachLineEnd) {
         // a b CR LF | CR LF | sp sp c d CR | X: line ends after 4, 6 and 11 of 12 bytes.
         {"crlf, empty line, blanks, tail", "ab\r\n\r\n  cd\rX", {"ab", "cd"}, {33, 50, 91}},
         {"a full list reaches 100", "a\\b.dc6\r\nc.txt\r\n", {"a\\b.dc6", "c.txt"}, {56, 100}},
-        {"lf only gives nothing", "a.dc6\nb.dc6\n", {}, {}},
-        {"lf inside a cr line stays", "a\nb\r", {"a\nb"}, {100}},
+        // Lists written on Linux end their lines with LF alone.
+        {"lf ends a line", "a.dc6\nb.dc6\n", {"a.dc6", "b.dc6"}, {50, 100}},
+        {"lf then cr are two line ends", "a\nb\r", {"a", "b"}, {50, 100}},
         {"cr cr lf", "a\r\r\nb\r", {"a", "b"}, {33, 66, 100}},
         {"blanks inside a name stay", "   my file.dc6 \r", {"my file.dc6 "}, {100}},
-        {"nul ends the scan", std::string("a\r\nb\0c\r\n", 8), {"a"}, {37}},
+        // A NUL ends its line's name only; the installer's patch.lst has one.
+        {"nul ends its line only", std::string("a\r\nb\0c\r\n\0\r\nd\r\n", 14), {"a", "b", "d"}, {21, 57, 78, 100}},
         {"no carriage return at all", "data\\last.dc6", {}, {}},
         {"empty text", "", {}, {}},
     };

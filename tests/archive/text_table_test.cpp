@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/locator.h"
 #include "platform/files.h"
@@ -40,13 +41,59 @@ TEST(TextTable, CarriageReturnWithOrWithoutLineFeedEndsALine) {
     EXPECT_EQ(table.Cell(4, 1), nullptr);
 }
 
-TEST(TextTable, LoneLineFeedIsOrdinaryText) {
-    TextTable table = Table("x\ny\tz\r\n1\n2\t3\r\n\nlast\r");
-    ASSERT_EQ(table.rowCount, 3);
-    EXPECT_STREQ(table.Cell(0, 0), "x\ny");
-    EXPECT_STREQ(table.Cell(1, 0), "1\n2");
-    // Only one line feed belongs to the line end before it.
-    EXPECT_STREQ(table.Cell(2, 0), "\nlast");
+// The game's tables end their lines with CR LF; tables from mod repositories
+// and Linux editors with LF alone; a lone CR is seen too. All three read as
+// the same rows and cells.
+TEST(TextTable, CrLfLfAndCrTablesGiveTheSameRowsAndCells) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"Name", "Id", "File 1"},
+        {"Act 1 - Town", "1", "Act1/Town/floor.dt1"},
+        {"Expansion", "", ""},
+        {"Act 2 - Town", "2"},
+        {"", "", ""},
+        {"Act 5 - Siege", "33", "Expansion/Siege/floor.dt1"},
+    };
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        std::string text;
+        for (const auto& line : lines) {
+            for (std::size_t c = 0; c < line.size(); ++c) text += (c ? "\t" : "") + line[c];
+            text += end;
+        }
+        TextTable table = Table(text);
+        SCOPED_TRACE(end[1] ? "CR LF" : end[0] == '\n' ? "LF" : "CR");
+        // The Expansion line goes.
+        ASSERT_EQ(table.rowCount, 5);
+        EXPECT_EQ(table.columnCount, 3);
+        ASSERT_EQ(table.SelectRow(0), 1);
+        EXPECT_STREQ(table.GetText("File 1"), "Act1/Town/floor.dt1");
+        EXPECT_EQ(table.GetInt("Id"), 1);
+        ASSERT_EQ(table.SelectRow(1), 1);
+        EXPECT_STREQ(table.GetText("Name"), "Act 2 - Town");
+        EXPECT_EQ(table.GetText("File 1"), nullptr);
+        ASSERT_EQ(table.SelectRow(2), 1);
+        EXPECT_STREQ(table.GetText("File 1"), "");
+        ASSERT_EQ(table.SelectRow(3), 1);
+        EXPECT_STREQ(table.GetText("File 1"), "Expansion/Siege/floor.dt1");
+        EXPECT_EQ(table.GetInt("Id"), 33);
+        // No line end is left inside a cell.
+        for (int r = 0; r < table.rowCount; ++r)
+            for (int c = 0; c < table.columnCount; ++c) {
+                if (const char* cell = table.Cell(r, c)) {
+                    EXPECT_EQ(std::strpbrk(cell, "\r\n"), nullptr);
+                }
+            }
+    }
+}
+
+TEST(TextTable, MixedLineEndsEachEndOneLine) {
+    // CR LF is one line end; LF CR is two (with an empty line between).
+    TextTable table = Table("x\ty\r\n1\n2\r3\n\r4\r\n");
+    ASSERT_EQ(table.rowCount, 6);
+    EXPECT_STREQ(table.Cell(1, 0), "1");
+    EXPECT_STREQ(table.Cell(2, 0), "2");
+    EXPECT_STREQ(table.Cell(3, 0), "3");
+    EXPECT_STREQ(table.Cell(4, 0), "");
+    EXPECT_STREQ(table.Cell(5, 0), "4");
 }
 
 TEST(TextTable, NamedColumnsMatchWithoutRegardToCase) {
@@ -117,7 +164,7 @@ TEST(TextTable, GetIntReadsTheLeadingDecimal) {
         const char* cell;
         int value;
     } cases[] = {
-        {"12", 12},   {"  7", 7},     {"\n\v 9", 9}, {"-15", -15}, {"+4", 4},
+        {"12", 12},   {"  7", 7},     {"\v\f 9", 9}, {"-15", -15}, {"+4", 4},
         {"42abc", 42}, {"3.9", 3},    {"abc", 0},    {"", 0},      {"- 3", 0},
         {"-", 0},     {"2147483647", INT_MAX},       {"4294967297", 1},
     };

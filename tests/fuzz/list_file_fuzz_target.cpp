@@ -8,16 +8,15 @@
 #include "archive/list_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < 2; ++r) {
         kq::ListFileRules rules;
-        rules.lineFeedEndsLine = (r & 1) != 0;
-        rules.acceptUnterminatedLastLine = (r & 2) != 0;
+        rules.acceptUnterminatedLastLine = r != 0;
         std::size_t total = 0;
         for (const std::string& name : kq::SplitListFile(std::span<const std::uint8_t>(data, size), rules)) {
             total += name.size();
             const bool bad = name.empty() || name.find('\r') != std::string::npos ||
                              name.find('\0') != std::string::npos || name[0] == ' ' ||
-                             (rules.lineFeedEndsLine && name.find('\n') != std::string::npos);
+                             name.find('\n') != std::string::npos;
             if (bad || total > size) {
                 std::fprintf(stderr, "list file fuzz target: a name it should not give (rules %d)\n", r);
                 std::abort();

@@ -58,7 +58,6 @@ void ReadWhole(kq::ArchiveHandle archive, const std::string& name, std::size_t i
     if (kq::CloseArchiveFile(file) != 1) Fault("an open file could not be closed", 0);
     if (names) {
         kq::ListFileRules rules;
-        rules.lineFeedEndsLine = true;
         rules.acceptUnterminatedLastLine = true;
         *names = kq::SplitListFile(bytes, rules);
     }

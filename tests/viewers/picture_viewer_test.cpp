@@ -152,23 +152,49 @@ TEST_F(PictureViewerTest, AFullScreenPcxHasTheBoundsOfItsSize) {
     EXPECT_EQ(viewer.GetPalette()->EntryAt(7).green, 248);
 }
 
-TEST_F(PictureViewerTest, ABmpKeepsItsIndexesAndRowOrderAndIsBoxedByItsSize) {
+// An 8-bit BMP's colour table in the file's order (blue, green, red, 0):
+// index i holds the host's test colour of 255 - i.
+Bytes ReversedTestColorTable() {
+    Bytes table;
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t c = test::TestColor(255 - i);
+        table.insert(table.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                                   static_cast<std::uint8_t>(c >> 16), 0});
+    }
+    return table;
+}
+
+// The picture's indexes are drawn through its own colour table, as a PCX's
+// through its palette, whatever palette is current (this once drew them
+// through the current palette, so that a BMP whose table differed showed
+// wrong colours).
+TEST_F(PictureViewerTest, ABmpIsDrawnThroughItsOwnColourTableKeepingItsRowOrderAndIsBoxedByItsSize) {
     const std::vector<std::vector<std::uint32_t>> pixels = {{1, 2, 3}, {4, 5, 6}};
     for (int height : {2, -2}) {
-        BmpViewer& viewer = Open<BmpViewer>(
-            test::BuildBmp(
-                {.width = 3, .height = height, .bitsPerPixel = 8, .pixels = pixels, .colorTable = Bytes(1024, 9)}),
-            "x.bmp");
+        BmpViewer& viewer = Open<BmpViewer>(test::BuildBmp({.width = 3,
+                                                            .height = height,
+                                                            .bitsPerPixel = 8,
+                                                            .pixels = pixels,
+                                                            .colorTable = ReversedTestColorTable()}),
+                                            "x.bmp");
+        ASSERT_NE(viewer.GetPalette(), CurrentPalette);
         PanX = 1;
         PanY = 0;
         host.Repaint();
-        EXPECT_EQ(Preview(0, 0, 5, 3), (Picture{"-abc-", "-def-", "-----"})) << height;
+        const WindowRecord* record = FindWindowRecord(host.hwnd);
+        ASSERT_NE(record, nullptr);
+        auto at = [&](int x, int y) { return record->canvas.Pixel(HostPreview.left + x, HostPreview.top + y); };
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(at(1 + x, y), test::TestColor(255 - static_cast<int>(pixels[y][x]))) << height;
+        // The background index too is one of the picture's colours.
+        EXPECT_EQ(at(0, 0), test::TestColor(255 - test::TestBackground)) << height;
         viewer.ComputeBounds(0);
         EXPECT_EQ(viewer.GetBoundsLeft(), 0);
         EXPECT_EQ(viewer.GetBoundsTop(), 0);
         EXPECT_EQ(viewer.GetBoundsRight(), 2);
         EXPECT_EQ(viewer.GetBoundsBottom(), 1);
-        EXPECT_EQ(viewer.GetPalette()->EntryAt(0).red, 9);
+        EXPECT_EQ(viewer.GetPalette()->EntryAt(1).red, (test::TestColor(254) >> 16) & 0xFF);
     }
 }
 
