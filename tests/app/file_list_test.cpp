@@ -338,11 +338,16 @@ TEST_F(FileListTest, NamesEqualWithoutRegardToCaseKeepTheListsOrderAndDuplicates
     EXPECT_EQ(SelectedFile(), "A.dc6");
 }
 
-TEST_F(FileListTest, AListOfLineFeedsOnlyGivesNoEntries) {
+// Lists written on Linux end their lines with LF alone; they once read as
+// no entries at all.
+TEST_F(FileListTest, AListOfLineFeedsGivesItsEntries) {
     Command(CmdExistingOnly);  // off: every line would count
     UseExternalCharList(test::HeroSprite + "\n" + test::NotesTable + "\n");
-    EXPECT_TRUE(Hidden().empty());
-    EXPECT_EQ(window->viewer, nullptr);
+    std::vector<std::string> expected = {test::HeroSprite, test::NotesTable};
+    std::vector<std::string> hidden = Hidden();
+    std::sort(expected.begin(), expected.end());
+    std::sort(hidden.begin(), hidden.end());
+    EXPECT_EQ(hidden, expected);
     EXPECT_TRUE(hw.Boxes().Shown().empty());
 }
 

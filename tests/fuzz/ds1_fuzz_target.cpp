@@ -14,7 +14,7 @@
 
 namespace {
 
-[[noreturn]] void Fault(const char* what, int number) {
+[[noreturn]] void Stop(const char* what, int number) {
     std::fprintf(stderr, "ds1 fuzz target: %s (%d)\n", what, number);
     std::abort();
 }
@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.push_back(std::make_unique<Dt1File>("tiles.dt1", Tiles()));
     map.SetTileFiles(std::move(files));
     const std::size_t cells = static_cast<std::size_t>(map.Columns()) * static_cast<std::size_t>(map.Rows());
-    if (map.Columns() < 0 || map.Rows() < 0 || cells * 4 > size) Fault("more cells than the file holds", map.Columns());
-    if (map.WallLayerCount() > 4 || map.FloorLayerCount() > 2) Fault("layer counts", map.WallLayerCount());
+    if (map.Columns() < 0 || map.Rows() < 0 || cells * 4 > size) Stop("more cells than the file holds", map.Columns());
+    if (map.WallLayerCount() > 4 || map.FloorLayerCount() > 2) Stop("layer counts", map.WallLayerCount());
     for (int w = 0; w < map.WallLayerCount(); ++w)
-        if (!map.WallLayer(w).empty() && map.WallLayer(w).size() != cells * 4) Fault("wall layer size", w);
+        if (!map.WallLayer(w).empty() && map.WallLayer(w).size() != cells * 4) Stop("wall layer size", w);
     DibBitmap target(64, 48, 8);
     target.Fill(0);
     for (const std::int64_t x : {std::int64_t{0}, std::int64_t{32}, std::int64_t{-4000}})

@@ -302,9 +302,15 @@ TEST_F(Ds1Test, LoadingTheLevelTypesFilesReportsMissingOnesAndDrawsTheRest) {
     const test::LevelBytes bytes = BuildDs1(level);
     Ds1File map("data\\global\\tiles\\A\\m.ds1", bytes);
     map.LoadLevelTiles(1, 0b101);  // a.dt1 and the missing c.dt1
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].text, "DT1 File not found in MPQ!");
+    // No box per file: the map names its missing files in one warning,
+    // which the viewer shows once.
+    EXPECT_TRUE(boxes->Shown().empty());
     EXPECT_EQ(map.MissingFiles(), 1);
+    EXPECT_EQ(map.MissingFilePaths(), (std::vector<std::string>{"data\\global\\tiles\\A\\c.dt1"}));
+    ASSERT_TRUE(map.MissingFilesFault());
+    EXPECT_EQ(map.MissingFilesFault()->severity, FaultSeverity::Warning);
+    EXPECT_NE(map.MissingFilesFault()->detail.find("data\\global\\tiles\\A\\c.dt1"), std::string::npos);
+    EXPECT_FALSE(map.NoTileFoundFault());
     ASSERT_TRUE(map.TileFile(0));
     EXPECT_EQ(map.TileFile(0)->path, "data\\global\\tiles\\A\\a.dt1");
     EXPECT_FALSE(map.TileFile(1));
