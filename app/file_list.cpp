@@ -10,6 +10,7 @@
 
 #include "app/game_data.h"
 #include "app/main_window.h"
+#include "app/shared_resources.h"
 #include "archive/locator.h"
 #include "platform/ascii_case.h"
 #include "platform/game_paths.h"
@@ -141,6 +142,11 @@ bool ScanLocalFolder(std::string_view folder, ReplacingFileWriter& file) {
     return ScanDirectory(std::string(folder), *local, file, ancestors);
 }
 
+std::string MainWindow::ModFollowingKey() const {
+    return std::to_string(UseLocalFiles) + '\n' + WorkingDirectory() + '\n' + InstallPath + '\n' +
+           ArchiveFileNames[OtherSlot];
+}
+
 void MainWindow::LoadFileList() {
     const bool useLocalChecked = MenuItemChecked(menuBar, CmdUseLocalFiles);
     const Hwnd fileList = Control(FileListId);
@@ -151,6 +157,12 @@ void MainWindow::LoadFileList() {
 
     const bool local = sourceSlot == LocalSlot;
     UseLocalFiles = local || useLocalChecked ? 1 : 0;
+    // The level tables and the blend tables come through the same lookup as
+    // every file, so they follow "Use Local Files" and the sources.
+    if (std::string key = ModFollowingKey(); key != modFollowingKey) {
+        modFollowingKey = std::move(key);
+        ReadModFollowingResources();
+    }
     const std::uint32_t itemState = local ? MF_GRAYED : MF_ENABLED;
     EnableMenuItem(menuBar, CmdUseLocalFiles, itemState);
     EnableMenuItem(menuBar, CmdSaveToLocal, itemState);

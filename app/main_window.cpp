@@ -98,6 +98,8 @@ void MainWindow::OnInitDialog() {
     SetWindowIcon(hwnd, MainIcon);
     if (ArchiveSet[ExpansionSlot] != NoHandle) EnableMenuItem(menuBar, CmdSourceFirst + ExpansionSlot, MF_ENABLED);
     sourceSlot = CharSlot;
+    // Start-up has read the level tables and the PL2 as things stand.
+    modFollowingKey = ModFollowingKey();
     BuildPaletteFileLists();
     ButtonControl(this, PaletteRadioId).SetCheck(BST_CHECKED);
     ShowPaletteFileList(PaletteKind::Palette);

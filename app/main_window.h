@@ -189,6 +189,11 @@ public:
 
     MenuHandle menuBar = 0;
     int sourceSlot = 3;
+    // What the level tables and the default PL2 were last read through
+    // ("Use Local Files", the mod folder, the game folder and the other
+    // MPQ); they are read again when it changes.
+    std::string modFollowingKey;
+    std::string ModFollowingKey() const;
     AcceleratorHandle accelerators = 0;
     MemBlock fileBytes;
     int fileSize = 0;

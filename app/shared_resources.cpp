@@ -5,6 +5,10 @@
 
 #include "app/application.h"
 #include "archive/locator.h"
+#include "archive/locator_file_source.h"
+#include "level/level_tables.h"
+#include "platform/fault_text.h"
+#include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "viewers/game_font.h"
 #include "viewers/splash_window.h"
@@ -51,10 +55,6 @@ void LoadPalettes() {
     ResetDrawingColors();
 }
 
-void LoadLevelTables() {
-    LevelPresetTable.reset(new TextTable(LoadTextTable(LevelPresetPath)));
-    LevelTypeTable.reset(new TextTable(LoadTextTable(LevelTypePath)));
-}
 
 void ShowSplashWindow() {
     SplashWindowObject = new SplashWindow(ApplicationName);
@@ -69,8 +69,7 @@ void ReleaseSharedResources() {
     SplashWindowObject = nullptr;
     delete SmallGameFont;
     SmallGameFont = nullptr;
-    LevelTypeTable.reset();
-    LevelPresetTable.reset();
+    ReleaseLevelTables();
     // Nothing may keep pointing into the tables once they are freed.
     CurrentPaletteTable = GreyPaletteEntries();
     DefaultPaletteTable = GreyPaletteEntries();
@@ -84,6 +83,13 @@ void ReleaseSharedResources() {
 
 }  // namespace
 
+void ReadModFollowingResources() {
+    // A table that is there but reads as no data rows is named, once per reading.
+    for (const Fault& warning : LoadLevelTables(LocatorFileSource()))
+        ShowMessage(DescribeFault(warning), "Notice", MessageIcon::Warning);
+    ReplaceDefaultPl2(ReadGameFile(DefaultPl2Path));
+}
+
 int RunApplication(InstanceHandle instance, int showState) {
     auto* application = new MainApplication;
     if (!application) return -1;
@@ -92,7 +98,7 @@ int RunApplication(InstanceHandle instance, int showState) {
 
     LoadPalettes();
     ShowSplashWindow();
-    LoadLevelTables();
+    ReadModFollowingResources();
     SmallGameFont = new GameFont(SmallGameFontFile);
 
     const int result = application->Run();

@@ -26,8 +26,6 @@ class SplashWindow;
 inline constexpr int ActCount = 5;
 inline constexpr const char* ActPaletteFormat = "data\\global\\palette\\act%d\\pal.dat";
 inline constexpr const char* DefaultPl2Path = "data\\global\\palette\\ACT1\\pal.pl2";
-inline constexpr const char* LevelPresetPath = "data\\global\\excel\\lvlprest.txt";
-inline constexpr const char* LevelTypePath = "data\\global\\excel\\lvltypes.txt";
 // Map 31 of a .pl2: the level colour map at start.
 inline constexpr int DefaultLevelMapIndex = 31;
 
@@ -45,6 +43,12 @@ extern SplashWindow* SplashWindowObject;
 using InstanceHandle = const void*;
 extern InstanceHandle ApplicationInstance;
 extern int ApplicationShowState;
+
+// The level tables and the default PL2 (whose blend tables composites are
+// drawn through) read anew through the locator, so that they follow the mod
+// folder as every other file does; the main window calls it whenever "Use
+// Local Files", the source or the mod folder changes.
+void ReadModFollowingResources();
 
 // The loop's quit code; -1 when the application object cannot be made.
 int RunApplication(InstanceHandle instance, int showState);

@@ -116,6 +116,15 @@ void ResetDrawingColors() {
     LevelColorMap = MapOrIdentity(DefaultPl2, Pl2MapIndex);
 }
 
+void ReplaceDefaultPl2(LoadedFile file) {
+    DefaultPl2 = std::move(file);
+    if (ChosenPl2File) return;
+    Pl2MapCount = DefaultPl2.size >= Pl2PaletteBytes
+                      ? static_cast<int>((DefaultPl2.size - Pl2PaletteBytes) / ColorMapBytes)
+                      : 0;
+    LevelColorMap = MapOrIdentity(DefaultPl2, Pl2MapIndex);
+}
+
 bool ChoosePaletteFile(PaletteKind kind, std::string_view gamePath) {
     LoadedFile file;
     // The locator reports a file it cannot read.

@@ -46,6 +46,10 @@ inline constexpr std::uint32_t MinimumPl2Bytes = Pl2PaletteBytes + ColorMapBytes
 // background index 0, map 31 of DefaultPl2 (its map count offered), the
 // Index and Shift maps 0.
 void ResetDrawingColors();
+// DefaultPl2 read anew (the mod folder's copy may differ from the
+// archives'): the level map follows it unless a PL2 is chosen; nothing may
+// keep pointing into the file it replaces.
+void ReplaceDefaultPl2(LoadedFile file);
 // Frees the chosen files; CurrentPaletteTable and LevelColorMap go back to
 // act 1's and DefaultPl2's (CurrentPalette is left as it is).
 void ReleaseChosenFiles();

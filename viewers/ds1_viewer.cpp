@@ -4,10 +4,12 @@
 #include <span>
 
 #include "archive/locator.h"
+#include "archive/locator_file_source.h"
 #include "viewers/level_progress.h"
 #include "level/level_state.h"
 #include "viewers/level_view.h"
 #include "level/level_tables.h"
+#include "platform/fault_text.h"
 #include "platform/message_box.h"
 #include "platform/stopwatch.h"
 #include "platform/window_manager.h"
@@ -64,7 +66,11 @@ Ds1Viewer::Ds1Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
 
     const std::size_t size = fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0;
     resource = std::make_unique<Ds1File>(filePath, std::span<const std::uint8_t>(fileBytes, size));
-    resource->LoadLevelTiles(CurrentLevelType, dt1Mask);
+    // The map's own level type; the one chosen last only when neither its
+    // preset nor its tile files tell.
+    levelType = ChooseLevelType(LevelTypeTable.get(), LevelsTable.get(), choice, resource->ListedFiles(),
+                                CurrentLevelType);
+    LoadTiles();
     ListSetCurSel(presets, choice.preset - 1);
     ListSetCurSel(types, resource->LevelType() - 1);
     EnableWindow(MainControl(PreviewButtonId), true);
@@ -106,16 +112,26 @@ void Ds1Viewer::SaveRelatedFiles(int archiveSlot) {
     }
 }
 
+void Ds1Viewer::LoadTiles() {
+    resource->LoadLevelTiles(levelType, dt1Mask, LocatorFileSource());
+    // Every missing file of the map in one message, not one box per file.
+    if (const auto missing = resource->MissingFilesFault())
+        ShowMessage(DescribeFault(*missing), "Notice", MessageIcon::Warning);
+}
+
 void Ds1Viewer::ReloadTiles() {
     LevelProgress progress(mainWindow, "Loading Tiles");
-    resource->LoadLevelTiles(CurrentLevelType, dt1Mask);
+    LoadTiles();
 }
 
 void Ds1Viewer::OnCommand(WParam wParam, LParam) {
     if (HiWord(wParam) != SelectionChange || !resource) return;
     const int id = LoWord(wParam);
     if (id == LevelTypeListId) {
-        CurrentLevelType = ListGetCurSel(MainControl(LevelTypeListId)) + 1;
+        // The box overrides the map's type; it is also the guess for maps
+        // that do not tell theirs.
+        levelType = ListGetCurSel(MainControl(LevelTypeListId)) + 1;
+        CurrentLevelType = levelType;
         ReloadTiles();
     } else if (id == LevelPresetListId) {
         if (LevelPresetTable && LevelPresetTable->SelectRow(ListGetCurSel(MainControl(LevelPresetListId)) + 1))

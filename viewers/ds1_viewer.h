@@ -37,8 +37,12 @@ public:
 
     std::unique_ptr<Ds1File> resource;
     int dt1Mask = -1;
+    // The level type the tiles are loaded for: the map's own, or the type
+    // box's choice.
+    int levelType = 1;
 
 private:
+    void LoadTiles();
     void ReloadTiles();
     void DrawNotes(DeviceContext& dc);
     void PlaceLists();

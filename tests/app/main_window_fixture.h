@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "archive/archive_set.h"
 #include "archive/locator.h"
+#include "level/level_tables.h"
 #include "platform/headless/headless_windows.h"
 #include "sprites/color_maps.h"
 #include "sprites/dc6_writer.h"
@@ -119,6 +120,8 @@ protected:
         DefaultPaletteTable = GreyPaletteEntries();
         CurrentPaletteTable = DefaultPaletteTable;
         DefaultPl2 = {};
+        // Read anew by the window when the lookup changed.
+        ReleaseLevelTables();
     }
 
     // d2char.mpq as named above, d2data.mpq with the palette, the other MPQ;

@@ -85,6 +85,7 @@ public:
         CurrentLevelType = levelType_;
         LevelTypeTable.reset();
         LevelPresetTable.reset();
+        LevelsTable.reset();
     }
     LevelFolder(const LevelFolder&) = delete;
     LevelFolder& operator=(const LevelFolder&) = delete;
@@ -96,9 +97,10 @@ public:
             if (c == '\\') c = '/';
         WriteFile(dir_.path(local), bytes);
     }
-    void Tables(const std::string& types, const std::string& presets) {
+    void Tables(const std::string& types, const std::string& presets, const std::string& levels = "") {
         LevelTypeTable = MakeTable(types);
         LevelPresetTable = MakeTable(presets);
+        if (!levels.empty()) LevelsTable = MakeTable(levels);
     }
 
 private:

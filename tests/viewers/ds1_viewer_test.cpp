@@ -100,5 +100,57 @@ TEST_F(Ds1ViewerTest, ListsTheTablesLoadsThePresetsFilesAndNotesMissingTiles) {
     EXPECT_FALSE(IsWindowEnabled(host.Control(PreviewButtonId)));
 }
 
+// A map opens with its own level type, whatever was chosen for the map
+// before: its preset's LevelId through levels.txt, or for LevelId 0 the
+// type whose files the map lists itself. (Every map once opened with the
+// type chosen last.)
+TEST_F(Ds1ViewerTest, TheLevelTypeComesFromThePresetsLevelOrFromTheMapsOwnFiles) {
+    folder.Tables(test::LevelTypesText({{"A/a.dt1"}, {"B/b.dt1"}}),
+                  "Name\tDef\tLevelId\tFile1\tDt1Mask\nNone\t0\t0\t0\t0\nMine\t1\t7\tB/m.ds1\t1\n"
+                  "Piece\t2\t0\tB/n.ds1\t1\n",
+                  "Name\tId\tLevelType\nNull\t0\t0\nExpansion\nMine\t7\t2\n");
+    folder.Put("data\\global\\tiles\\B\\b.dt1", BuildDt1({FloorTile(1, 0, 11)}));
+    BuiltDs1 level = Level(18, 1, 1);
+    level.floors = {{Ds1Cell(1, 0, 1)}};
+    CurrentLevelType = 1;
+    Open(BuildDs1(level), "data\\global\\tiles\\B\\m.ds1");
+    EXPECT_EQ(viewer->resource->LevelType(), 2);
+    EXPECT_EQ(ListGetCurSel(host.Control(LevelTypeListId)), 1);
+    EXPECT_EQ(viewer->resource->MissingTiles(), 0);
+
+    // LevelId 0: the map's own list (an editor's drive, case and ending) names type 2's file.
+    level.files = {"C:\\D2\\Data\\Global\\Tiles\\b\\B.tg1"};
+    CurrentLevelType = 1;
+    host.viewer = nullptr;
+    viewer.reset();  // the lists go with their viewer, as when the main window opens the next file
+    Open(BuildDs1(level), "data\\global\\tiles\\B\\n.ds1");
+    EXPECT_EQ(viewer->resource->LevelType(), 2);
+    EXPECT_EQ(viewer->resource->MissingTiles(), 0);
+
+    // The type box still overrides, for this map.
+    ListSetCurSel(host.Control(LevelTypeListId), 0);
+    viewer->OnCommand(MakeWParam(LevelTypeListId, 1), 0);
+    EXPECT_EQ(viewer->resource->LevelType(), 1);
+    EXPECT_EQ(viewer->resource->MissingTiles(), 1);
+    // a.dt1 is missing: said once, in one message.
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_NE(boxes->Shown()[0].text.find("data\\global\\tiles\\A\\a.dt1"), std::string::npos);
+}
+
+TEST_F(Ds1ViewerTest, MissingTileFilesAreNamedInOneMessagePerMap) {
+    folder.Tables(test::LevelTypesText({{"A/a.dt1", "A/gone.dt1", "A/lost.dt1"}}),
+                  test::LevelPresetsText({{"Mine", {"A/m.ds1"}, 7}}));
+    folder.Put("data\\global\\tiles\\A\\a.dt1", BuildDt1({FloorTile(1, 0, 11)}));
+    BuiltDs1 level = Level(18, 1, 1);
+    level.floors = {{Ds1Cell(1, 0, 1)}};
+    Open(BuildDs1(level), "data\\global\\tiles\\A\\m.ds1");
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    const std::string& text = boxes->Shown()[0].text;
+    EXPECT_NE(text.find("data\\global\\tiles\\A\\m.ds1"), std::string::npos) << text;
+    EXPECT_NE(text.find("data\\global\\tiles\\A\\gone.dt1, data\\global\\tiles\\A\\lost.dt1"), std::string::npos)
+        << text;
+    EXPECT_EQ(viewer->resource->MissingTiles(), 0);
+}
+
 }  // namespace
 }  // namespace kq
