@@ -24,7 +24,7 @@ std::vector<std::string> HeldNames(ArchiveSlot slot) {
     if (!list) return {};
     std::vector<std::string> held;
     for (std::string& name :
-         SplitListFile({list.get(), size}, {.lineFeedEndsLine = true, .acceptUnterminatedLastLine = true}))
+         SplitListFile({list.get(), size}, {.acceptUnterminatedLastLine = true}))
         if (GameFileExists(name, slot, 1) == 1) held.push_back(std::move(name));
     return held;
 }
