@@ -166,7 +166,8 @@ void MainWindow::LoadFileList() {
     const std::uint32_t itemState = local ? MF_GRAYED : MF_ENABLED;
     EnableMenuItem(menuBar, CmdUseLocalFiles, itemState);
     EnableMenuItem(menuBar, CmdSaveToLocal, itemState);
-    SetWindowText(hwnd, ListTitle(sourceSlot));
+    const std::string note = MissingGameFilesNote();
+    SetWindowText(hwnd, note.empty() ? ListTitle(sourceSlot) : ListTitle(sourceSlot) + " - " + note);
 
     std::uint32_t size = 0;
     MemBlock text;

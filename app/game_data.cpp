@@ -1,5 +1,6 @@
 #include "app/game_data.h"
 
+#include "app/folder_choice.h"
 #include "archive/mpq_reader.h"
 #include "archive/startup_string_tables.h"
 #include "platform/game_folder.h"
@@ -22,30 +23,60 @@ std::string ArchivePathOf(ArchiveSlot slot) {
     return ResolveExisting(InstallPath, name).value_or(InstallPath + "/" + name);
 }
 
+void CloseGameArchives() {
+    DeleteStartupStringTables();
+    for (ArchiveSlot slot = PatchSlot; slot <= CharSlot; ++slot) {
+        if (ArchiveSet[slot] != NoHandle) CloseArchive(ArchiveSet[slot]);
+        ArchiveSet[slot] = NoHandle;
+    }
+}
+
 }  // namespace
 
-int OpenGameData() {
-    auto folder = FindGameFolder();
-    if (!folder) {
-        ShowMessage(InstallPathMissingText, "Error", MessageIcon::Warning, MessageButtons::Ok);
-        return 0;
-    }
-    InstallPath = *folder;
+int OpenGameArchives(const std::string& folder) {
+    CloseGameArchives();
+    InstallPath = folder;
     while (InstallPath.size() > 1 && (InstallPath.back() == '\\' || InstallPath.back() == '/'))
         InstallPath.pop_back();
-
-    for (ArchiveSlot slot = PatchSlot; slot <= CharSlot; ++slot) ArchiveSet[slot] = NoHandle;
     for (ArchiveSlot slot = PatchSlot; slot <= CharSlot; ++slot) {
         if (OpenArchive(ArchivePathOf(slot), 0, 0, &ArchiveSet[slot])) continue;
         ArchiveSet[slot] = NoHandle;
         if (slot == DataSlot || slot == CharSlot) {
             ShowMessage("Cannot open MPQ files", "Error", MessageIcon::None, MessageButtons::Ok);
-            CloseGameData();
+            CloseGameArchives();
+            InstallPath.clear();
             return 0;
         }
     }
     LoadStartupStringTables();
     return 1;
+}
+
+int OpenGameData() {
+    std::optional<std::string> folder = LookForGameFolder();
+    if (!folder) {
+        if (ShowMessage(NoGameFolderText, "Notice", MessageIcon::Warning, MessageButtons::YesNo) == MessageResult::Yes)
+            folder = ChooseGameFolder(0);
+        if (!folder) {
+            // Without the game: every slot stays empty.
+            CloseGameArchives();
+            InstallPath.clear();
+            return 1;
+        }
+    }
+    if (!OpenGameArchives(*folder)) {
+        CloseGameData();
+        return 0;
+    }
+    return 1;
+}
+
+std::string MissingGameFilesNote() {
+    std::string missing;
+    for (ArchiveSlot slot : {DataSlot, CharSlot})
+        if (ArchiveSet[slot] == NoHandle) missing += (missing.empty() ? "" : ", ") + ArchiveFileNames[slot].substr(1);
+    if (missing.empty()) return {};
+    return "game files missing: " + missing + " (File > Game Folder...)";
 }
 
 void CloseGameData() {

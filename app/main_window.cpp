@@ -1,6 +1,8 @@
 // The main window's life cycle, its message dispatch and the command table.
 #include "app/main_window.h"
 
+#include "platform/ascii_case.h"
+
 #include <utility>
 
 #include "app/entry.h"
@@ -97,7 +99,10 @@ void MainWindow::OnInitDialog() {
     menuBar = GetMenu(hwnd);
     SetWindowIcon(hwnd, MainIcon);
     if (ArchiveSet[ExpansionSlot] != NoHandle) EnableMenuItem(menuBar, CmdSourceFirst + ExpansionSlot, MF_ENABLED);
-    sourceSlot = CharSlot;
+    // Without the game's archives the list starts from the mod folder, or
+    // from the archive the command line names.
+    const bool withoutGame = ArchiveSet[CharSlot] == NoHandle;
+    sourceSlot = withoutGame ? LocalSlot : CharSlot;
     // Start-up has read the level tables and the PL2 as things stand.
     modFollowingKey = ModFollowingKey();
     BuildPaletteFileLists();
@@ -110,7 +115,9 @@ void MainWindow::OnInitDialog() {
         delete SplashWindowObject;
         SplashWindowObject = nullptr;
     }
-    LoadFileList();
+    const bool startsWithArchive =
+        StartArgument.size() >= 4 && EqualNoCase(std::string_view(StartArgument).substr(StartArgument.size() - 4), ".mpq");
+    if (!withoutGame || !startsWithArchive) LoadFileList();
     RestoreWindowSize();
     if (!StartArgument.empty()) OpenNamedFile(std::exchange(StartArgument, std::string()));
     Invalidate(true);
@@ -204,6 +211,8 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
         case CmdSourceFirst + CharSlot:
         case CmdSourceFirst + LocalSlot: ChooseSource(id - CmdSourceFirst); return 0;
         case CmdOtherMpq: OpenOtherMpq(); return 0;
+        case CmdGameFolder: ChangeGameFolder(); return 0;
+        case CmdModFolder: ChangeModFolder(); return 0;
         case CmdUseLocalFiles: ToggleUseLocalFiles(); return 0;
         case CmdUpdateFrames:
             updateFrames = !updateFrames;

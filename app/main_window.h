@@ -82,6 +82,8 @@ inline constexpr int CmdEnableHalftone = 40063;
 inline constexpr int CmdExternalProgram = 40065;
 inline constexpr int CmdRunGame = 40066;
 inline constexpr int CmdExplore = 40067;
+inline constexpr int CmdGameFolder = 40070;
+inline constexpr int CmdModFolder = 40071;
 
 inline constexpr int AnimationTimerId = 0;
 inline constexpr int AnimationPeriodMs = 40;
@@ -148,6 +150,10 @@ public:
     // Sources (main_window_sources.cpp).
     void ChooseSource(int slot);
     void OpenOtherMpq();
+    // "File > Game Folder...": the game's archives of another folder.
+    void ChangeGameFolder();
+    // "File > Mod Folder...": the working folder the local files come from.
+    void ChangeModFolder();
     // Opens the archive as the other MPQ; a message and no change when it is none.
     void OpenOtherMpqAt(const std::string& path);
     // What the command line or a drop names: an archive (".mpq") is opened

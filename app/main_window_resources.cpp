@@ -94,6 +94,9 @@ MenuTemplate MainWindowMenu() {
                   Item("d2&char.mpq", CmdCharSlot),
                   Item("Other MPQ...", CmdOtherMpq),
                   Separator(),
+                  Item("&Game Folder...", CmdGameFolder),
+                  Item("&Mod Folder...", CmdModFolder),
+                  Separator(),
                   Item("Save to Local &File", CmdSaveToLocal),
                   // Enabled by the viewers that can export.
                   Item("Save &As", SaveAsCommand, MF_GRAYED),

@@ -1,6 +1,9 @@
 // Where the list comes from: a game archive, the local folder or another
 // MPQ; reading through the local folder; copying a file into it.
+#include "app/folder_choice.h"
 #include "app/game_data.h"
+#include "app/shared_resources.h"
+#include "platform/files.h"
 #include "app/main_window.h"
 #include "archive/archive_set.h"
 #include "archive/locator.h"
@@ -77,6 +80,30 @@ void MainWindow::OpenOtherMpqAt(const std::string& chosen) {
     ArchiveFileNames[OtherSlot] = *path;
     CheckMenuItem(menuBar, CmdSourceFirst + sourceSlot, MF_UNCHECKED);
     sourceSlot = OtherSlot;
+    LoadFileList();
+}
+
+void MainWindow::ChangeGameFolder() {
+    const std::optional<std::string> folder = ChooseGameFolder(hwnd);
+    if (!folder || !OpenGameArchives(*folder)) return;
+    // The palettes, the PL2, the level tables and the font of the new game.
+    ReloadGameResources();
+    EnableMenuItem(menuBar, CmdSourceFirst + ExpansionSlot,
+                   ArchiveSet[ExpansionSlot] != NoHandle ? MF_ENABLED : MF_GRAYED);
+    BuildPaletteFileLists();
+    ButtonControl(this, PaletteRadioId).SetCheck(BST_CHECKED);
+    ShowPaletteFileList(PaletteKind::Palette);
+    ChooseSource(CharSlot);
+}
+
+void MainWindow::ChangeModFolder() {
+    const std::optional<std::string> folder = ChooseFolder(hwnd, "Mod Folder", WorkingDirectory());
+    if (!folder) return;
+    if (!UseModFolder(*folder)) {
+        ShowMessage(*folder + " cannot be the mod folder: it cannot be entered.", "Error", MessageIcon::Warning);
+        return;
+    }
+    // The list, the level tables and the PL2 now come from the new folder.
     LoadFileList();
 }
 

@@ -90,6 +90,13 @@ void ReadModFollowingResources() {
     ReplaceDefaultPl2(ReadGameFile(DefaultPl2Path));
 }
 
+void ReloadGameResources() {
+    LoadPalettes();
+    ReadModFollowingResources();
+    delete SmallGameFont;
+    SmallGameFont = new GameFont(SmallGameFontFile);
+}
+
 int RunApplication(InstanceHandle instance, int showState) {
     auto* application = new MainApplication;
     if (!application) return -1;

@@ -49,6 +49,10 @@ extern int ApplicationShowState;
 // folder as every other file does; the main window calls it whenever "Use
 // Local Files", the source or the mod folder changes.
 void ReadModFollowingResources();
+// Everything read from the game at start read again for another game
+// folder: the act palettes (colours back to a fresh start's), the level
+// tables, the default PL2 and the small font.
+void ReloadGameResources();
 
 // The loop's quit code; -1 when the application object cannot be made.
 int RunApplication(InstanceHandle instance, int showState);

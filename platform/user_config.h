@@ -20,4 +20,10 @@ std::optional<int> ReadUserSetting(std::string_view file, std::string_view key);
 // missing); false when it cannot be written.
 bool WriteUserSettings(std::string_view file, std::initializer_list<std::pair<std::string_view, int>> values);
 
+// A text (a folder's path) kept under `key` in a settings file of the folder.
+std::optional<std::string> ReadUserText(std::string_view file, std::string_view key);
+// Sets `key` to `value` in the file, keeping its other lines; false when it
+// cannot be written or the value holds a line end.
+bool WriteUserText(std::string_view file, std::string_view key, std::string_view value);
+
 }  // namespace kq

@@ -318,6 +318,8 @@ struct FileDialogRequest {
     std::string initialDirectory;
     std::string fileName;  // proposed name
     std::string defaultExtension;
+    // A folder is chosen, not a file (the filters do not apply).
+    bool chooseFolder = false;
     // 1-based position of the filter shown first (0: the first).
     int filterIndex = 0;
     // When set, receives the 1-based position of the filter the user chose

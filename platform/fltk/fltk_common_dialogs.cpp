@@ -49,8 +49,9 @@ bool HasExtension(const std::string& path) {
 }
 
 std::optional<std::string> RunChooser(const FileDialogRequest& request, bool save) {
-    Fl_Native_File_Chooser chooser(save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
-                                        : Fl_Native_File_Chooser::BROWSE_FILE);
+    Fl_Native_File_Chooser chooser(save                    ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
+                                   : request.chooseFolder ? Fl_Native_File_Chooser::BROWSE_DIRECTORY
+                                                          : Fl_Native_File_Chooser::BROWSE_FILE);
     chooser.title(request.title.c_str());
     std::string filters = FltkFilterText(request.filters);
     if (!filters.empty()) chooser.filter(filters.c_str());

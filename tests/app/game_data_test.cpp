@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/entry.h"
+#include "app/folder_choice.h"
 #include "app/game_data.h"
 #include "archive/mpq_reader.h"
 #include "archive/startup_string_tables.h"
@@ -98,14 +99,19 @@ TEST_F(GameDataTest, MissingDataOrCharArchiveFailsAndClosesWhatWasOpened) {
     }
 }
 
-TEST_F(GameDataTest, WithoutAGameFolderTheInstallPathMessageShows) {
+// Once the Windows registry text, and the end of the program; now how the
+// folder is found on Linux, and a run without the game's archives when no
+// folder is chosen (tests/app/no_game_test.cpp goes further).
+TEST_F(GameDataTest, WithoutAGameFolderHowOneIsFoundIsSaidAndTheProgramGoesOn) {
     test::ScopedEnv unset("QUILLET_GAME_DIR", std::nullopt);
-    EXPECT_EQ(OpenGameData(), 0);
+    test::TempDir config;
+    test::ScopedEnv configHome("XDG_CONFIG_HOME", config.path());
+    boxes_->QueueAnswer(MessageResult::No);
+    EXPECT_EQ(OpenGameData(), 1);
     ASSERT_EQ(boxes_->Shown().size(), 1u);
-    EXPECT_EQ(boxes_->Shown()[0].text, InstallPathMissingText);
-    EXPECT_EQ(boxes_->Shown()[0].caption, "Error");
+    EXPECT_EQ(boxes_->Shown()[0].text, NoGameFolderText);
     EXPECT_EQ(boxes_->Shown()[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(WinMain(""), -1);
+    for (auto h : ArchiveSet) EXPECT_EQ(h, NoHandle);
 }
 
 TEST_F(GameDataTest, WinMainOpensAndClosesTheGameData) {

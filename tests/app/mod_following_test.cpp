@@ -6,13 +6,18 @@
 
 #include <vector>
 
+#include "app/folder_choice.h"
 #include "level/level_state.h"
+#include "platform/files.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace kq {
 namespace {
 
-class ModFollowingTest : public test::MainWindowTest {};
+class ModFollowingTest : public test::MainWindowTest {
+protected:
+    std::vector<std::string> Hidden() const { return ListEntries(HiddenListId); }
+};
 
 // A PL2 long enough for draw effect 2's blend table, which gives 200 everywhere.
 std::vector<std::uint8_t> ModPl2() {
@@ -43,6 +48,44 @@ TEST_F(ModFollowingTest, UseLocalFilesReadsTheModsLevelTablesAndBlendTables) {
     Command(CmdUseLocalFiles);
     EXPECT_EQ(LevelTypeTable->rowCount, 0);
     EXPECT_EQ(DefaultPl2.size, 0u);
+}
+
+TEST_F(ModFollowingTest, ModFolderChoosesTheWorkingFolderRemembersItAndReadsItsTables) {
+    test::TempDir mod;
+    test::WriteFile(mod.path("data/global/excel/lvltypes.txt"), "Name\tId\nNone\t0\nTown\t1\n");
+    test::WriteFile(mod.path("(listfile)"), "data\\global\\excel\\lvltypes.txt\r\n");
+    hw.Backend().QueueOpenFileAnswer(mod.path());
+    Command(CmdModFolder);
+    ASSERT_EQ(hw.Backend().OpenFileRequests().size(), 1u);
+    EXPECT_TRUE(hw.Backend().OpenFileRequests()[0].chooseFolder);
+    EXPECT_EQ(WorkingDirectory(), mod.path());
+    EXPECT_EQ(RememberedFolder(ModFolderKey).value_or(""), mod.path());
+    // Read through the lookup once local files are on.
+    Command(CmdUseLocalFiles);
+    ASSERT_TRUE(LevelTypeTable);
+    EXPECT_EQ(LevelTypeTable->rowCount, 3);
+    EXPECT_TRUE(hw.Boxes().Shown().empty());
+}
+
+TEST_F(ModFollowingTest, GameFolderRefusesAFolderWithoutTheArchivesAndTakesAnother) {
+    test::TempDir empty;
+    hw.Backend().QueueOpenFileAnswer(empty.path());
+    hw.Backend().QueueOpenFileAnswer(std::nullopt);
+    const ArchiveHandle before = ArchiveSet[CharSlot];
+    Command(CmdGameFolder);
+    ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
+    EXPECT_EQ(hw.Boxes().Shown()[0].text,
+              empty.path() + " cannot be the game folder: it holds neither d2data.mpq nor d2char.mpq.");
+    EXPECT_EQ(ArchiveSet[CharSlot], before);
+
+    // A folder with both archives is taken: its list is shown.
+    hw.Boxes().Clear();
+    hw.Backend().QueueOpenFileAnswer(game_.path());
+    Command(CmdGameFolder);
+    EXPECT_NE(ArchiveSet[CharSlot], NoHandle);
+    EXPECT_EQ(window->sourceSlot, CharSlot);
+    EXPECT_EQ(RememberedFolder(GameFolderKey).value_or(""), game_.path());
+    EXPECT_EQ(Hidden(), test::ListedNames);
 }
 
 }  // namespace

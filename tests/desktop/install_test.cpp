@@ -30,7 +30,7 @@ TEST(Install, PutsEveryPieceInPlaceAndTheDesktopEntryIsValid) {
     EXPECT_EQ(validated.out + validated.err, "");
     const std::string text = test::ReadFileText(entry);
     EXPECT_NE(text.find("MimeType=application/x-mpq;"), std::string::npos);
-    EXPECT_NE(text.find("Exec=korvane-quillet %f"), std::string::npos);
+    EXPECT_NE(text.find("Exec=korvane-quillet --last-mod %f"), std::string::npos);
 
     // The installed program answers on the command line.
     const auto version = test::RunProgram(prefix.path("bin/korvane-quillet"), {"--version"});

@@ -77,16 +77,29 @@ std::string Xdotool(const std::vector<std::string>& args) {
 // The running program; killed if the test ends before it does.
 class Program {
 public:
-    Program(const std::string& path, const std::string& workingDirectory, const std::string& gameDir) {
+    // An empty gameDir starts the program without a game folder: no
+    // QUILLET_GAME_DIR and a Wine prefix without the game; `settings` is
+    // then the folder of the remembered settings.
+    Program(const std::string& path, const std::string& workingDirectory, const std::string& gameDir,
+            const std::vector<std::string>& args = {}, const std::string& settings = "") {
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(workingDirectory.c_str()) != 0) _exit(127);
-            setenv("QUILLET_GAME_DIR", gameDir.c_str(), 1);
+            const std::string base = gameDir.empty() ? settings : gameDir + "/..";
+            if (gameDir.empty()) {
+                unsetenv("QUILLET_GAME_DIR");
+                setenv("WINEPREFIX", (base + "/wine").c_str(), 1);
+            } else {
+                setenv("QUILLET_GAME_DIR", gameDir.c_str(), 1);
+            }
             // The remembered window size stays beside the demo.
-            setenv("XDG_CONFIG_HOME", (gameDir + "/../config").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
             // And what the desktop's file chooser records (recently used files).
-            setenv("XDG_DATA_HOME", (gameDir + "/../data").c_str(), 1);
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+            std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
     }
@@ -667,6 +680,30 @@ TEST_F(RealWindow, APl2AndItsMapNumberRecolourTheSprite) {
     EXPECT_LT(brightness(*darker, sprite) * 10, brightness(*chosen, sprite) * 9)
         << "the lower map did not darken the sprite";
 
+    ExitThroughTheFileMenu();
+}
+
+// No game folder at all, and an MPQ named on the command line: the program
+// says how a game folder is found, goes on without one when told No, and
+// lists the archive. (It once showed the registry text and ended.)
+TEST_F(RealWindow, StartsWithoutAGameFolderAndListsTheArchiveNamedOnItsCommandLine) {
+    const std::string archive = demo.path("game/d2char.mpq");
+    program.emplace(KORVANE_PROGRAM, demo.path("mod"), "", std::vector<std::string>{archive}, demo.path("nogame"));
+    ASSERT_TRUE(program->Started());
+    ASSERT_TRUE(FindWindowNamed("^Notice$", 30s)) << "no question about the game folder";
+    FocusWindowNamed("^Notice$");
+    Xdotool({"key", "alt+n"});
+    window = FindWindowNamed("^Korvane Quillet - .*d2char.mpq.*game files missing", 30s);
+    ASSERT_TRUE(window) << "no main window listing the archive";
+    std::this_thread::sleep_for(1s);
+    auto shot = TakeScreenshot(shotPath);
+    ASSERT_TRUE(shot);
+    const ClientArea onScreen = ClientAreaOf(*window);
+    // The list below its edit line, without its scroll bar: one band of ink
+    // per entry, and the demo's character archive lists several.
+    const Area list = FromDialogUnits(5, 273, 205, 54);
+    const Area fileList = onScreen(Area{list.left + 2, list.top + 2, list.width - 24, list.height - 4});
+    EXPECT_GE(TextBands(*shot, fileList), 3);
     ExitThroughTheFileMenu();
 }
 
