@@ -15,6 +15,7 @@ packages=(
   libbenchmark-dev
   zlib1g-dev libbz2-dev
   libpng-dev libgif-dev
+  libsdl2-dev
   fonts-wine desktop-file-utils
   xdg-utils
 )
