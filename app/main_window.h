@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,6 +162,8 @@ public:
     void OpenNamedFile(const std::string& path);
     void ToggleUseLocalFiles();
     void SaveToLocalFile();
+    // Writes a viewer's edited file at its game path in the mod folder.
+    void SaveEditedFile(std::string_view name, std::span<const std::uint8_t> bytes);
 
     // The palette chooser (palette_chooser.cpp).
     void BuildPaletteFileLists();

@@ -11,6 +11,7 @@
 #include "platform/ascii_case.h"
 #include "platform/game_paths.h"
 #include "platform/message_box.h"
+#include "platform/saved_file.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_control.h"
 #include "ui/fault_box.h"
@@ -114,6 +115,14 @@ void MainWindow::ToggleUseLocalFiles() {
     LoadFileList();
 }
 
+void MainWindow::SaveEditedFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+    if (const GamePathProblem problem = CheckGamePath(name); problem != GamePathProblem::None) {
+        ShowMessage(DescribeUnsafeGamePath(name, problem), "Save to local", MessageIcon::Error);
+        return;
+    }
+    SaveFileReplacing(ResolveForWriting("", GamePathToRelative(name)), bytes);
+}
+
 void MainWindow::SaveToLocalFile() {
     char name[260] = {};
     if (ComboBoxControl(this, FileListId).GetSelectionText(name) < 0 || name[0] == '\0') return;
@@ -121,7 +130,12 @@ void MainWindow::SaveToLocalFile() {
         ShowMessage("File exists, Overwrite it ?", "Save to local", MessageIcon::Question,
                     MessageButtons::OkCancel) == MessageResult::Cancel)
         return;
-    ExtractGameFile(name, sourceSlot);
+    // A viewer that edits its file saves it as edited.
+    if (const auto edited = viewer ? viewer->EditedBytes() : std::nullopt) {
+        SaveEditedFile(name, *edited);
+    } else {
+        ExtractGameFile(name, sourceSlot);
+    }
     if (viewer) viewer->SaveRelatedFiles(sourceSlot);
     if (autoRebuild) RebuildLocalList();
 }

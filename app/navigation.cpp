@@ -25,6 +25,7 @@
 #include "viewers/dcc_viewer.h"
 #include "viewers/palette_viewer.h"
 #include "viewers/pcx_viewer.h"
+#include "viewers/document_viewers.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -100,7 +101,7 @@ Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const
         if (!EqualNoCase(ending, choice.ending)) continue;
         return choice.make ? choice.make(mainWindow, gamePath, bytes, size) : nullptr;
     }
-    return nullptr;
+    return CreateDocumentViewer(mainWindow, gamePath, bytes, size);
 }
 
 int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {
@@ -332,6 +333,7 @@ void MainWindow::OnLButtonDown(WParam, Point point) {
     if (leftDragging || RightDragging || !viewer) return;
     Rect preview;
     if (!Inside(viewer->GetPreviewRect(preview), point)) return;
+    if (viewer->OnPreviewClick(point)) return;
     if (!GetCapture()) SetCapture(hwnd);
     leftDragging = true;
     lastDragPoint = point;

@@ -7,9 +7,11 @@
 // operations. The order of the operations is part of the interface.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/exporter.h"
 #include "platform/device_context.h"
@@ -81,6 +83,12 @@ public:
     virtual int GetFrameBottom(int frame) = 0;
     // 28. The palette an exported file is written with: the current one.
     virtual const Palette* GetPalette();
+    // A left click in the preview, in the main window's client coordinates:
+    // true when the viewer took it (no pan follows).
+    virtual bool OnPreviewClick(Point /*point*/) { return false; }
+    // The file as the user edited it, when "Save to Local File" must write
+    // that and not the file as read.
+    virtual std::optional<std::vector<std::uint8_t>> EditedBytes() { return std::nullopt; }
 
     // Information-pane routines.
     // Lines of the information panes, at their places in the main window as
