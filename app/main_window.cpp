@@ -213,6 +213,7 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
         case CmdOtherMpq: OpenOtherMpq(); return 0;
         case CmdGameFolder: ChangeGameFolder(); return 0;
         case CmdModFolder: ChangeModFolder(); return 0;
+        case CmdFindFile: FindFile(); return 0;
         case CmdUseLocalFiles: ToggleUseLocalFiles(); return 0;
         case CmdUpdateFrames:
             updateFrames = !updateFrames;

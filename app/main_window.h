@@ -85,6 +85,7 @@ inline constexpr int CmdRunGame = 40066;
 inline constexpr int CmdExplore = 40067;
 inline constexpr int CmdGameFolder = 40070;
 inline constexpr int CmdModFolder = 40071;
+inline constexpr int CmdFindFile = 40091;
 
 inline constexpr int AnimationTimerId = 0;
 inline constexpr int AnimationPeriodMs = 40;
@@ -150,6 +151,12 @@ public:
 
     // Sources (main_window_sources.cpp).
     void ChooseSource(int slot);
+    // "Find File...": a search over every source's names; the file chosen
+    // is opened from its source.
+    void FindFile();
+    // Selects the name in the file list (any case) and opens it; false when
+    // the list does not hold it.
+    bool SelectAndOpen(std::string_view name);
     void OpenOtherMpq();
     // "File > Game Folder...": the game's archives of another folder.
     void ChangeGameFolder();

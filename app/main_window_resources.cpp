@@ -1,6 +1,7 @@
 // The main window's resources: dialog template 1638, menu 102 and
 // accelerator table 128, as the program's module carries them.
 #include "app/file_list.h"
+#include "app/find_file_dialog.h"
 #include "app/main_window.h"
 #include "archive/archive_set.h"
 #include "platform/resources.h"
@@ -97,6 +98,7 @@ MenuTemplate MainWindowMenu() {
                   Item("&Game Folder...", CmdGameFolder),
                   Item("&Mod Folder...", CmdModFolder),
                   Separator(),
+                  Item("Find File...\tCtrl+Shift+F", CmdFindFile),
                   Item("Save to Local &File", CmdSaveToLocal),
                   // Enabled by the viewers that can export.
                   Item("Save &As", SaveAsCommand, MF_GRAYED),
@@ -150,6 +152,7 @@ AcceleratorTemplate MainWindowAccelerators() {
         {FVIRTKEY, VK_F1, CmdHelpContents},
         {FVIRTKEY, VK_CLEAR, CmdResetPan},
         {FVIRTKEY | FCONTROL, VK_HOME, CmdResetPan},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'F', CmdFindFile},
     };
     return a;
 }
@@ -162,6 +165,7 @@ void RegisterMainWindowResources() {
     RegisterAcceleratorTemplate(MainWindowAccelerators());
     RegisterIcon(MainWindowIcon());
     RegisterFileListResources();
+    RegisterFindFileResources();
 }
 
 }  // namespace kq

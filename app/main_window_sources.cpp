@@ -1,14 +1,17 @@
 // Where the list comes from: a game archive, the local folder or another
 // MPQ; reading through the local folder; copying a file into it.
+#include "app/find_file_dialog.h"
 #include "app/folder_choice.h"
 #include "app/game_data.h"
-#include "app/shared_resources.h"
-#include "platform/files.h"
 #include "app/main_window.h"
+#include "app/shared_resources.h"
 #include "archive/archive_set.h"
 #include "archive/locator.h"
 #include "archive/mpq_reader.h"
+#include "archive/name_search.h"
+#include "archive/name_sources.h"
 #include "platform/ascii_case.h"
+#include "platform/files.h"
 #include "platform/game_paths.h"
 #include "platform/message_box.h"
 #include "platform/saved_file.h"
@@ -138,6 +141,46 @@ void MainWindow::SaveToLocalFile() {
     }
     if (viewer) viewer->SaveRelatedFiles(sourceSlot);
     if (autoRebuild) RebuildLocalList();
+}
+
+bool MainWindow::SelectAndOpen(std::string_view name) {
+    const Hwnd list = GetDlgItem(hwnd, FileListId);
+    const int count = ListGetCount(list);
+    for (int start = -1, at; (at = ListFindString(list, start, name)) >= 0 && at > start; start = at) {
+        if (EqualNoCase(ListGetText(list, at).value_or(""), name)) {
+            ListSetCurSel(list, at);
+            OpenSelectedFile();
+            return true;
+        }
+        if (at + 1 >= count) break;
+    }
+    return false;
+}
+
+void MainWindow::FindFile() {
+    NameIndex index;
+    std::vector<int> slots;  // the source slot of each of the index's sources
+    auto add = [&](std::string label, int slot, const std::vector<std::string>& names) {
+        index.AddSource(std::move(label), names);
+        slots.push_back(slot);
+    };
+    for (ArchiveSlot slot : {PatchSlot, ExpansionSlot, DataSlot, CharSlot, OtherSlot}) {
+        if (ArchiveSet[slot] == NoHandle) continue;
+        const std::string& path = ArchiveFileNames[slot];
+        const std::string label = path.substr(path.find_last_of("\\/") + 1);
+        add(label, slot, ListedNamesHeld(slot));
+        const std::string external = "(listfile)." + std::to_string(slot);
+        if (PathExists(external) && !IsDirectory(external)) add(label + " " + external, slot, ExternalNamesHeld(external, slot));
+    }
+    add("mod folder", LocalSlot, LocalFileNames(""));
+
+    FindFileDialog dialog(this, index);
+    if (dialog.DoModal() != DialogEndOk || !dialog.chosen) return;
+    const int slot = slots[dialog.chosen->source];
+    if (slot != sourceSlot && slot != OtherSlot) ChooseSource(slot);
+    if (!SelectAndOpen(dialog.chosen->name))
+        ShowMessage(dialog.chosen->name + " is not in the file list of its source (is a filter set?).", "Find File",
+                    MessageIcon::Information);
 }
 
 }  // namespace kq

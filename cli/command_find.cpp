@@ -6,30 +6,12 @@
 #include <vector>
 
 #include "archive/archive_set.h"
-#include "archive/list_file.h"
-#include "archive/locator.h"
 #include "archive/name_search.h"
+#include "archive/name_sources.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
-#include "platform/memory.h"
 
 namespace kq::cli {
-
-namespace {
-
-// The names an archive's list file gives that the archive holds.
-std::vector<std::string> HeldNames(ArchiveSlot slot) {
-    std::uint32_t size = 0;
-    MemBlock list{LoadGameFile("(listfile)", &size, slot, 1)};
-    if (!list) return {};
-    std::vector<std::string> held;
-    for (std::string& name :
-         SplitListFile({list.get(), size}, {.acceptUnterminatedLastLine = true}))
-        if (GameFileExists(name, slot, 1) == 1) held.push_back(std::move(name));
-    return held;
-}
-
-}  // namespace
 
 int RunFind(const Arguments& args) {
     std::string pattern;
@@ -64,7 +46,7 @@ int RunFind(const Arguments& args) {
     if (!source) return status;
     if (game.game) {
         for (ArchiveSlot slot = PatchSlot; slot <= CharSlot; ++slot)
-            if (ArchiveSet[slot] != NoHandle) index.AddSource(GameArchiveNames[slot], HeldNames(slot));
+            if (ArchiveSet[slot] != NoHandle) index.AddSource(GameArchiveNames[slot], ListedNamesHeld(slot));
     }
     for (const std::string& path : archives) {
         auto archive = OpenedArchive::Open(path);
@@ -72,7 +54,7 @@ int RunFind(const Arguments& args) {
         // Read through a slot of its own, as the desktop's other MPQ is.
         const ArchiveHandle before = ArchiveSet[OtherSlot];
         ArchiveSet[OtherSlot] = archive->Handle();
-        index.AddSource(path, HeldNames(OtherSlot));
+        index.AddSource(path, ListedNamesHeld(OtherSlot));
         ArchiveSet[OtherSlot] = before;
     }
     if (game.local) {

@@ -11,6 +11,7 @@
 #include "archive/archive_set.h"
 #include "archive/list_file.h"
 #include "archive/locator.h"
+#include "archive/name_sources.h"
 #include "export/png_exporters.h"
 #include "platform/ascii_case.h"
 #include "platform/byte_reader.h"
@@ -479,17 +480,8 @@ bool HasFrame(std::string_view command, const std::string& name, int directions,
 }
 
 void AddLocalNames(std::vector<std::string>& names) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::recursive_directory_iterator it(fs::current_path(error), fs::directory_options::skip_permission_denied, error);
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
-        std::string name = it->path().lexically_relative(fs::current_path(error)).generic_string();
-        // A backslash in a file's own name would read as a folder.
-        if (name.empty() || name.find('\\') != std::string::npos) continue;
-        std::replace(name.begin(), name.end(), '/', '\\');
-        names.push_back(std::move(name));
-    }
+    std::vector<std::string> local = LocalFileNames("");
+    names.insert(names.end(), std::make_move_iterator(local.begin()), std::make_move_iterator(local.end()));
 }
 
 void AddArchiveNames(const SourceArgs& args, std::vector<std::string>& names) {

@@ -27,9 +27,9 @@ StringTableViewer::StringTableViewer(DialogWindow* mainWindow_, std::string_view
     if (read) strings = std::move(*read);
     else ShowMessage(DescribeFault(read.error()), "Error", MessageIcon::Error);
     if (mainWindow && mainWindow->hwnd) {
-        CreateWindowEx(0, EditClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 180, 60, 120, 20,
+        CreateWindowEx(0, EditClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 340, 30, 200, 20,
                        mainWindow->hwnd, 0, StringFindEditId);
-        CreateWindowEx(0, ButtonClass, "Find", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 310, 60, 60, 20,
+        CreateWindowEx(0, ButtonClass, "Find", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 546, 30, 50, 20,
                        mainWindow->hwnd, 0, StringFindButtonId);
     }
 }
@@ -69,7 +69,6 @@ void StringTableViewer::OnCommand(WParam wParam, LParam lParam) {
 void StringTableViewer::Paint(DeviceContext& dc, bool, const Rect&) {
     DrawTabbedLine(dc, 20, 10, FormatText("Strings:\t%zu", strings.size()));
     DrawTabbedLine(dc, 20, 26, FormatText("Found:\t%zu", found));
-    DrawTextLine(dc, 20, 60, "Find text:");
     PaintLines(dc);
 }
 

@@ -32,13 +32,14 @@ TableViewer::TableViewer(DialogWindow* mainWindow_, std::string_view filePath_, 
         const Hwnd main = mainWindow->hwnd;
         const std::uint32_t button = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
         const std::uint32_t edit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-        CreateWindowEx(0, EditClass, "", edit, 20, 110, 220, 20, main, 0, TableCellEditId);
-        CreateWindowEx(0, ButtonClass, "Set", button, 244, 110, 44, 20, main, 0, TableSetButtonId);
-        CreateWindowEx(0, EditClass, "", edit, 20, 136, 220, 20, main, 0, TableFindEditId);
-        CreateWindowEx(0, ButtonClass, "Find", button, 244, 136, 44, 20, main, 0, TableFindButtonId);
-        CreateWindowEx(0, ButtonClass, "Add Row", button, 20, 162, 64, 20, main, 0, TableAddRowButtonId);
-        CreateWindowEx(0, ButtonClass, "Copy Row", button, 90, 162, 64, 20, main, 0, TableCopyRowButtonId);
-        CreateWindowEx(0, ButtonClass, "Delete Row", button, 160, 162, 72, 20, main, 0, TableDeleteRowButtonId);
+        // In the right-hand pane, which a table leaves empty.
+        CreateWindowEx(0, EditClass, "", edit, 340, 30, 200, 20, main, 0, TableCellEditId);
+        CreateWindowEx(0, ButtonClass, "Set", button, 546, 30, 50, 20, main, 0, TableSetButtonId);
+        CreateWindowEx(0, EditClass, "", edit, 340, 58, 200, 20, main, 0, TableFindEditId);
+        CreateWindowEx(0, ButtonClass, "Find", button, 546, 58, 50, 20, main, 0, TableFindButtonId);
+        CreateWindowEx(0, ButtonClass, "Add Row", button, 340, 86, 70, 20, main, 0, TableAddRowButtonId);
+        CreateWindowEx(0, ButtonClass, "Copy Row", button, 416, 86, 70, 20, main, 0, TableCopyRowButtonId);
+        CreateWindowEx(0, ButtonClass, "Delete Row", button, 492, 86, 80, 20, main, 0, TableDeleteRowButtonId);
     }
     Choose(1, 0);
 }
@@ -174,7 +175,7 @@ void TableViewer::OnCommand(WParam wParam, LParam lParam) {
 }
 
 void TableViewer::Paint(DeviceContext& dc, bool, const Rect&) {
-    DrawTabbedLine(dc, 20, 10, FormatText("Rows:\t%zu", document.RowCount() > 0 ? document.RowCount() - 1 : 0));
+    DrawTabbedLine(dc, 20, 10, FormatText("Rows:\t\t%zu", document.RowCount() > 0 ? document.RowCount() - 1 : 0));
     DrawTabbedLine(dc, 20, 26, FormatText("Columns:\t%zu", document.ColumnCount()));
     DrawTabbedLine(dc, 20, 42,
                    "Sorted by:\t" + (sortColumn ? std::string(document.Cell(0, *sortColumn)) + (descending ? " (down)" : " (up)")
