@@ -3,6 +3,7 @@
 #include "app/file_list.h"
 #include "app/find_file_dialog.h"
 #include "app/main_window.h"
+#include "viewers/document_viewer.h"
 #include "archive/archive_set.h"
 #include "platform/resources.h"
 #include "viewers/view_state.h"
@@ -153,6 +154,7 @@ AcceleratorTemplate MainWindowAccelerators() {
         {FVIRTKEY, VK_CLEAR, CmdResetPan},
         {FVIRTKEY | FCONTROL, VK_HOME, CmdResetPan},
         {FVIRTKEY | FCONTROL | FSHIFT, 'F', CmdFindFile},
+        {FVIRTKEY | FCONTROL, 'F', FindInFileCommand},
     };
     return a;
 }

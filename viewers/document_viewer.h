@@ -11,6 +11,9 @@
 
 namespace kq {
 
+// Ctrl+F: the viewers that can search take the keyboard to their find line.
+inline constexpr int FindInFileCommand = 40092;
+
 inline constexpr int DocumentLineHeight = 16;
 inline constexpr ColorRef DocumentPaper = 0x00FFFFFF;
 inline constexpr ColorRef DocumentInk = 0x00000000;

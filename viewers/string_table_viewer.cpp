@@ -54,6 +54,10 @@ std::ptrdiff_t StringTableViewer::FindFrom(std::size_t from, std::string_view te
 }
 
 void StringTableViewer::OnCommand(WParam wParam, LParam lParam) {
+    if (LoWord(wParam) == FindInFileCommand) {
+        SetFocus(MainControl(StringFindEditId));
+        return;
+    }
     if (LoWord(wParam) != StringFindButtonId) return Viewer::OnCommand(wParam, lParam);
     const std::string text = GetWindowText(MainControl(StringFindEditId));
     const std::ptrdiff_t at = FindFrom(found, text);

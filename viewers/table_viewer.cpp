@@ -148,6 +148,7 @@ void TableViewer::OnCommand(WParam wParam, LParam lParam) {
     const int id = LoWord(wParam);
     switch (id) {
         case TableSetButtonId: return SetChosenCell();
+        case FindInFileCommand: SetFocus(MainControl(TableFindEditId)); return;
         case TableFindButtonId: {
             const std::string text = GetWindowText(MainControl(TableFindEditId));
             if (!text.empty() && !FindNextCell(text))

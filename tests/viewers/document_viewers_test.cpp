@@ -110,6 +110,8 @@ TEST_F(DocumentViewerTest, AnEditedCellIsSavedWithEveryOtherByteKept) {
     const std::string expected = std::string(Levels).replace(std::string(Levels).find("\t10\r\n"), 5, "\t12\r\n");
     EXPECT_EQ(*table.EditedBytes(), AsBytes(expected));
 
+    Click(FindInFileCommand);  // Ctrl+F
+    EXPECT_EQ(GetFocus(), host.Control(TableFindEditId));
     SetWindowText(host.Control(TableFindEditId), "camp");
     Click(TableFindButtonId);
     EXPECT_EQ(table.chosenRow, 3u);
