@@ -49,9 +49,10 @@ TEST_F(LevelPreviewTest, PreviewShowsTheLevelAndFollowsTheFileOpened) {
     EXPECT_EQ(RectWidth(client), 640);
     EXPECT_EQ(RectHeight(client), 480);
 
-    // A file without a level leaves the window empty; the map again fills it.
+    // A file without a level (here colours, in their own viewer) leaves the
+    // window empty; the map again fills it.
     SelectFile(PaletteName);
-    EXPECT_EQ(view->viewer, nullptr);
+    EXPECT_EQ(view->viewer, window->viewer);
     EXPECT_TRUE(view->surfaces.empty());
     SelectFile(MapName);
     EXPECT_EQ(view->viewer, window->viewer);
