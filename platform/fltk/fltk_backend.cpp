@@ -395,8 +395,10 @@ const Fl_Widget* FltkBackend::CanvasFor(Hwnd hwnd) const {
 // bounded by the fonts in use; the leak checker lets it be. (Without frame
 // pointers in the system libraries, fontconfig's frames are all it sees.)
 // The desktop's file chooser (GTK, loaded by FLTK for the save dialog)
-// keeps what glib allocated for it in the same way.
+// keeps what glib allocated for it in the same way, and SDL's audio the
+// system bus library's buffer.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:Fl_Font_Descriptor::Fl_Font_Descriptor\nleak:libfontconfig.so\nleak:libglib-2.0.so\n";
+    return "leak:Fl_Font_Descriptor::Fl_Font_Descriptor\nleak:libfontconfig.so\nleak:libglib-2.0.so\n"
+           "leak:libdbus-1.so\n";
 }
 #endif

@@ -94,6 +94,7 @@ const char* SoundPlayer::DriverName() const {
 #if defined(__SANITIZE_ADDRESS__)
 // SDL's audio start-up brings up the system bus library, which keeps a
 // buffer for the life of the process by design; LeakSanitizer is told so
-// here rather than in every program and test that plays a sound.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// here rather than in every program and test that plays a sound. Weak: a
+// program with the desktop backend has its own list, which names it too.
+extern "C" [[gnu::weak]] const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
