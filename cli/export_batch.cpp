@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "archive/locator.h"
+#include "archive/name_search.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
@@ -60,8 +61,6 @@ public:
 private:
     StderrMessageBoxService fallback_;
 };
-
-char Fold(char c) { return c == '/' ? '\\' : AsciiLower(c); }
 
 // The kind a name's extension says, if it is one the export reads.
 std::optional<SpriteKind> KindOf(const std::string& name) {
@@ -207,27 +206,10 @@ std::unique_ptr<Viewer> ViewerFor(SpriteKind kind, const std::string& name, std:
 
 }  // namespace
 
-bool HasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view pattern) { return IsWildcardPattern(pattern); }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-    // Iterative, with one remembered star: linear in practice.
-    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && Fold(pattern[p]) == Fold(name[n])))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return MatchesFoldedWildcard(FoldName(pattern), FoldName(name));
 }
 
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
