@@ -1,8 +1,9 @@
-// Draws large DC6 frames into an 8-bit bitmap, against a memcpy of the same
-// number of bytes, in the same run; prints the ratios of their times. Two
-// frames: 10 % of the pixels transparent, scattered; and sprite-like rows,
-// runs of about 50 pixels, half of them transparent. Also the mapped blit
-// of the first.
+// Draws large DC6 frames on every drawing path this processor runs, against
+// a memcpy of the same number of bytes, in the same run; prints the ratios of
+// their times. Two frames: 10 % of the pixels transparent, scattered; and
+// sprite-like rows, runs of about 50 pixels, half of them transparent. Also
+// the first through a colour map, and into a 32-bit bitmap (against a memcpy
+// of its four bytes a pixel).
 //
 //   build/release/bench/dc6_blit_bench
 #include <benchmark/benchmark.h>
@@ -11,14 +12,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <string>
 #include <vector>
 
 #include "sprites/dc6_file.h"
 #include "sprites/dc6_writer.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
-#include "sprites/span_copy.h"
+#include "sprites/blit_isa.h"
 
 namespace {
 
@@ -70,86 +71,77 @@ const kq::Dc6File& SpriteFrame() {
     return file;
 }
 
-void BlitSpriteFrame(benchmark::State& state) {
-    const kq::Dc6File& file = SpriteFrame();
-    kq::DibBitmap target(Width, Height, 8);
-    for (auto _ : state) {
-        kq::BlitDc6Frame(file, target, 0, 0, 0);
-        benchmark::DoNotOptimize(target.Bits());
-    }
-}
+enum class Mode { Plain, Mapped, ThirtyTwo };
 
-void BlitFrameMapped(benchmark::State& state) {
-    const kq::Dc6File& file = Frame();
-    kq::DibBitmap target(Width, Height, 8);
+// One frame drawn on one path, as the default forms would with that path
+// chosen; the frame's dense rows or spans are made before the first timing.
+void Blit(benchmark::State& state, const kq::Dc6File& file, kq::BlitIsa isa, Mode mode) {
+    kq::DibBitmap target(Width, Height, mode == Mode::ThirtyTwo ? 32 : 8);
     std::vector<std::uint8_t> map(256);
     for (int i = 0; i < 256; ++i) map[i] = static_cast<std::uint8_t>(255 - i);
     for (auto _ : state) {
-        kq::BlitDc6FrameMapped(file, target, 0, 0, 0, kq::ColorMap(map.data(), 256));
+        if (mode == Mode::Mapped) kq::BlitDc6FrameMappedWith(isa, file, target, 0, 0, 0, kq::ColorMap(map.data(), 256));
+        else kq::BlitDc6FrameWith(isa, file, target, 0, 0, 0);
         benchmark::DoNotOptimize(target.Bits());
+        benchmark::ClobberMemory();
     }
 }
 
-// The scattered frame with a narrower instruction set than the processor's.
-void BlitFrameWith(benchmark::State& state, kq::BlitIsa isa) {
-    const kq::Dc6File& file = Frame();
-    kq::DibBitmap target(Width, Height, 8);
-    for (auto _ : state) {
-        kq::BlitDc6FrameWith(isa, file, target, 0, 0, 0);
-        benchmark::DoNotOptimize(target.Bits());
-    }
-}
-void BlitFrameAvx2(benchmark::State& state) { BlitFrameWith(state, kq::BlitIsa::Avx2); }
-void BlitFramePlain(benchmark::State& state) { BlitFrameWith(state, kq::BlitIsa::Plain); }
-
-void BlitFrame(benchmark::State& state) {
-    const kq::Dc6File& file = Frame();
-    kq::DibBitmap target(Width, Height, 8);
-    for (auto _ : state) {
-        kq::BlitDc6Frame(file, target, 0, 0, 0);
-        benchmark::DoNotOptimize(target.Bits());
-    }
-}
-
-void MemcpySameBytes(benchmark::State& state) {
-    std::vector<std::uint8_t> from(Width * Height, 1), to(Width * Height);
+void MemcpySameBytes(benchmark::State& state, std::size_t bytes) {
+    std::vector<std::uint8_t> from(bytes, 1), to(bytes);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), to.size());
         benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
     }
 }
 
-BENCHMARK(BlitFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BlitSpriteFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BlitFrameMapped)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BlitFrameAvx2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BlitFramePlain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MemcpySameBytes)->Unit(benchmark::kMicrosecond);
+struct Case {
+    const char* frame;
+    const char* what;
+    const kq::Dc6File& (*file)();
+    Mode mode;
+};
+
+const Case Cases[] = {
+    {"Scattered", "10 % scattered holes", Frame, Mode::Plain},
+    {"SpriteLike", "sprite-like runs of ~50, half transparent", SpriteFrame, Mode::Plain},
+    {"ScatteredMapped", "10 % scattered holes, through a colour map", Frame, Mode::Mapped},
+    {"Scattered32", "10 % scattered holes, into 32 bits", Frame, Mode::ThirtyTwo},
+};
+
+std::string Name(const Case& c, kq::BlitIsa isa) { return std::string("Blit") + c.frame + "/" + std::string(kq::BlitIsaName(isa)); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every path this processor runs, each frame on each, against memcpys of
+    // the frame's bytes at both depths, all in one run.
+    for (kq::BlitIsa isa : kq::UsableBlitIsas())
+        for (const Case& c : Cases)
+            benchmark::RegisterBenchmark(Name(c, isa).c_str(),
+                                         [&c, isa](benchmark::State& state) { Blit(state, c.file(), isa, c.mode); })
+                ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("MemcpySameBytes", [](benchmark::State& state) {
+        MemcpySameBytes(state, std::size_t{Width} * Height);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("MemcpySameBytes32", [](benchmark::State& state) {
+        MemcpySameBytes(state, std::size_t{4} * Width * Height);
+    })->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     kq::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\ninstruction set: %s\n",
-                kq::DetectedBlitIsa() == kq::BlitIsa::Avx512 ? "AVX-512BW"
-                : kq::DetectedBlitIsa() == kq::BlitIsa::Avx2 ? "AVX2"
-                                                             : "plain");
-    const struct {
-        const char* name;
-        const char* what;
-    } rows[] = {
-        {"BlitFrame", "10 % scattered transparency"},
-        {"BlitSpriteFrame", "sprite-like runs of ~50, half transparent"},
-        {"BlitFrameMapped", "10 % scattered transparency, through a colour map"},
-        {"BlitFrameAvx2", "10 % scattered transparency, AVX2 at most"},
-        {"BlitFramePlain", "10 % scattered transparency, plain"},
-    };
-    for (const auto& row : rows)
-        if (const double ratio = reporter.Ratio(row.name, "MemcpySameBytes"); ratio > 0)
-            std::printf("%d x %d frame, %s: %.2f x the time of a memcpy of its bytes\n", Width, Height, row.what,
-                        ratio);
+    std::printf("\npaths this processor runs:");
+    for (kq::BlitIsa isa : kq::UsableBlitIsas()) std::printf(" %s", kq::BlitIsaName(isa).data());
+    std::printf("\n");
+    for (kq::BlitIsa isa : kq::UsableBlitIsas()) {
+        for (const Case& c : Cases) {
+            const char* anchor = c.mode == Mode::ThirtyTwo ? "MemcpySameBytes32" : "MemcpySameBytes";
+            if (const double ratio = reporter.Ratio(Name(c, isa), anchor); ratio > 0)
+                std::printf("%-10s %d x %d frame, %s: %.2f x the time of a memcpy of its bytes\n",
+                            kq::BlitIsaName(isa).data(), Width, Height, c.what, ratio);
+        }
+    }
     return 0;
 }

@@ -69,19 +69,19 @@ std::span<const std::uint8_t> Dc6File::GetFrameCodes(int frame) const {
     return Data().subspan(begin, entry.codesEnd - begin);
 }
 
-const Dc6FrameSpans& Dc6File::GetFrameSpans(int frame) const {
-    static const Dc6FrameSpans none;
+const Dc6PreparedFrame& Dc6File::GetPreparedFrame(int frame) const {
+    static const Dc6PreparedFrame none;
     if (!Usable(frame)) return none;
-    if (spans_.empty()) {
-        spans_.resize(static_cast<std::size_t>(frameCount_));
+    if (prepared_.empty()) {
+        prepared_.resize(static_cast<std::size_t>(frameCount_));
         spansDecoded_.assign(static_cast<std::size_t>(frameCount_), 0);
     }
     const auto n = static_cast<std::size_t>(frame);
     if (!spansDecoded_[n]) {
-        spans_[n] = DecodeDc6Spans(GetFrameCodes(frame), GetFrameHeader(frame).height);
+        prepared_[n] = PrepareDc6Frame(GetFrameCodes(frame), GetFrameHeader(frame).height);
         spansDecoded_[n] = 1;
     }
-    return spans_[n];
+    return prepared_[n];
 }
 
 std::uint32_t Dc6File::GetFrameOffset(int frame) const {

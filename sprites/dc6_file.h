@@ -29,7 +29,7 @@
 
 #include "platform/memory.h"
 #include "sprites/dc6_layout.h"
-#include "sprites/dc6_spans.h"
+#include "sprites/dc6_prepared.h"
 
 namespace kq {
 
@@ -78,10 +78,10 @@ public:
     // The frame's coded rows (see the bounds above); empty for a number the
     // index does not hold or a frame left out.
     std::span<const std::uint8_t> GetFrameCodes(int frame) const;
-    // The frame's runs (sprites/dc6_spans.h), decoded on first use and kept
-    // with the file; none for a number the index does not hold or a frame
-    // left out.
-    const Dc6FrameSpans& GetFrameSpans(int frame) const;
+    // What drawing keeps of the frame (sprites/dc6_prepared.h), decoded on
+    // first use and kept with the file; nothing for a number the index does
+    // not hold or a frame left out.
+    const Dc6PreparedFrame& GetPreparedFrame(int frame) const;
     // File offset of the frame's header as the table gives it, 0 for a number
     // the index does not hold.
     std::uint32_t GetFrameOffset(int frame) const;
@@ -151,7 +151,7 @@ private:
     std::string damage_;
     // Filled on first use: the file never changes after indexing, so what is
     // decoded from it stays true.
-    mutable CountedVector<Dc6FrameSpans> spans_;
+    mutable CountedVector<Dc6PreparedFrame> prepared_;
     mutable CountedVector<std::uint8_t> spansDecoded_;
 };
 

@@ -1,9 +1,11 @@
 #include "sprites/frame_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 
+#include "sprites/dense_blit.h"
 #include "sprites/span_copy.h"
 
 namespace kq {
@@ -37,11 +39,10 @@ bool Meets(std::int32_t width, std::int32_t height, const PixelRows& target, int
     return width > 0 && height > 0 && left < target.width && left + width > 0 && y < target.height && bottom > 0;
 }
 
-bool PlaceSpans(const FrameToDraw& frame, const PixelRows& target, int x, int y, SpanDraw& draw) {
-    if (!frame.spans || !Meets(frame.width, frame.height, target, x, y)) return false;
+void PlaceSpans(const FrameToDraw& frame, const PixelRows& target, int x, int y, SpanDraw& draw) {
     const std::int64_t left = x;
     const std::int64_t bottom = static_cast<std::int64_t>(y) + frame.height;
-    const Dc6FrameSpans& spans = *frame.spans;
+    const Dc6FrameSpans& spans = frame.prepared->spans;
     draw.spans = spans.spans;
     draw.source = frame.codes;
     draw.bits = target.bits;
@@ -52,7 +53,6 @@ bool PlaceSpans(const FrameToDraw& frame, const PixelRows& target, int x, int y,
     draw.height = target.height;
     draw.clip =
         !(y >= 0 && bottom <= target.height && left + spans.minColumn >= 0 && left + spans.maxEnd <= target.width);
-    return true;
 }
 
 using Run = std::span<const std::uint8_t>;
@@ -74,39 +74,37 @@ void ForEachVisibleRun(const SpanDraw& d, Put put) {
     }
 }
 
+// The 32-bit pixel of every index under the rule (plain or mapped).
+std::array<std::uint32_t, 256> PixelTable(PixelRule rule, const std::uint8_t* lookup) {
+    std::array<std::uint32_t, 256> table;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = PixelOf(rule == PixelRule::Mapped ? lookup[i] : static_cast<std::uint8_t>(i));
+    return table;
+}
+
 void Draw32(const SpanDraw& draw, PixelRule rule, const std::uint8_t* lookup) {
-    switch (rule) {
-        case PixelRule::Index:
-            return ForEachVisibleRun(draw, [](std::uint8_t* row, std::size_t column, Run run) {
-                std::uint8_t* out = row + 4 * column;
-                for (std::uint8_t s : run) {
-                    StorePixel(out, PixelOf(s));
-                    out += 4;
-                }
-            });
-        case PixelRule::Mapped:
-            return ForEachVisibleRun(draw, [lookup](std::uint8_t* row, std::size_t column, Run run) {
-                std::uint8_t* out = row + 4 * column;
-                for (std::uint8_t s : run) {
-                    StorePixel(out, PixelOf(lookup[s]));
-                    out += 4;
-                }
-            });
-        case PixelRule::Blended:
-            // Darkens the old pixel by the blue byte of the source index's entry.
-            return ForEachVisibleRun(draw, [](std::uint8_t* row, std::size_t column, Run run) {
-                std::uint8_t* out = row + 4 * column;
-                for (std::uint8_t s : run) {
-                    const std::uint32_t scale = CurrentPaletteTable[4 * static_cast<std::size_t>(s)];
-                    const std::uint32_t old = LoadPixel(out);
-                    std::uint32_t pixel = 0;
-                    for (int shift = 0; shift < 32; shift += 8)
-                        pixel |= (((old >> shift) & 0xFF) * scale / 256) << shift;
-                    StorePixel(out, pixel);
-                    out += 4;
-                }
-            });
+    if (rule != PixelRule::Blended) {
+        const std::array<std::uint32_t, 256> table = PixelTable(rule, lookup);
+        return ForEachVisibleRun(draw, [&table](std::uint8_t* row, std::size_t column, Run run) {
+            std::uint8_t* out = row + 4 * column;
+            for (std::uint8_t s : run) {
+                StorePixel(out, table[s]);
+                out += 4;
+            }
+        });
     }
+    // Darkens the old pixel by the blue byte of the source index's entry.
+    ForEachVisibleRun(draw, [](std::uint8_t* row, std::size_t column, Run run) {
+        std::uint8_t* out = row + 4 * column;
+        for (std::uint8_t s : run) {
+            const std::uint32_t scale = CurrentPaletteTable[4 * static_cast<std::size_t>(s)];
+            const std::uint32_t old = LoadPixel(out);
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8) pixel |= (((old >> shift) & 0xFF) * scale / 256) << shift;
+            StorePixel(out, pixel);
+            out += 4;
+        }
+    });
 }
 
 void Blended8(const SpanDraw& draw, const std::uint8_t* table) {
@@ -139,13 +137,21 @@ PixelRows RowsOf(DibBitmap& target) {
 FrameToDraw FrameOf(const Dc6File& source, int frame) {
     const Dc6FrameHeader h = source.GetFrameHeader(frame);
     if (h.width <= 0 || h.height <= 0) return {};
-    return {h.width, h.height, source.GetFrameCodes(frame).data(), &source.GetFrameSpans(frame)};
+    return {h.width, h.height, source.GetFrameCodes(frame).data(), &source.GetPreparedFrame(frame)};
 }
 
 void DrawFrame(BlitIsa isa, const FrameToDraw& frame, const PixelRows& target, int x, int y, PixelRule rule,
                const std::uint8_t* lookup) {
+    if (!frame.prepared || !Meets(frame.width, frame.height, target, x, y)) return;
+    if (frame.prepared->dense && rule != PixelRule::Blended) {
+        const DenseDraw dense{&frame.prepared->rows, frame.height, target.bits, target.stride,
+                              x,                     y,            target.width, target.height};
+        if (target.bitsPerPixel == 32) return CopyDense32(isa, dense, PixelTable(rule, lookup).data());
+        if (rule == PixelRule::Mapped) return MapDense8(isa, dense, lookup);
+        return CopyDense8(isa, dense);
+    }
     SpanDraw draw;
-    if (!PlaceSpans(frame, target, x, y, draw)) return;
+    PlaceSpans(frame, target, x, y, draw);
     if (target.bitsPerPixel != 8) return Draw32(draw, rule, lookup);
     switch (rule) {
         case PixelRule::Index: return CopySpans8(isa, draw);

@@ -9,10 +9,14 @@
 //
 // The codes read are those of the frame (Dc6File::GetFrameCodes): drawing
 // stops where they end, after `height` end-of-row codes, or at a 0x00 code,
-// wherever the frame is placed. They are decoded once into the frame's spans
-// (Dc6File::GetFrameSpans), which each draw clips and copies. No byte of the
-// target outside the frame's clipped rectangle is written, and no byte
-// outside the frame's codes is read.
+// wherever the frame is placed. They are decoded once, when the frame is
+// first drawn, into its spans and, where that is cheaper, dense rows
+// (Dc6File::GetPreparedFrame, sprites/dc6_prepared.h), which each draw clips
+// and copies: the 8-bit plain and mapped forms and the 32-bit plain and
+// mapped forms draw dense rows when the frame has them, the blended forms
+// and frames without dense rows draw spans. No byte of the target outside
+// the frame's clipped rectangle is written, and no byte outside the frame's
+// codes or what was decoded from them is read.
 #include <cstddef>
 #include <cstdint>
 
@@ -58,14 +62,14 @@ struct PixelRows {
 PixelRows RowsOf(DibBitmap& target);
 
 // A frame as drawing needs it: its size, its codes and what was decoded from
-// those codes (DecodeDc6Spans of the same codes and height).
+// those codes (PrepareDc6Frame of the same codes and height).
 struct FrameToDraw {
     std::int32_t width = 0;
     std::int32_t height = 0;
     const std::uint8_t* codes = nullptr;
-    const Dc6FrameSpans* spans = nullptr;
+    const Dc6PreparedFrame* prepared = nullptr;
 };
-// Nothing to draw (spans null) for a number the file does not hold or a
+// Nothing to draw (prepared null) for a number the file does not hold or a
 // frame left out.
 FrameToDraw FrameOf(const Dc6File& source, int frame);
 

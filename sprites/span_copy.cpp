@@ -51,24 +51,24 @@ inline void MapPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t n, 
 #define KQ_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,bmi2")))
 #define KQ_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
 
-// Whole blocks of 32, then the rest without a branch on its length: the
-// whole dwords through a dword mask (masked-off lanes are neither read nor
-// written), the last one to three bytes one by one at positions clamped into
-// the run (a short run writes a byte twice, with the same value).
+// Blocks of 32, the last one ending where the span ends (so it may overlap
+// the one before: those bytes get the same value twice); spans shorter than
+// 32 by two overlapping halves of 16, or the plain way. Plain loads and
+// stores: the masked ones of AVX2 are slow on some processors.
+KQ_AVX2 inline void Copy32(std::uint8_t* to, const std::uint8_t* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+}
+
 KQ_AVX2 inline void CopyAvx2(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
-    for (; n > 32; n -= 32, to += 32, from += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n >> 2)), lanes);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(to), mask,
-                           _mm256_maskload_epi32(reinterpret_cast<const int*>(from), mask));
-    if (n == 0) return;  // the byte stores below would land before the run
-    const std::size_t last = n - 1;
-    const std::size_t second = n >= 2 ? n - 2 : 0;
-    const std::size_t third = n >= 3 ? n - 3 : 0;
-    to[last] = from[last];
-    to[second] = from[second];
-    to[third] = from[third];
+    if (n >= 32) {
+        for (std::size_t i = 0; i + 32 < n; i += 32) Copy32(to + i, from + i);
+        Copy32(to + n - 32, from + n - 32);
+    } else if (n >= 16) {
+        CopyWord<16>(to, from);
+        CopyWord<16>(to + n - 16, from + n - 16);
+    } else {
+        CopyShort(to, from, n);
+    }
 }
 
 // Whole blocks of 64, then the rest through a mask: no branch on the length

@@ -1,4 +1,5 @@
-// Damaged DC6 files drawn on every path into targets with guard bytes around
+// Damaged DC6 files drawn on every path, from their spans and from dense
+// rows, into targets with guard bytes around
 // them and padding after every row, from codes with guard bytes around them:
 // every byte outside the frame's clipped rectangle keeps its value, no guard
 // of the codes changes, and every byte inside is what the reference blitter
@@ -15,7 +16,7 @@
 
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dc6_file.h"
-#include "sprites/dc6_spans.h"
+#include "sprites/dc6_prepared.h"
 #include "sprites/dc6_writer.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
@@ -72,6 +73,7 @@ TEST_P(MutatedDc6Files, IndexAndDrawWithinBounds) {
     Bytes pattern(4099);
     for (auto& p : pattern) p = static_cast<std::uint8_t>(random());
     int changed = 0;
+    int densely = 0;
     for (int round = 0; round < 20000; ++round) {
         Bytes bytes = original;
         const int edits = 1 + static_cast<int>(random() % 4);
@@ -92,41 +94,49 @@ TEST_P(MutatedDc6Files, IndexAndDrawWithinBounds) {
             const Dc6FrameHeader h = file.GetFrameHeader(n);
             if (h.width <= 0 || h.height <= 0) continue;
             const GuardedCodes codes(file.GetFrameCodes(n), CodeGuard);
-            const Dc6FrameSpans spans = DecodeDc6Spans(codes.Codes(), h.height);
-            const FrameToDraw frame{h.width, h.height, codes.Codes().data(), &spans};
+            const Dc6PreparedFrame spans = PrepareDc6Frame(codes.Codes(), h.height, Dc6Form::Spans);
+            const Dc6PreparedFrame dense = PrepareDc6Frame(codes.Codes(), h.height, Dc6Form::Dense);
             for (const PixelRule rule : {PixelRule::Index, PixelRule::Mapped, PixelRule::Blended}) {
                 for (const int bits : {8, 32}) {
-                    GuardedRows target(9, 6, bits, 3 + random() % 6, pattern, random());
-                    const Bytes before = target.Bytes();
+                    const GuardedRows fresh(9, 6, bits, 3 + random() % 6, pattern, random());
+                    const Bytes& before = fresh.Bytes();
                     DibBitmap& reference = bits == 8 ? eight : thirtyTwo;
-                    target.CopyPixelsTo(reference);
+                    fresh.CopyPixelsTo(reference);
                     ReferenceDraw(file, reference, n, x, y, rule, map, table);
-                    GuardedRows expected = target;
+                    GuardedRows expected = fresh;
                     expected.CopyPixelsFrom(reference);
-
-                    DrawFrame(isa, frame, target.Rows(), x, y, rule,
-                              rule == PixelRule::Mapped ? map.data() : table.data());
-                    const auto where = [&] { return "round " + std::to_string(round) + ", frame " + std::to_string(n) +
-                                              ", rule " + std::to_string(static_cast<int>(rule)) + ", " +
-                                              std::to_string(bits) + " bits, at " + std::to_string(x) + ", " +
-                                              std::to_string(y); };
-                    const Bytes& now = target.Bytes();
-                    const std::size_t size = now.size();
-                    std::size_t outside = size;
-                    if (std::memcmp(now.data(), before.data(), size) != 0) {
-                        const std::uint8_t* const is = now.data();
-                        const std::uint8_t* const was = before.data();
-                        for (std::size_t i = 0; i < size && outside == size; ++i)
-                            if (is[i] != was[i] && !target.InRectangle(i, y, static_cast<std::int64_t>(y) + h.height, x))
-                                outside = i;
+                    for (const Dc6PreparedFrame* prepared : {&spans, &dense}) {
+                        if (prepared == &dense && !dense.dense) continue;
+                        GuardedRows target = fresh;
+                        const FrameToDraw frame{h.width, h.height, codes.Codes().data(), prepared};
+                        DrawFrame(isa, frame, target.Rows(), x, y, rule,
+                                  rule == PixelRule::Mapped ? map.data() : table.data());
+                        const auto where = [&] {
+                            return "round " + std::to_string(round) + ", frame " + std::to_string(n) +
+                                   (prepared->dense ? " in dense rows" : " in spans") + ", rule " +
+                                   std::to_string(static_cast<int>(rule)) + ", " + std::to_string(bits) +
+                                   " bits, at " + std::to_string(x) + ", " + std::to_string(y);
+                        };
+                        const Bytes& now = target.Bytes();
+                        const std::size_t size = now.size();
+                        std::size_t outside = size;
+                        if (std::memcmp(now.data(), before.data(), size) != 0) {
+                            const std::uint8_t* const is = now.data();
+                            const std::uint8_t* const was = before.data();
+                            for (std::size_t i = 0; i < size && outside == size; ++i)
+                                if (is[i] != was[i] &&
+                                    !target.InRectangle(i, y, static_cast<std::int64_t>(y) + h.height, x))
+                                    outside = i;
+                        }
+                        ASSERT_EQ(outside, size) << target.Where(outside) << ", outside the frame, changed: " << where();
+                        ASSERT_TRUE(codes.GuardsKept(CodeGuard)) << where();
+                        const auto differ = std::mismatch(now.begin(), now.end(), expected.Bytes().begin()).first;
+                        const auto at = static_cast<std::size_t>(differ - now.begin());
+                        ASSERT_EQ(at, size) << target.Where(at) << " is " << int{now[at]} << ", the reference draws "
+                                            << int{expected.Bytes()[at]} << ": " << where();
+                        changed += std::memcmp(now.data(), before.data(), size) != 0;
+                        densely += prepared->dense;
                     }
-                    ASSERT_EQ(outside, size) << target.Where(outside) << ", outside the frame, changed: " << where();
-                    ASSERT_TRUE(codes.GuardsKept(CodeGuard)) << where();
-                    const auto differ = std::mismatch(now.begin(), now.end(), expected.Bytes().begin()).first;
-                    const auto at = static_cast<std::size_t>(differ - now.begin());
-                    ASSERT_EQ(at, size) << target.Where(at) << " is " << int{now[at]} << ", the reference draws "
-                                        << int{expected.Bytes()[at]} << ": " << where();
-                    changed += outside == size && std::memcmp(now.data(), before.data(), size) != 0;
                 }
             }
         }
@@ -134,7 +144,8 @@ TEST_P(MutatedDc6Files, IndexAndDrawWithinBounds) {
         boxes->Clear();
     }
     // Most damaged files still draw something, or the comparison proves little.
-    EXPECT_GT(changed, 20000);
+    EXPECT_GT(changed, 40000);
+    EXPECT_GT(densely, 40000);
 }
 
 INSTANTIATE_EVERY_BLIT_ISA(MutatedDc6Files);
