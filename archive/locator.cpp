@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fault_text.h"
+#include "platform/file_batch.h"
 #include "platform/files.h"
 #include "platform/game_paths.h"
 #include "platform/memory.h"
@@ -165,14 +166,42 @@ LocalCopyFault CopyFile(MpqFile file, const std::string& target, std::uint8_t* b
     return writer.Commit() ? LocalCopyFault::None : LocalCopyFault::CannotWriteFile;
 }
 
+LocalCopyFault CopyIntoBatch(MpqFile file, const std::string& target, std::uint8_t* buffer, FileBatch& batch) {
+    const std::optional<std::size_t> out = batch.Open(target);
+    if (!out) return errno == ENAMETOOLONG ? LocalCopyFault::NameTooLong : LocalCopyFault::CannotCreateFile;
+    std::uint32_t remaining = GetArchiveFileSize(file, 0);
+    while (remaining != UnknownSize && remaining > 0) {
+        std::uint32_t copied = 0;
+        if (!ReadArchiveFile(file, buffer, std::min(remaining, TransferBufferSize), &copied, 0) || copied == 0) break;
+        if (!batch.Append(*out, {buffer, copied})) return LocalCopyFault::CannotWriteFile;
+        remaining -= std::min(remaining, copied);
+    }
+    if (remaining != 0) {
+        batch.Discard(*out);
+        return LocalCopyFault::CannotReadFile;
+    }
+    return batch.Close(*out) ? LocalCopyFault::None : LocalCopyFault::CannotWriteFile;
+}
+
 }  // namespace
 
-LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const std::string& folder) {
+LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const std::string& folder,
+                                 FileBatch* batch) {
     if (CheckGamePath(gamePath) != GamePathProblem::None) return LocalCopyFault::UnsafePath;
     const std::string relative = GamePathToRelative(gamePath);
     if (!NamesAFile(relative)) return LocalCopyFault::NotAFileName;
     if (HasOverlongComponent(relative) || ResolveForWriting(folder, relative).size() > MaxPathLength)
         return LocalCopyFault::NameTooLong;
+    if (batch) {
+        const std::string target = ResolveForWriting(folder, relative);
+        const std::size_t slash = target.rfind('/');
+        if (slash != std::string::npos && slash > 0 && !batch->MakeFolders(target.substr(0, slash)))
+            return errno == ENAMETOOLONG ? LocalCopyFault::NameTooLong : LocalCopyFault::CannotCreateFolder;
+        // Small files are the common case of a batch: no 4 MiB buffer each.
+        const std::uint32_t size = GetArchiveFileSize(file, 0);
+        std::vector<std::uint8_t> transfer(std::max<std::uint32_t>(1, std::min(size, TransferBufferSize)));
+        return CopyIntoBatch(file, target, transfer.data(), *batch);
+    }
     MemBlock buffer(static_cast<std::uint8_t*>(MemAlloc(TransferBufferSize)));
     if (!buffer) return LocalCopyFault::CannotReadFile;
 

@@ -40,7 +40,11 @@ enum class LocalCopyFault {
 };
 // WriteLocalCopy without its messages: the fault, for callers that say it
 // their own way. Folders made for a copy that fails are removed again.
-LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const std::string& folder);
+// With a batch the copy joins it: folders are made once for the batch and
+// the file takes its target's place only when the batch finishes.
+class FileBatch;
+LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const std::string& folder,
+                                 FileBatch* batch = nullptr);
 // "its name is too long for the file system": what follows "NAME was not
 // written: ".
 std::string DescribeLocalCopyFault(std::string_view gamePath, LocalCopyFault fault);

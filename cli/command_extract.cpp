@@ -9,6 +9,7 @@
 #include "cli/fault_report.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
+#include "platform/file_batch.h"
 #include "platform/files.h"
 
 namespace kq::cli {
@@ -34,6 +35,9 @@ int RunExtract(const Arguments& args) {
     auto archive = OpenedArchive::Open(*archivePath);
     if (!archive) return StatusFailed;
 
+    // Every file of the command lands together: a failed write leaves every
+    // old copy as it was and no new file behind.
+    FileBatch batch;
     int status = StatusOk;
     for (auto typed : names) {
         const std::string name = GameName(typed);
@@ -49,12 +53,21 @@ int RunExtract(const Arguments& args) {
             status = std::max(status, std::max(ReportFaults("extract", faults), static_cast<int>(StatusFailed)));
             continue;
         }
-        if (const LocalCopyFault fault = CopyToLocalFolder(file, name, folder); fault != LocalCopyFault::None) {
+        if (const LocalCopyFault fault = CopyToLocalFolder(file, name, folder, &batch); fault != LocalCopyFault::None) {
             std::fprintf(stderr, "quillet extract: %s was not written: %s\n", name.c_str(),
                          DescribeLocalCopyFault(name, fault).c_str());
             status = StatusFailed;
         }
         CloseArchiveFile(file);
+    }
+    if (batch.Failed()) {
+        std::fprintf(stderr, "quillet extract: nothing was written: a file could not be written completely\n");
+        batch.Abandon();
+        return StatusFailed;
+    }
+    if (!batch.Finish()) {
+        std::fprintf(stderr, "quillet extract: the extracted files could not be saved\n");
+        return StatusFailed;
     }
     return status;
 }

@@ -112,7 +112,8 @@ std::vector<std::uint8_t> EncodeBmp(const DibBitmap& picture, std::span<const st
 
 int SequenceExporter::Begin(const std::string& path, int width, int height, int, int, int, int, int direction) {
     folder_ = ExportFolder(path, format_.folderSuffix, direction);
-    MakeDirectories(folder_);
+    frames_.Abandon();
+    frames_.MakeFolders(folder_);
     counter_ = 0;
     pictureWidth_ = width;
     pictureHeight_ = height;
@@ -133,15 +134,29 @@ void SequenceExporter::AddFrame(int x, int y, int width, int height, const DibBi
                                 int) {
     const std::vector<std::uint8_t> bytes =
         format_.encode({&picture, x, y, width, height}, pictureWidth_, pictureHeight_, rgb_, transparent);
-    const WriteResult result = WriteWholeFile(NumberedFile(folder_, counter_++, format_.extension), bytes);
-    if (result == WriteResult::Written) return;
+    if (frames_.Failed()) return;  // reported at the first frame that failed
+    const std::optional<std::size_t> file = frames_.Open(NumberedFile(folder_, counter_++, format_.extension));
+    if (file && frames_.Append(*file, bytes) && frames_.Close(*file)) return;
+    ReportFailure(file ? WriteResult::NotWritten : WriteResult::NotCreated, errno);
+}
+
+void SequenceExporter::ReportFailure(WriteResult result, int errorNumber) {
     // One report per export, not one per frame.
-    if (!reported_) ReportWriteResult(result, errno);
+    if (!reported_) ReportWriteResult(result, errorNumber);
     reported_ = true;
+    frames_.Fail();
     MarkFailed();
 }
 
-void SequenceExporter::End() {}
+void SequenceExporter::End() {
+    // A sequence cut short leaves neither its new frames nor its folders,
+    // and the frames of an earlier export stay whole.
+    if (frames_.Failed()) {
+        frames_.Abandon();
+        return;
+    }
+    if (!frames_.Finish()) ReportFailure(WriteResult::NotWritten, errno);
+}
 
 namespace {
 

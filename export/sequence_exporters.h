@@ -2,15 +2,19 @@
 // Numbered picture files, one per exported frame, in a folder per
 // direction: "<stem>_pcx/03/000.pcx", "<stem>_bmp/03/000.bmp",
 // "<stem>_png/03/000.png". PCX and PNG files hold the frame's box, BMP files
-// the whole picture. A file that cannot be written is reported once and
-// the export goes on with the next frame.
+// the whole picture. The frames of a direction are written beside their
+// names and take their places together when the direction is done; a frame
+// that cannot be written is reported once, and then none of the direction's
+// new frames is kept (the files of an earlier export stay as they were).
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "export/export_files.h"
 #include "export/exporter.h"
+#include "platform/file_batch.h"
 
 namespace kq {
 
@@ -57,6 +61,8 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
+    void ReportFailure(WriteResult result, int errorNumber);
+
     SequenceFormat format_;
     std::string folder_;
     int counter_ = 0;
@@ -64,6 +70,8 @@ private:
     int pictureWidth_ = 0;
     std::array<std::uint8_t, 768> rgb_{};  // red, green, blue per entry
     bool reported_ = false;
+    // The frames of one sequence land together, or none of them.
+    FileBatch frames_;
 };
 
 class PcxExporter : public SequenceExporter {

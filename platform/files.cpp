@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/temporary_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -28,36 +30,6 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-// Creates a new, empty file beside `target` named ".<name>.<suffix>". It is
-// created with O_EXCL and mode 0666 so the umask applies exactly as to any
-// file the program writes directly.
-int CreateTemporaryBeside(const std::string& target, std::string& pathOut) {
-    std::size_t slash = target.rfind('/');
-    std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    // Shortened so that a name near the length limit still has room for the
-    // dot and the suffix.
-    std::string name = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
-
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t seed = static_cast<std::uint64_t>(now.tv_nsec) ^
-                         (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
-                         (static_cast<std::uint64_t>(::getpid()) << 40);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%06llx", static_cast<unsigned long long>((seed >> 40) & 0xFFFFFF));
-        std::string candidate = directory + "." + name + "." + suffix;
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            pathOut = std::move(candidate);
-            return fd;
-        }
-        if (errno != EEXIST && errno != EINTR) return -1;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -152,6 +124,8 @@ ReplacingFileWriter::~ReplacingFileWriter() { Abandon(); }
 bool ReplacingFileWriter::Open(const std::string& target) {
     Abandon();
     if (target.empty()) return false;
+    const std::size_t slash = target.rfind('/');
+    RemoveDeadTemporaries(slash == std::string::npos ? std::string() : target.substr(0, slash == 0 ? 1 : slash));
     fd_ = CreateTemporaryBeside(target, temporary_);
     if (fd_ < 0) {
         temporary_.clear();

@@ -1,0 +1,110 @@
+// Writes killed with SIGKILL in the middle: the old files stay whole, and
+// the next run removes what the dead one left beside them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/storm_archive.h"
+#include "tests/support/temp_dir.h"
+
+namespace kq {
+namespace {
+
+using test::RunProgram;
+using test::TempDir;
+
+pid_t Start(const std::string& program, const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Hidden temporary files of ours below a folder.
+std::vector<std::string> Leftovers(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".quillet-") != std::string::npos) found.push_back(name);
+    }
+    return found;
+}
+
+// Starts the program and kills it as soon as a temporary file appears below
+// `watched`. True when it was killed there (not finished before).
+bool KillWhenWriting(const std::vector<std::string>& args, const std::string& watched) {
+    const pid_t pid = Start(QUILLET_PROGRAM, args);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool killed = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return false;  // it finished first
+        if (!Leftovers(watched).empty()) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::vector<std::uint8_t> Filled(std::size_t size, std::uint8_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    return bytes;
+}
+
+TEST(InterruptedExtraction, KilledMidFileKeepsTheOldFilesAndTheNextRunCleansUp) {
+    TempDir dir;
+    std::vector<test::StormEntry> entries;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        names.push_back("data\\big" + std::to_string(i) + ".bin");
+        entries.push_back({names.back(), Filled(12 << 20, static_cast<std::uint8_t>(i)), 0});
+    }
+    ASSERT_TRUE(test::MakeStormArchive(dir.path("big.mpq"), entries));
+    const std::string out = dir.path("out");
+    std::vector<std::string> args{"extract", dir.path("big.mpq")};
+    args.insert(args.end(), names.begin(), names.end());
+    args.insert(args.end(), {"-C", out});
+
+    bool killed = false;
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        std::filesystem::remove_all(out);
+        for (int i = 0; i < 6; ++i)
+            test::WriteFile(out + "/data/big" + std::to_string(i) + ".bin", std::string_view("the old copy"));
+        killed = KillWhenWriting(args, out);
+    }
+    ASSERT_TRUE(killed) << "the extraction always finished before it could be killed";
+    EXPECT_FALSE(Leftovers(out).empty());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(test::ReadFileText(out + "/data/big" + std::to_string(i) + ".bin"), "the old copy") << i;
+
+    const auto again = RunProgram(QUILLET_PROGRAM, args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Leftovers(out).empty());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(test::ReadFileBytes(out + "/data/big" + std::to_string(i) + ".bin"), entries[i].bytes) << i;
+}
+
+}  // namespace
+}  // namespace kq

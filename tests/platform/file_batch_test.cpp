@@ -1,0 +1,169 @@
+#include "platform/file_batch.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/temporary_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace kq {
+namespace {
+
+using test::ReadFileText;
+using test::TempDir;
+using test::WriteFile;
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Every entry below a folder, relative, sorted (folders end in '/').
+std::vector<std::string> Tree(const std::string& root) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        names.push_back(std::filesystem::relative(entry.path(), root).string() + (entry.is_directory() ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A process id that certainly names no process now: a child that has
+// exited and been reaped.
+pid_t DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(TemporaryFiles, NamesCarryTheProcessIdAndAreRecognised) {
+    TempDir dir;
+    std::string path;
+    const int fd = CreateTemporaryBeside(dir.path("big.bin"), path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string name = std::filesystem::path(path).filename().string();
+    EXPECT_EQ(name.rfind(".big.bin.quillet-" + std::to_string(::getpid()) + "-", 0), 0u) << name;
+    EXPECT_EQ(TemporaryFileOwner(name), static_cast<std::uint32_t>(::getpid()));
+
+    const struct {
+        const char* name;
+        std::uint32_t owner;
+    } cases[] = {{".a.quillet-123-00ff0a", 123},  {".a.b.quillet-9-abcdef", 9},  {".quillet-12-000000", 0},
+                 {"a.quillet-12-000000", 0},      {".a.quillet-12-00000", 0},   {".a.quillet-12-00000g", 0},
+                 {".a.quillet--000000", 0},       {".a.quillet-1x-000000", 0},  {".a.bin.123456", 0},
+                 {".a.quillet-1234567890-000000", 0}};
+    for (const auto& c : cases) EXPECT_EQ(TemporaryFileOwner(c.name), c.owner) << c.name;
+}
+
+TEST(TemporaryFiles, OnlyTheLeftoversOfDeadProcessesAreRemoved) {
+    TempDir dir;
+    const std::string dead = ".big.bin.quillet-" + std::to_string(DeadProcessId()) + "-0a0b0c";
+    const std::string mine = ".big.bin.quillet-" + std::to_string(::getpid()) + "-0a0b0c";
+    // Process 1 is alive on every system.
+    const std::string living = ".big.bin.quillet-1-0a0b0c";
+    for (const std::string& name : {dead, mine, living, std::string(".big.bin.123456"), std::string("big.bin")})
+        WriteFile(dir.path(name), std::string_view("x"));
+    EXPECT_EQ(RemoveDeadTemporaries(dir.path()), 1);
+    std::vector<std::string> expected{".big.bin.123456", living, mine, "big.bin"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Tree(dir.path()), expected);
+}
+
+TEST(FileBatch, FinishPutsEveryFileInPlaceAndLeavesNothingElse) {
+    TempDir dir;
+    WriteFile(dir.path("old.txt"), std::string_view("old"));
+    FileBatch batch;
+    ASSERT_TRUE(batch.MakeFolders(dir.path("a/b")));
+    ASSERT_TRUE(batch.Write(dir.path("a/b/new.txt"), Bytes("new")));
+    ASSERT_TRUE(batch.Write(dir.path("old.txt"), Bytes("replaced")));
+    // Before Finish the targets are as they were.
+    EXPECT_EQ(ReadFileText(dir.path("old.txt")), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir.path("a/b/new.txt")));
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(ReadFileText(dir.path("old.txt")), "replaced");
+    EXPECT_EQ(ReadFileText(dir.path("a/b/new.txt")), "new");
+    EXPECT_EQ(Tree(dir.path()), (std::vector<std::string>{"a/", "a/b/", "a/b/new.txt", "old.txt"}));
+}
+
+TEST(FileBatch, AnAbandonedOrDroppedBatchLeavesTheFolderAsItWas) {
+    for (bool drop : {false, true}) {
+        TempDir dir;
+        WriteFile(dir.path("keep/old.txt"), std::string_view("old"));
+        {
+            FileBatch batch;
+            ASSERT_TRUE(batch.MakeFolders(dir.path("keep/new/deeper")));
+            ASSERT_TRUE(batch.Write(dir.path("keep/new/deeper/x"), Bytes("x")));
+            ASSERT_TRUE(batch.Write(dir.path("keep/old.txt"), Bytes("new")));
+            if (!drop) batch.Abandon();
+        }
+        EXPECT_EQ(Tree(dir.path()), (std::vector<std::string>{"keep/", "keep/old.txt"})) << drop;
+        EXPECT_EQ(ReadFileText(dir.path("keep/old.txt")), "old");
+    }
+}
+
+// A disk that fills up during a batch, made with a file-size limit in a
+// child process: the batch fails, no new file stays and every old one is
+// kept.
+TEST(FileBatch, AFullDiskFailsTheWholeBatch) {
+    TempDir dir;
+    WriteFile(dir.path("out/000.png"), std::string_view("old frame 0"));
+    WriteFile(dir.path("out/001.png"), std::string_view("old frame 1"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        FileBatch batch;
+        const std::vector<std::uint8_t> frame(3000, 7);
+        bool all = batch.MakeFolders(dir.path("out/more"));
+        for (const char* name : {"out/000.png", "out/001.png", "out/002.png", "out/more/003.png"})
+            all = batch.Write(dir.path(name), frame) && all;
+        std::vector<std::uint8_t> big(5000, 1);
+        all = batch.Write(dir.path("out/004.png"), big) && all;
+        ::_exit(!all && !batch.Finish() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Tree(dir.path()), (std::vector<std::string>{"out/", "out/000.png", "out/001.png"}));
+    EXPECT_EQ(ReadFileText(dir.path("out/000.png")), "old frame 0");
+    EXPECT_EQ(ReadFileText(dir.path("out/001.png")), "old frame 1");
+}
+
+TEST(FileBatch, ADiscardedFileIsDroppedAloneAndFoldersAreMadeOnce) {
+    TempDir dir;
+    FileBatch batch;
+    ASSERT_TRUE(batch.MakeFolders(dir.path("f")));
+    const auto bad = batch.Open(dir.path("f/bad"));
+    ASSERT_TRUE(bad);
+    batch.Discard(*bad);
+    // The folder was removed behind the batch's back: asked again, it is not
+    // made again (once a batch), so the write fails and fails the batch.
+    std::filesystem::remove(dir.path("f"));
+    EXPECT_TRUE(batch.MakeFolders(dir.path("f")));
+    EXPECT_FALSE(batch.Write(dir.path("f/good"), Bytes("g")));
+    EXPECT_TRUE(batch.Failed());
+    EXPECT_FALSE(batch.Finish());
+    EXPECT_TRUE(Tree(dir.path()).empty());
+}
+
+TEST(FileBatch, AFileWhereAFolderShouldBeIsRefused) {
+    TempDir dir;
+    WriteFile(dir.path("plain"), std::string_view("file"));
+    FileBatch batch;
+    EXPECT_FALSE(batch.MakeFolders(dir.path("plain/sub")));
+    EXPECT_EQ(errno, ENOTDIR);
+}
+
+}  // namespace
+}  // namespace kq
