@@ -1,0 +1,236 @@
+#include "archive/implode.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "archive/explode_code_tables.h"
+
+namespace kq {
+
+namespace {
+
+constexpr std::uint32_t MinLength = 2;
+constexpr std::uint32_t MaxLength = 518;  // 519 is the end code
+constexpr std::uint32_t MaxShortDistance = 256;  // length 2: 2 low bits
+// A repeat this long is taken as found: the positions it covers are not
+// searched from (what a longer search would gain there is a bit or two).
+constexpr std::uint32_t SufficientLength = 48;
+// Candidates looked at per position, nearest first.
+constexpr int MaxChain = 48;
+constexpr std::size_t HashSize = 1 << 12;
+constexpr std::uint32_t Unreached = std::numeric_limits<std::uint32_t>::max();
+
+struct LengthCode {
+    std::uint8_t symbol;
+    std::uint8_t bits;  // flag, code and extra bits together
+};
+
+constexpr std::array<LengthCode, MaxLength + 2> LengthCodes = [] {
+    std::array<LengthCode, MaxLength + 2> codes{};
+    for (std::uint32_t length = MinLength; length <= MaxLength + 1; ++length) {
+        std::uint8_t symbol = 0;
+        while (symbol + 1 < 16 && DclLengthBases[symbol + 1] <= length - 2) ++symbol;
+        codes[length] = {symbol, static_cast<std::uint8_t>(1 + DclLengthCodeLengths[symbol] + DclLengthExtraBits[symbol])};
+    }
+    return codes;
+}();
+
+// LSB-first bit output, as explode reads it.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    void Put(std::uint32_t value, std::uint32_t count) {
+        buffer_ |= static_cast<std::uint64_t>(value & ((1u << count) - 1)) << count_;
+        count_ += count;
+        while (count_ >= 8) {
+            out_.push_back(static_cast<std::uint8_t>(buffer_));
+            buffer_ >>= 8;
+            count_ -= 8;
+        }
+    }
+    void Flush() {
+        if (count_ > 0) out_.push_back(static_cast<std::uint8_t>(buffer_));
+        buffer_ = 0;
+        count_ = 0;
+    }
+
+private:
+    std::vector<std::uint8_t>& out_;
+    std::uint64_t buffer_ = 0;
+    std::uint32_t count_ = 0;
+};
+
+std::uint32_t DictionaryBits(std::uint32_t size) {
+    if (size <= 1024) return 4;
+    if (size <= 2048) return 5;
+    return 6;
+}
+
+std::uint32_t Hash3(const std::uint8_t* p) {
+    const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
+    return (v * 2654435761u) >> 20;
+}
+
+std::uint32_t Hash2(const std::uint8_t* p) { return (p[0] | (p[1] << 8)) * 40503u >> 4 & (HashSize - 1); }
+
+std::uint32_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
+    std::uint32_t n = 0;
+    while (n + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + static_cast<std::uint32_t>(__builtin_ctzll(x ^ y) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, std::uint32_t dictionarySize,
+                       std::vector<std::uint8_t>& out) {
+    const std::uint32_t dictBits = DictionaryBits(dictionarySize);
+    const std::uint32_t window = 64u << dictBits;
+    const std::size_t n = input.size();
+    const std::uint8_t* data = input.data();
+
+    std::array<std::uint32_t, 256> literalBits{};
+    for (std::size_t b = 0; b < 256; ++b)
+        literalBits[b] = mode == ImplodeMode::Ascii ? 1u + DclLiteralCodeLengths[b] : 9u;
+    auto distanceBits = [&](std::uint32_t distance, std::uint32_t length) {
+        const std::uint32_t low = length == 2 ? 2 : dictBits;
+        return DclDistanceCodeLengths[(distance - 1) >> low] + low;
+    };
+
+    cost_.assign(n + 1, Unreached);
+    step_.resize(n + 1);
+    previous3_.resize(n);
+    previous2_.resize(n);
+    std::array<std::int32_t, HashSize> head3;
+    std::array<std::int32_t, HashSize> head2;
+    head3.fill(-1);
+    head2.fill(-1);
+
+    cost_[0] = 0;
+    std::size_t searchFrom = 0;  // positions before it lie inside a repeat taken as found
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t here = cost_[i];
+        const std::uint32_t left = static_cast<std::uint32_t>(std::min<std::size_t>(n - i, MaxLength));
+        std::int32_t chain3 = -1, chain2 = -1;
+        std::uint32_t h3 = 0, h2 = 0;
+        if (n - i >= 3) {
+            h3 = Hash3(data + i);
+            chain3 = head3[h3];
+        }
+        if (n - i >= 2) {
+            h2 = Hash2(data + i);
+            chain2 = head2[h2];
+        }
+        if (i >= searchFrom && here != Unreached) {
+            if (here + literalBits[data[i]] < cost_[i + 1]) {
+                cost_[i + 1] = here + literalBits[data[i]];
+                step_[i + 1] = {1, 0};
+            }
+            // The nearest pair is the cheapest length-2 repeat.
+            for (std::int32_t c = chain2; c >= 0 && i - static_cast<std::size_t>(c) <= MaxShortDistance;
+                 c = previous2_[c]) {
+                if (data[c] == data[i] && data[c + 1] == data[i + 1]) {
+                    const auto d = static_cast<std::uint32_t>(i - c);
+                    const std::uint32_t bits = here + LengthCodes[2].bits + distanceBits(d, 2);
+                    if (bits < cost_[i + 2]) {
+                        cost_[i + 2] = bits;
+                        step_[i + 2] = {2, static_cast<std::uint16_t>(d)};
+                    }
+                    break;
+                }
+            }
+            // Longer repeats: nearer candidates cost no more, so each length
+            // is given the nearest distance that reaches it.
+            std::uint32_t best = 2;
+            int tries = MaxChain;
+            for (std::int32_t c = chain3; c >= 0 && tries-- > 0; c = previous3_[c]) {
+                const auto d = static_cast<std::uint32_t>(i - c);
+                if (d > window) break;
+                if (best < left && data[c + best] != data[i + best]) continue;
+                const std::uint32_t length = MatchLength(data + c, data + i, left);
+                if (length <= best) continue;
+                const std::uint32_t dBits = distanceBits(d, 3);
+                const std::uint32_t last = std::min(length, SufficientLength - 1);
+                for (std::uint32_t l = best + 1; l <= last; ++l) {
+                    const std::uint32_t bits = here + LengthCodes[l].bits + dBits;
+                    if (bits < cost_[i + l]) {
+                        cost_[i + l] = bits;
+                        step_[i + l] = {static_cast<std::uint16_t>(l), static_cast<std::uint16_t>(d)};
+                    }
+                }
+                if (length >= SufficientLength) {
+                    const std::uint32_t bits = here + LengthCodes[length].bits + dBits;
+                    if (bits < cost_[i + length]) {
+                        cost_[i + length] = bits;
+                        step_[i + length] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(d)};
+                    }
+                    searchFrom = i + length;
+                    best = length;
+                    break;
+                }
+                best = length;
+                if (length == left) break;
+            }
+        }
+        if (n - i >= 3) {
+            previous3_[i] = chain3;
+            head3[h3] = static_cast<std::int32_t>(i);
+        }
+        if (n - i >= 2) {
+            previous2_[i] = chain2;
+            head2[h2] = static_cast<std::int32_t>(i);
+        }
+    }
+
+    path_.clear();
+    for (std::size_t at = n; at > 0;) {
+        path_.push_back(step_[at]);
+        at -= step_[at].length;
+    }
+
+    out.push_back(static_cast<std::uint8_t>(mode));
+    out.push_back(static_cast<std::uint8_t>(dictBits));
+    BitWriter bits(out);
+    std::size_t at = 0;
+    for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
+        if (it->length == 1) {
+            const std::uint8_t byte = data[at];
+            if (mode == ImplodeMode::Ascii) bits.Put(DclLiteralCodeValues[byte] << 1, 1 + DclLiteralCodeLengths[byte]);
+            else bits.Put(static_cast<std::uint32_t>(byte) << 1, 9);
+            at += 1;
+            continue;
+        }
+        const std::uint32_t length = it->length;
+        const LengthCode code = LengthCodes[length];
+        bits.Put((DclLengthCodeValues[code.symbol] << 1) | 1, 1 + DclLengthCodeLengths[code.symbol]);
+        if (DclLengthExtraBits[code.symbol])
+            bits.Put(length - 2 - DclLengthBases[code.symbol], DclLengthExtraBits[code.symbol]);
+        const std::uint32_t low = length == 2 ? 2 : dictBits;
+        const std::uint32_t d = it->distance - 1u;
+        bits.Put(DclDistanceCodeValues[d >> low], DclDistanceCodeLengths[d >> low]);
+        bits.Put(d & ((1u << low) - 1), low);
+        at += length;
+    }
+    // The end code: length symbol 15 with extra bits 255.
+    bits.Put((DclLengthCodeValues[15] << 1) | 1, 1 + DclLengthCodeLengths[15]);
+    bits.Put(0xFF, DclLengthExtraBits[15]);
+    bits.Flush();
+}
+
+std::vector<std::uint8_t> Implode(std::span<const std::uint8_t> input, ImplodeMode mode, std::uint32_t dictionarySize) {
+    Imploder imploder;
+    std::vector<std::uint8_t> out;
+    out.reserve(input.size() / 2 + 16);
+    imploder.Implode(input, mode, dictionarySize, out);
+    return out;
+}
+
+}  // namespace kq
