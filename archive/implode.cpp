@@ -196,6 +196,7 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
         at -= step_[at].length;
     }
 
+    const std::size_t start = out.size();
     out.push_back(static_cast<std::uint8_t>(mode));
     out.push_back(static_cast<std::uint8_t>(dictBits));
     BitWriter bits(out);
@@ -223,6 +224,9 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
     bits.Put((DclLengthCodeValues[15] << 1) | 1, 1 + DclLengthCodeLengths[15]);
     bits.Put(0xFF, DclLengthExtraBits[15]);
     bits.Flush();
+    // A stream of exactly 4 bytes (an empty input) is refused by every DCL
+    // explode: one byte more, after the end code, is never read.
+    if (out.size() - start == 4) out.push_back(0);
 }
 
 std::vector<std::uint8_t> Implode(std::span<const std::uint8_t> input, ImplodeMode mode, std::uint32_t dictionarySize) {

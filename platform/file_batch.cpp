@@ -73,7 +73,9 @@ std::optional<std::size_t> FileBatch::Open(const std::string& target) {
     file.target = target;
     file.fd = CreateTemporaryBeside(target, file.temporary);
     if (file.fd < 0) {
-        failed_ = true;
+        // A name the system refuses is that file's failure; a disk that is
+        // full or failing is the batch's.
+        if (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EROFS) failed_ = true;
         return std::nullopt;
     }
     files_.push_back(std::move(file));
@@ -117,7 +119,10 @@ void FileBatch::Discard(std::size_t file) {
 
 bool FileBatch::Write(const std::string& target, std::span<const std::uint8_t> bytes) {
     const std::optional<std::size_t> file = Open(target);
-    if (!file) return false;
+    if (!file) {
+        failed_ = true;
+        return false;
+    }
     const bool written = Append(*file, bytes);
     const int error = errno;
     const bool closed = Close(*file);
@@ -153,6 +158,8 @@ bool FileBatch::Finish() {
         }
     }
     files_.clear();
+    // Folders made for files that were then refused hold nothing: they go.
+    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->c_str());
     madeFolders_.clear();
     knownFolders_.clear();
     return renamed;

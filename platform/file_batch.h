@@ -27,7 +27,8 @@ public:
     bool MakeFolders(const std::string& folder);
 
     // Starts a file for `target`; its folder must exist. Returns its number,
-    // or nothing with errno set.
+    // or nothing with errno set (a full or failing disk fails the batch, a
+    // name the system refuses only that file).
     std::optional<std::size_t> Open(const std::string& target);
     bool Append(std::size_t file, std::span<const std::uint8_t> bytes);
     // Closes the file's descriptor; it stays pending until Finish.
@@ -35,7 +36,7 @@ public:
     // Drops one file that will not be kept (its source turned out damaged)
     // without failing the batch.
     void Discard(std::size_t file);
-    // Open, Append and Close in one.
+    // Open, Append and Close in one; any failure fails the batch.
     bool Write(const std::string& target, std::span<const std::uint8_t> bytes);
 
     // Syncs every file system written to once, then renames each file over

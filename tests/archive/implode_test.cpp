@@ -36,7 +36,7 @@ void Write(const std::uint8_t* buffer, std::uint32_t size, void* userData) {
 }
 
 Bytes OurExplode(std::span<const std::uint8_t> stream, std::uint32_t* result) {
-    Pipe pipe{stream};
+    Pipe pipe{stream, 0, {}};
     alignas(16) static thread_local std::uint8_t work[ExplodeWorkAreaSize];
     *result = Explode(Read, Write, &pipe, work);
     return pipe.output;

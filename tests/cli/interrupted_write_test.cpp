@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/cli/demo_folder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storm_archive.h"
 #include "tests/support/temp_dir.h"
@@ -104,6 +106,28 @@ TEST(InterruptedExtraction, KilledMidFileKeepsTheOldFilesAndTheNextRunCleansUp) 
     EXPECT_TRUE(Leftovers(out).empty());
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(test::ReadFileBytes(out + "/data/big" + std::to_string(i) + ".bin"), entries[i].bytes) << i;
+}
+
+// A disk that takes no more bytes (a file-size limit of 0, its signal
+// ignored, so every write fails as on a full disk): the export fails, the
+// frame of an earlier export stays, and no new file or folder is left.
+TEST(FailedBatch, APictureSequenceThatCannotBeWrittenLeavesNothingNew) {
+    TempDir dir;
+    const std::string palette = dir.path("pal.dat");
+    test::WriteFile(palette, *test::StormReadFile(test::Demo().path("game/d2data.mpq"), "data\\global\\palette\\ACT1\\pal.dat"));
+    test::WriteFile(dir.path("out/g_png/00/000.png"), std::string_view("an earlier frame"));
+    const std::string command = std::string("trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"");
+    const auto r = RunProgram("/bin/bash", {"-c", command, QUILLET_PROGRAM, "export", test::Demo().path("game/d2char.mpq"),
+                                            "data\\global\\monsters\\demo\\demoghost.dcc", "-o", dir.path("out/g.png"),
+                                            "--palette", palette, "--direction", "all"});
+    // (Its messages cannot be kept: the limit holds for the file they go to.)
+    EXPECT_EQ(r.status, 2);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path("out")))
+        left.push_back(std::filesystem::relative(entry.path(), dir.path("out")).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"g_png", "g_png/00", "g_png/00/000.png"}));
+    EXPECT_EQ(test::ReadFileText(dir.path("out/g_png/00/000.png")), "an earlier frame");
 }
 
 }  // namespace
