@@ -26,8 +26,20 @@ struct Cipher {
         seed2 = plain + seed2 * 33 + 3;
         return plain;
     }
+    std::uint32_t Encrypt(std::uint32_t plain) {
+        seed2 += Crypt[1024 + (key & 0xFF)];
+        const std::uint32_t word = plain ^ (key + seed2);
+        key = ((~key << 21) + 0x11111111) | (key >> 11);
+        seed2 = plain + seed2 * 33 + 3;
+        return word;
+    }
 };
 }  // namespace
+
+void EncryptWords(std::span<std::uint32_t> words, std::uint32_t key) {
+    Cipher cipher{key};
+    for (auto& w : words) w = cipher.Encrypt(w);
+}
 
 void DecryptBlock(std::span<std::uint8_t> bytes, std::uint32_t key) {
     Cipher cipher{key};

@@ -38,5 +38,7 @@ std::uint32_t HashFileName(std::string_view name, std::uint32_t hashType);
 // block that is not a multiple of 4 stay as they are.
 void DecryptBlock(std::span<std::uint8_t> bytes, std::uint32_t key);
 void DecryptWords(std::span<std::uint32_t> words, std::uint32_t key);
+// The inverse of DecryptWords, for the tables an archive writer stores.
+void EncryptWords(std::span<std::uint32_t> words, std::uint32_t key);
 
 }  // namespace kq

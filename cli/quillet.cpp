@@ -299,6 +299,57 @@ constexpr std::array CommandTable = {
             "named. A name one source lists twice is printed once; a name in two\n"
             "sources once for each. When nothing matches it says so and exits 1.\n",
             RunFind},
+    Command{"diff", "list what a mod folder changes against the game's archives",
+            "Usage: quillet diff --game [DIR] [MODDIR] [--all] [--json]\n"
+            "\n"
+            "Prints one tab-separated line per file below MODDIR's data folder\n"
+            "(default: the working directory): its state, its game path and the\n"
+            "archive that holds the game's copy. States: added (no archive has it),\n"
+            "overriding (the first archive that has it, in the game's order, holds\n"
+            "other bytes), same (byte-identical to that archive's copy). A summary\n"
+            "line follows.\n"
+            "\n"
+            "  --all   also list the archives' files the mod leaves alone (untouched)\n"
+            "  --json  the same as one JSON object: files and summary\n",
+            RunDiff},
+    Command{"pack", "build a patch archive from a mod folder",
+            "Usage: quillet pack MODDIR -o ARCHIVE.mpq [--compress implode|zlib|bzip2|none]\n"
+            "                    [--changed-only] [--listfile FILE] [--game DIR]\n"
+            "                    [--hash-table-size N]\n"
+            "\n"
+            "Writes every file below MODDIR's data folder under its game path into a\n"
+            "new archive of the kind the game reads: 4096-byte sectors, each file\n"
+            "stored as it is when compression would not shrink it, a (listfile) and\n"
+            "(attributes) with each file's CRC32 and time. The archive is written\n"
+            "beside ARCHIVE.mpq and takes its place only when complete.\n"
+            "\n"
+            "  --compress METHOD   implode (default, the game's own), zlib, bzip2, none\n"
+            "  --changed-only      only files that diff calls added or overriding\n"
+            "  --listfile FILE     pack the game paths FILE names (one a line), from MODDIR\n"
+            "  --game DIR          the game folder --changed-only compares with\n"
+            "  --hash-table-size N the hash table's entries (a power of two); default:\n"
+            "                      room for the files and a third again\n",
+            RunPack},
+    Command{"add", "add or replace files in an archive",
+            "Usage: quillet add ARCHIVE FILE... [--as NAME] [--compress METHOD]\n"
+            "\n"
+            "Adds each FILE under its path as given (\"/\" read as \"\\\"), or one FILE under\n"
+            "NAME, replacing a file of the same name. The list file and the\n"
+            "attributes follow. The archive is written anew beside itself and\n"
+            "takes its old place only when complete.\n",
+            RunAdd},
+    Command{"remove", "remove files from an archive",
+            "Usage: quillet remove ARCHIVE NAME...\n"
+            "\n"
+            "Marks each named file's entry deleted (its bytes stay as a hole until\n"
+            "compact) and updates the list file and the attributes, safely as add.\n",
+            RunRemove},
+    Command{"compact", "rewrite an archive without its holes",
+            "Usage: quillet compact ARCHIVE\n"
+            "\n"
+            "Rewrites the archive with its files' stored bytes one after the other,\n"
+            "without the space of removed or replaced files, safely as add.\n",
+            RunCompact},
 };
 
 void PrintOverview(std::FILE* out) {

@@ -51,5 +51,10 @@ int RunBmp(const Arguments& args);
 int RunTbl(const Arguments& args);
 int RunWav(const Arguments& args);
 int RunFind(const Arguments& args);
+int RunDiff(const Arguments& args);
+int RunPack(const Arguments& args);
+int RunAdd(const Arguments& args);
+int RunRemove(const Arguments& args);
+int RunCompact(const Arguments& args);
 
 }  // namespace kq::cli

@@ -143,6 +143,21 @@ bool ReplacingFileWriter::Write(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+bool ReplacingFileWriter::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || !FitsOffset(offset)) return false;
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Abandon();
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
 bool ReplacingFileWriter::Commit() {
     if (fd_ < 0) return false;
     bool written = ::fsync(fd_) == 0;

@@ -47,6 +47,8 @@ public:
 
     bool Open(const std::string& target);
     bool Write(std::span<const std::uint8_t> bytes);
+    // Writes over bytes already written (a header filled in at the end).
+    bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     bool Commit();
     void Abandon();
 
