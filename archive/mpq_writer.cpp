@@ -122,8 +122,14 @@ Result<MpqBuilder> MpqBuilder::Edit(ArchiveSink& sink, const ArchiveReadAt& read
     builder.info_.resize(blockCount);
     for (std::uint32_t i = 0; i < blockCount; ++i)
         builder.blocks_[i] = {blockWords[4 * i], blockWords[4 * i + 1], blockWords[4 * i + 2], blockWords[4 * i + 3]};
-    for (const HashEntry& e : builder.hash_)
-        if (!IsDeletedOrFree(e) && e.blockIndex >= blockCount) return damaged("a hash entry names no block");
+    std::vector<bool> used(blockCount, false);
+    for (const HashEntry& e : builder.hash_) {
+        if (IsDeletedOrFree(e)) continue;
+        if (e.blockIndex >= blockCount) return damaged("a hash entry names no block");
+        used[e.blockIndex] = true;
+    }
+    for (std::uint32_t i = blockCount; i-- > 0;)
+        if (!used[i] && builder.blocks_[i].flags == 0 && builder.blocks_[i].storedSize == 0) builder.freeBlocks_.push_back(i);
     builder.end_ = length;
 
     // The names the list file gives, each matched to its block.
@@ -243,11 +249,11 @@ Status MpqBuilder::Place(std::string_view name, std::uint32_t blockIndex) {
 
 std::uint32_t MpqBuilder::FreeBlock() {
     // A block no hash entry uses any more (a removed file's) is taken again.
-    std::vector<bool> used(blocks_.size(), false);
-    for (const HashEntry& e : hash_)
-        if (!IsDeletedOrFree(e) && e.blockIndex < used.size()) used[e.blockIndex] = true;
-    for (std::size_t i = 0; i < blocks_.size(); ++i)
-        if (!used[i] && blocks_[i].flags == 0 && blocks_[i].storedSize == 0) return static_cast<std::uint32_t>(i);
+    while (!freeBlocks_.empty()) {
+        const std::uint32_t index = freeBlocks_.back();
+        freeBlocks_.pop_back();
+        if (index < blocks_.size() && blocks_[index].flags == 0 && blocks_[index].storedSize == 0) return index;
+    }
     blocks_.push_back({});
     info_.push_back({});
     return static_cast<std::uint32_t>(blocks_.size() - 1);
@@ -306,6 +312,7 @@ bool MpqBuilder::Remove(std::string_view name) {
     if (blockIndex < blocks_.size()) {
         blocks_[blockIndex] = {};
         info_[blockIndex] = {};
+        freeBlocks_.push_back(blockIndex);
     }
     return true;
 }

@@ -98,6 +98,7 @@ private:
     std::vector<HashEntry> hash_;
     std::vector<BlockEntry> blocks_;
     std::vector<BlockInfo> info_;
+    std::vector<std::uint32_t> freeBlocks_;  // emptied by removals, taken again first
     std::uint64_t end_ = MpqHeaderSize;  // where the next file's bytes go
     SectorEncoder encoder_;
     std::vector<std::uint8_t> scratch_;

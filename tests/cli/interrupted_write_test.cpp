@@ -108,6 +108,34 @@ TEST(InterruptedExtraction, KilledMidFileKeepsTheOldFilesAndTheNextRunCleansUp) 
         EXPECT_EQ(test::ReadFileBytes(out + "/data/big" + std::to_string(i) + ".bin"), entries[i].bytes) << i;
 }
 
+// pack and add killed while they write: the old archive keeps every byte.
+TEST(InterruptedArchiveWrite, PackAndAddKilledMidWriteLeaveTheOldArchive) {
+    TempDir dir;
+    const std::string archive = dir.path("out/patch.mpq");
+    std::filesystem::create_directories(dir.path("out"));
+    ASSERT_TRUE(test::MakeStormArchive(archive, {{"data\\old.txt", Filled(5000, 1), 0x80000100}}));
+    const std::vector<std::uint8_t> before = test::ReadFileBytes(archive);
+    for (int i = 0; i < 6; ++i)
+        test::WriteFile(dir.path("mod/data/big" + std::to_string(i) + ".bin"), Filled(6 << 20, static_cast<std::uint8_t>(i + 10)));
+    test::WriteFile(dir.path("big.bin"), Filled(24 << 20, 99));
+    const std::vector<std::vector<std::string>> runs{{"pack", dir.path("mod"), "-o", archive},
+                                                     {"add", archive, dir.path("big.bin"), "--as", "data\\big.bin"}};
+    for (const auto& args : runs) {
+        bool killed = false;
+        for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+            test::WriteFile(archive, before);
+            killed = KillWhenWriting(args, dir.path("out"));
+        }
+        ASSERT_TRUE(killed) << args[0] << " always finished before it could be killed";
+        EXPECT_TRUE(test::ReadFileBytes(archive) == before) << args[0] << " changed the old archive";
+        EXPECT_TRUE(test::StormReadFile(archive, "data\\old.txt"));
+        // The next write removes what the dead one left.
+        const auto again = RunProgram(QUILLET_PROGRAM, args);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(Leftovers(dir.path("out")).empty()) << args[0];
+    }
+}
+
 // A disk that takes no more bytes (a file-size limit of 0, its signal
 // ignored, so every write fails as on a full disk): the export fails, the
 // frame of an earlier export stays, and no new file or folder is left.

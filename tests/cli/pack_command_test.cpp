@@ -101,12 +101,14 @@ std::vector<std::string> Pack(const std::string& mod, const std::string& out, st
     return args;
 }
 
+// Small files, as most of a mod's are; every tenth over a sector.
 Files Tree(std::size_t count, unsigned seed) {
     Files files;
     std::mt19937 random(seed);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string name = "data\\global\\d" + std::to_string(i % 37) + "\\f" + std::to_string(i) + ".txt";
-        files[name] = i % 3 == 0 ? Random(random() % 300, static_cast<unsigned>(i)) : TextLike(random() % 5000, static_cast<unsigned>(i));
+        const std::size_t size = i % 10 == 0 ? 4000 + random() % 6000 : random() % 700;
+        files[name] = i % 3 == 0 ? Random(size, static_cast<unsigned>(i)) : TextLike(size, static_cast<unsigned>(i));
     }
     return files;
 }
@@ -170,6 +172,92 @@ TEST(QuilletPack, TheDemoModFolder) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(std::to_string(files.size()) + " files"), std::string::npos) << r.out;
     ExpectArchiveHolds(dir.path("patch.mpq"), files);
+}
+
+TEST(QuilletArchiveEdit, AddRemoveAndCompactEachReadBackWithStormLibAndOurReader) {
+    TempDir dir;
+    // Start from an archive StormLib made, with a list file and room.
+    std::vector<test::StormEntry> entries{{"data\\a.txt", TextLike(5000, 20), 0x80000100},
+                                          {"data\\b.bin", Random(3000, 21), 0x80000200, 0x02},
+                                          {"data\\c.txt", TextLike(10, 22), 0}};
+    const std::string archive = dir.path("edit.mpq");
+    ASSERT_TRUE(test::MakeStormArchive(archive, entries, true, 64));
+    Files files;
+    for (const auto& e : entries) files[e.name] = e.bytes;
+
+    // add: a new file, a replaced one, one under another name.
+    test::WriteFile(dir.path("data/new.txt"), TextLike(7000, 23));
+    test::WriteFile(dir.path("b-new.bin"), Random(9000, 24));
+    auto r = RunProgram(QUILLET_PROGRAM, {"add", archive, "data/new.txt"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    files["data\\new.txt"] = TextLike(7000, 23);
+    ExpectArchiveHolds(archive, files);
+    r = RunProgram(QUILLET_PROGRAM, {"add", archive, dir.path("b-new.bin"), "--as", "data\\b.bin"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    files["data\\b.bin"] = Random(9000, 24);
+    ExpectArchiveHolds(archive, files);
+
+    // remove: the entry is marked deleted, its bytes stay until compact.
+    const auto sizeBefore = std::filesystem::file_size(archive);
+    r = RunProgram(QUILLET_PROGRAM, {"remove", archive, "data\\a.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    files.erase("data\\a.txt");
+    ExpectArchiveHolds(archive, files);
+    EXPECT_FALSE(test::StormReadFile(archive, "data\\a.txt"));
+    r = RunProgram(QUILLET_PROGRAM, {"remove", archive, "data\\missing.txt"});
+    EXPECT_EQ(r.status, 1);
+
+    r = RunProgram(QUILLET_PROGRAM, {"compact", archive});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectArchiveHolds(archive, files);
+    EXPECT_LT(std::filesystem::file_size(archive), sizeBefore);
+    // Added to again after compacting.
+    r = RunProgram(QUILLET_PROGRAM, {"add", archive, "data/new.txt", "--compress", "zlib"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectArchiveHolds(archive, files);
+}
+
+// Bad input: each refused with a clear message and exit 2, and no archive
+// is made or changed.
+TEST(QuilletArchiveEdit, BadInputChangesNoArchive) {
+    TempDir dir;
+    const std::string archive = dir.path("old.mpq");
+    std::vector<test::StormEntry> entries;
+    for (int i = 0; i < 13; ++i) entries.push_back({"data\\f" + std::to_string(i), TextLike(100, i), 0x80000100});
+    ASSERT_TRUE(test::MakeStormArchive(archive, entries, true, 16));  // 14 of 16 entries used
+    const Bytes before = test::ReadFileBytes(archive);
+    test::WriteFile(dir.path("x.txt"), std::string_view("x"));
+    test::WriteFile(dir.path("y.txt"), std::string_view("y"));
+    test::WriteFile(dir.path("z.txt"), std::string_view("z"));
+    test::WriteFile(dir.path("mod/data/ok.txt"), std::string_view("ok"));
+    const std::string longName(240, 'n');
+    test::WriteFile(dir.path("long/data/" + longName + "/" + std::string(30, 'm') + ".txt"), std::string_view("l"));
+    for (int i = 0; i < 20; ++i) test::WriteFile(dir.path("many/data/f" + std::to_string(i)), std::string_view("m"));
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"pack", dir.path("mod"), "-o", dir.path("no/such/folder/out.mpq")}, "cannot be written"},
+        {{"pack", dir.path("long"), "-o", archive}, "longer than 259 characters"},
+        {{"pack", dir.path("many"), "-o", archive, "--hash-table-size", "16"}, "more than a hash table of 16 entries"},
+        {{"add", archive, dir.path("x.txt")}, "absolute path"},
+        {{"add", archive, "x.txt", "--as", "..\\x.txt"}, "\"..\" component"},
+        {{"add", archive, "x.txt", "--as", "data\\" + std::string(260, 'a')}, "longer than 259 characters"},
+        {{"add", archive, "x.txt", "--as", "data\\a|b"}, "character |"},
+        {{"add", archive, "x.txt", "y.txt", "z.txt"}, "more files than its hash table of 16 entries can hold"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunProgram(QUILLET_PROGRAM, c.args, dir.path());
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(test::ReadFileBytes(archive) == before) << c.args[0] << " changed the archive";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("no")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".quillet-"), std::string::npos) << entry.path();
 }
 
 }  // namespace
