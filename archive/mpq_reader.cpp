@@ -6,6 +6,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "archive/mpq_crypt.h"
 #include "archive/mpq_layout.h"
@@ -29,9 +30,17 @@ struct MpqArchive : Counted {
     CountedVector<MemBlock> spareBuffers;
     std::string path;
     std::optional<InputFile> file;
+    // Where the header stands in the file (an archive may follow other data
+    // at a 512-byte boundary); every offset of the archive counts from it,
+    // and fileLength is what follows it.
+    std::uint64_t archiveOffset = 0;
     std::uint64_t fileLength = 0;
     ArchiveHandle handle = NoHandle;
 };
+
+std::size_t ReadAt(MpqArchive& a, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    return a.file->ReadAt(a.archiveOffset + offset, buffer);
+}
 
 struct OpenFile : Counted {
     ArchiveHandle archive = NoHandle;
@@ -146,7 +155,7 @@ bool ReadTable(MpqArchive& a, std::uint32_t offset, std::uint32_t count, std::st
     if (offset > a.fileLength || bytes > a.fileLength - offset) return false;
     CountedVector<std::uint32_t> words(count * 4);
     auto raw = std::as_writable_bytes(std::span(words));
-    if (a.file->ReadAt(offset, {reinterpret_cast<std::uint8_t*>(raw.data()), raw.size()}) != raw.size())
+    if (ReadAt(a, offset, {reinterpret_cast<std::uint8_t*>(raw.data()), raw.size()}) != raw.size())
         return false;
     for (auto& w : words) w = LoadLe32(reinterpret_cast<const std::uint8_t*>(&w));
     DecryptWords(words, HashFileName(keyName, HashKey));
@@ -199,7 +208,7 @@ constexpr FileFault Damaged{SectorFault::Damaged, 0};
 // A file stored as is: its bytes, decrypted in 4096-byte chunks with rising
 // keys when encrypted.
 FileFault DecodeStoredFile(MpqArchive& a, const BlockEntry& block, std::uint32_t key, std::span<std::uint8_t> out) {
-    if (a.file->ReadAt(block.offset, out) != out.size()) return Damaged;
+    if (ReadAt(a, block.offset, out) != out.size()) return Damaged;
     if (IsEncrypted(block)) {
         for (std::size_t pos = 0; pos < out.size(); pos += SectorSize, ++key)
             DecryptBlock(out.subspan(pos, std::min<std::size_t>(SectorSize, out.size() - pos)), key);
@@ -228,7 +237,7 @@ FileFault DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32
     std::span<std::uint8_t> table = buffer.subspan(OffsetTableAreaOffset, (sectors + 1) * 4);
     std::uint64_t pos = block.offset;
     const std::uint64_t end = std::uint64_t{block.offset} + block.storedSize;
-    if (a.file->ReadAt(pos, table) != table.size()) return Damaged;
+    if (ReadAt(a, pos, table) != table.size()) return Damaged;
     pos += table.size();
     if (encrypted) DecryptBlock(table, key - 1);
 
@@ -240,7 +249,7 @@ FileFault DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32
         const std::uint32_t expected = last ? block.fileSize - i * SectorSize : SectorSize;
         if (stored > SectorSize || stored > end - pos) return Damaged;
         std::span<std::uint8_t> raw = buffer.subspan(RawAreaOffset, stored);
-        if (a.file->ReadAt(pos, raw) != stored) return Damaged;
+        if (ReadAt(a, pos, raw) != stored) return Damaged;
         pos += stored;
         if (encrypted) DecryptBlock(raw, key + i);
 
@@ -348,6 +357,24 @@ bool OpenInArchive(MpqArchive& a, std::string_view name, MpqFile* out, FaultList
     return true;
 }
 
+// The game's reader looks for the header at every 512-byte boundary, so an
+// archive may follow other data (an installer, a map's preamble). The first
+// boundary holding the signature and a 32-byte header size is the archive.
+std::optional<std::uint64_t> FindHeader(InputFile& file, std::uint64_t length) {
+    constexpr std::uint64_t Step = 512;
+    constexpr std::size_t Chunk = 64 * 1024;
+    std::vector<std::uint8_t> buffer(Chunk + MpqHeaderSize);
+    for (std::uint64_t base = 0; base + MpqHeaderSize <= length; base += Chunk) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - base));
+        const std::size_t got = file.ReadAt(base, {buffer.data(), want});
+        for (std::size_t at = 0; at + MpqHeaderSize <= got && at < Chunk; at += Step) {
+            if (LoadLe32(&buffer[at]) == MpqSignature && LoadLe32(&buffer[at + 4]) == MpqHeaderSize) return base + at;
+        }
+        if (got < want) break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int OpenArchive(std::string_view path, int, int, ArchiveHandle* archive) {
@@ -365,10 +392,13 @@ int OpenArchive(std::string_view path, int, int, ArchiveHandle* archive) {
     if (!length) return fail();
     a->fileLength = *length;
 
+    const std::optional<std::uint64_t> at = FindHeader(*a->file, *length);
+    if (!at) return fail();
+    a->archiveOffset = *at;
+    a->fileLength = *length - *at;
     std::uint8_t headerBytes[MpqHeaderSize];
-    if (a->file->ReadAt(0, headerBytes) != MpqHeaderSize) return fail();
+    if (ReadAt(*a, 0, headerBytes) != MpqHeaderSize) return fail();
     a->header = ParseHeader(std::span<const std::uint8_t, MpqHeaderSize>(headerBytes));
-    if (a->header.signature != MpqSignature || a->header.headerSize != MpqHeaderSize) return fail();
     // Tables that are not a power of two or do not lie inside the file are
     // damage; such an archive is not opened.
     if (a->header.hashTableEntries != 0 && !IsPowerOfTwo(a->header.hashTableEntries)) return fail();
