@@ -16,9 +16,9 @@ constexpr std::uint32_t MaxLength = 518;  // 519 is the end code
 constexpr std::uint32_t MaxShortDistance = 256;  // length 2: 2 low bits
 // A repeat this long is taken as found: the positions it covers are not
 // searched from (what a longer search would gain there is a bit or two).
-constexpr std::uint32_t SufficientLength = 48;
+constexpr std::uint32_t SufficientLength = 24;
 // Candidates looked at per position, nearest first.
-constexpr int MaxChain = 48;
+constexpr int MaxChain = 12;
 constexpr std::size_t HashSize = 1 << 12;
 constexpr std::uint32_t Unreached = std::numeric_limits<std::uint32_t>::max();
 

@@ -190,10 +190,10 @@ LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const 
     if (CheckGamePath(gamePath) != GamePathProblem::None) return LocalCopyFault::UnsafePath;
     const std::string relative = GamePathToRelative(gamePath);
     if (!NamesAFile(relative)) return LocalCopyFault::NotAFileName;
-    if (HasOverlongComponent(relative) || ResolveForWriting(folder, relative).size() > MaxPathLength)
-        return LocalCopyFault::NameTooLong;
+    if (HasOverlongComponent(relative)) return LocalCopyFault::NameTooLong;
+    const std::string target = batch ? batch->Resolve(folder, relative) : ResolveForWriting(folder, relative);
+    if (target.size() > MaxPathLength) return LocalCopyFault::NameTooLong;
     if (batch) {
-        const std::string target = ResolveForWriting(folder, relative);
         const std::size_t slash = target.rfind('/');
         if (slash != std::string::npos && slash > 0 && !batch->MakeFolders(target.substr(0, slash)))
             return errno == ENAMETOOLONG ? LocalCopyFault::NameTooLong : LocalCopyFault::CannotCreateFolder;
@@ -216,7 +216,7 @@ LocalCopyFault CopyToLocalFolder(MpqFile file, std::string_view gamePath, const 
             return errno == ENAMETOOLONG ? LocalCopyFault::NameTooLong : LocalCopyFault::CannotCreateFolder;
         }
     }
-    const LocalCopyFault fault = CopyFile(file, ResolveForWriting(folder, relative), buffer.get());
+    const LocalCopyFault fault = CopyFile(file, target, buffer.get());
     if (fault == LocalCopyFault::None) created.Keep();
     return fault;
 }

@@ -45,6 +45,10 @@ bool FileBatch::MakeFolders(const std::string& folder) {
         if (!knownFolders_.count(prefix)) {
             if (::mkdir(prefix.c_str(), 0777) == 0) {
                 madeFolders_.push_back(prefix);
+                const std::size_t cut = prefix.rfind('/');
+                listings_.Added(cut == std::string::npos ? std::string() : prefix.substr(0, cut == 0 ? 1 : cut),
+                                cut == std::string::npos ? prefix : prefix.substr(cut + 1));
+                listings_.Created(prefix);
             } else {
                 struct stat info;
                 if (errno != EEXIST || ::stat(prefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -78,6 +82,8 @@ std::optional<std::size_t> FileBatch::Open(const std::string& target) {
         if (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EROFS) failed_ = true;
         return std::nullopt;
     }
+    const std::size_t cut = target.rfind('/');
+    listings_.Added(FolderOf(target), cut == std::string::npos ? target : target.substr(cut + 1));
     files_.push_back(std::move(file));
     return files_.size() - 1;
 }

@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/folder_listings.h"
+
 namespace kq {
 
 class FileBatch {
@@ -25,6 +27,12 @@ public:
     // Makes every missing folder of `folder` (slash-separated), each once a
     // batch; folders it made go again when the batch is abandoned.
     bool MakeFolders(const std::string& folder);
+
+    // `relative` (slash-separated) below `base` as ResolveForWriting finds
+    // it, each folder's listing read once a batch.
+    std::string Resolve(const std::string& base, std::string_view relative) {
+        return listings_.ResolveForWriting(base, relative);
+    }
 
     // Starts a file for `target`; its folder must exist. Returns its number,
     // or nothing with errno set (a full or failing disk fails the batch, a
@@ -63,6 +71,7 @@ private:
     std::unordered_set<std::string> swept_;
     std::vector<int> syncHandles_;  // one descriptor per file system written to
     std::vector<std::uint64_t> syncDevices_;
+    FolderListings listings_;
     bool failed_ = false;
 };
 
