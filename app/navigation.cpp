@@ -9,6 +9,7 @@
 
 #include "app/game_data.h"
 #include "app/main_window.h"
+#include "app/mod_state.h"
 #include "archive/locator.h"
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
@@ -120,7 +121,12 @@ int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {
 }
 
 std::string MainWindow::FileSourceName(std::string_view name) const {
-    if (UseLocalFiles && LocalCopyExists(name)) return "the mod folder";
+    // A local copy says what it is to the game: added, or the archive whose
+    // copy it overrides or matches.
+    if (UseLocalFiles && LocalCopyExists(name))
+        return "the mod folder" +
+               ModStateSuffix(name, fileBytes ? std::span<const std::uint8_t>(fileBytes.get(), static_cast<std::size_t>(fileSize))
+                                              : std::span<const std::uint8_t>());
     if (sourceSlot < 0 || sourceSlot >= ArchiveSlotCount) return {};
     // The archive's name without its folder ("\d2char.mpq", or the other MPQ's path).
     const std::string& archive = ArchiveFileNames[sourceSlot];

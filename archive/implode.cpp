@@ -18,7 +18,7 @@ constexpr std::uint32_t MaxShortDistance = 256;  // length 2: 2 low bits
 // searched from (what a longer search would gain there is a bit or two).
 constexpr std::uint32_t SufficientLength = 24;
 // Candidates looked at per position, nearest first.
-constexpr int MaxChain = 12;
+constexpr int MaxChain = 32;
 constexpr std::size_t HashSize = 1 << 12;
 constexpr std::uint32_t Unreached = std::numeric_limits<std::uint32_t>::max();
 

@@ -3,6 +3,8 @@
 // painting and saving to the local folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <functional>
 
@@ -738,14 +740,39 @@ TEST_F(MainWindowTest, BesideTheSizeStandsTheSourceThatSuppliedTheFile) {
     WriteFile(localFolder_.path("data/global/chars/hero.dc6"), Dc6Bytes(1, 1, 2, 2, 0, 0, &SolidIndex));
     Command(CmdUseLocalFiles);
     SelectFile(HeroSprite);
-    EXPECT_EQ(Text(FileSourceLabelId), "from the mod folder");
+    // It says what it is to the game: other bytes than the archive's.
+    EXPECT_EQ(Text(FileSourceLabelId), "from the mod folder, overriding d2char.mpq");
     SelectFile(WalkerSprite);  // no local copy
     EXPECT_EQ(Text(FileSourceLabelId), "from d2char.mpq");
+    // A local copy with the archive's own bytes.
+    WriteFile(localFolder_.path("data/global/monsters/walker.dc6"), Dc6Bytes(1, WalkerFrames, 4, 4, -2, 1, &SolidIndex));
+    SelectFile(HeroSprite);
+    SelectFile(WalkerSprite);
+    EXPECT_EQ(Text(FileSourceLabelId), "from the mod folder, same as d2char.mpq");
+    std::filesystem::remove(localFolder_.path("data/global/monsters/walker.dc6"));
     // The other MPQ is named without its folder.
     hw.Backend().QueueOpenFileAnswer(game_.path(OtherArchiveName));
     Command(CmdOtherMpq);
     EXPECT_EQ(SelectedFile(), OtherSprite);
     EXPECT_EQ(Text(FileSourceLabelId), "from " + OtherArchiveName);
+}
+
+TEST_F(MainWindowTest, TheLocalListSaysWhichFilesAreAddedOverridingOrTheSame) {
+    WriteFile(localFolder_.path("data/global/chars/new.dc6"), Dc6Bytes(1, 1, 2, 2, 0, 0, &SolidIndex));
+    WriteFile(localFolder_.path("data/global/chars/hero.dc6"), Dc6Bytes(1, 1, 2, 2, 0, 0, &SolidIndex));
+    WriteFile(localFolder_.path("data/global/monsters/walker.dc6"), Dc6Bytes(1, WalkerFrames, 4, 4, -2, 1, &SolidIndex));
+    Command(CmdRebuildLocalList);
+    Command(CmdSourceFirst + LocalSlot);
+    const struct {
+        std::string name;
+        const char* label;
+    } cases[] = {{"data\\global\\chars\\new.dc6", "from the mod folder, added"},
+                 {"data\\global\\chars\\hero.dc6", "from the mod folder, overriding d2char.mpq"},
+                 {"data\\global\\monsters\\walker.dc6", "from the mod folder, same as d2char.mpq"}};
+    for (const auto& c : cases) {
+        SelectFile(c.name);
+        EXPECT_EQ(Text(FileSourceLabelId), c.label) << c.name;
+    }
 }
 
 TEST_F(MainWindowTest, AnArchiveDroppedOnTheWindowOpensAsTheOtherMpq) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class QuilletDiff : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string game = dir_.path("game");
+        std::filesystem::create_directories(game);
         ASSERT_TRUE(test::MakeStormArchive(game + "/patch_d2.mpq", {{"data\\global\\excel\\Levels.txt", Text("patched levels"), 0x80000100}}));
         ASSERT_TRUE(test::MakeStormArchive(game + "/d2data.mpq",
                                            {{"data\\global\\excel\\Levels.txt", Text("old levels"), 0x80000100},
