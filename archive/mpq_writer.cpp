@@ -79,7 +79,7 @@ std::uint64_t FileTimeOf(std::int64_t seconds, std::uint32_t nanoseconds) {
 }
 
 std::vector<std::string> ListFileNames(std::span<const std::uint8_t> bytes) {
-    return SplitListFile(bytes, {true, true});
+    return SplitListFile(bytes, {true});
 }
 
 MpqBuilder::MpqBuilder(ArchiveSink& sink, std::uint32_t hashTableSize, MpqCompression compression,

@@ -34,7 +34,7 @@ std::vector<DiffEntry> Untouched(const std::vector<DiffEntry>& mod, const std::v
     for (const GameArchive& game : archives) {
         CountedVector<std::uint8_t> list;
         if (game.archive.Read("(listfile)", list) != OpenedArchive::ReadResult::Ok) continue;
-        for (const std::string& name : SplitListFile(std::span(list.data(), list.size()), {true, true})) {
+        for (const std::string& name : SplitListFile(std::span(list.data(), list.size()), {true})) {
             if (!ArchiveHasFile(game.archive.Handle(), name)) continue;
             if (!seen.insert(Upper(name)).second) continue;
             left.push_back({name, ModState::Untouched, game.name});

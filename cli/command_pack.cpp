@@ -54,7 +54,7 @@ std::optional<std::vector<ModFile>> FilesFromList(const std::string& modFolder, 
         return std::nullopt;
     }
     std::vector<ModFile> files;
-    for (const std::string& name : SplitListFile(bytes, {true, true})) {
+    for (const std::string& name : SplitListFile(bytes, {true})) {
         const std::string gamePath = GameName(name);
         std::optional<std::string> local;
         if (CheckGamePath(gamePath) == GamePathProblem::None) local = ResolveExisting(modFolder, GamePathToRelative(gamePath));
