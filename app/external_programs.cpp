@@ -171,22 +171,37 @@ void RunGame(const std::string& installPath) {
     if (!StartProgram(launch).started) Notice("Error executing " + *wine + " ");
 }
 
+namespace {
+
+// Hands the path to the desktop; false when it is not there, after
+// saying so when the opener is what is missing (the caption of the
+// command's own message).
+bool OpenOrSayWhy(const std::string& path, const char* caption) {
+    const DesktopOpen outcome = OpenWithDesktop(path);
+    if (outcome == DesktopOpen::Opened) return true;
+    if (outcome == DesktopOpen::Missing) return false;
+    ShowMessage(DesktopOpenProblem(outcome, path), caption, MessageIcon::Information);
+    return true;
+}
+
+}  // namespace
+
 void ExploreFolder(std::string_view selected) {
     const std::string path = selected.empty() ? LocalFileOf(".\\") : LocalFileOf(selected);
     // Cut after the last separator before the file name: the folder, with
     // its trailing slash.
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    if (!IsDirectory(folder) || !OpenWithDesktop(folder))
+    if (!IsDirectory(folder) || !OpenOrSayWhy(folder, "Notice"))
         ShowMessage("Path not found\nUse Save to local\nthen you can explore it.", "Notice");
 }
 
 void OpenHelpContents(const ProgramPlaces& places) {
-    if (!OpenWithDesktop(places.programFolder + "/Help/KorvaneHelp.htm"))
+    if (!OpenOrSayWhy(places.programFolder + "/Help/KorvaneHelp.htm", "Korvane Quillet Help"))
         ShowMessage("Can't find KorvaneHelp.htm", "Korvane Quillet Help", MessageIcon::Information);
 }
 
 void OpenReadme(const ProgramPlaces& places) {
-    if (!OpenWithDesktop(places.programFolder + "/ReadMe1st.txt"))
+    if (!OpenOrSayWhy(places.programFolder + "/ReadMe1st.txt", "Readme"))
         ShowMessage("Can't find ReadMe1st.txt", "Readme", MessageIcon::Information);
 }
 
@@ -207,7 +222,7 @@ void EditRunIni(const ProgramPlaces& places) {
         if (slash != std::string::npos) MakeDirectories(path.substr(0, slash));
         SaveFileReplacing(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
-    if (!OpenWithDesktop(path))
+    if (!OpenOrSayWhy(path, "Edit run.ini"))
         ShowMessage("Can't open run.ini (" + path + ")", "Edit run.ini", MessageIcon::Information);
 }
 
@@ -248,7 +263,14 @@ RunProgramDialog::~RunProgramDialog() { delete toolList; }
 void RunProgramDialog::OnInitDialog() {
     delete toolList;
     toolList = new ToolListControl(this, ToolListId, names);
-    if (toolList) toolList->Fill();
+    if (!toolList) return;
+    toolList->Fill();
+    // The first tool is chosen and the list has the keyboard, so that
+    // Return runs it and the arrow keys move from it.
+    if (const Hwnd list = toolList->hwnd; list && ListViewGetItemCount(list) > 0) {
+        ListViewSetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SetFocus(list);
+    }
 }
 
 void RunProgramDialog::OnOK() {

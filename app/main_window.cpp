@@ -141,6 +141,11 @@ LResult MainWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lPar
             break;
         case WM_COMMAND: OnCommand(wParam, lParam); break;
         case WM_TIMER: AnimationTick(); break;
+        // The loop gives the main window no dialog keys: Return reaches it
+        // as a key, from the file list's edit line among others.
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN) OpenTypedName();
+            break;
         default: DispatchMouse(message, wParam, lParam); break;
     }
     return DialogWindow::DialogProc(message, wParam, lParam);
@@ -203,6 +208,9 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
             if (code == EN_CHANGE) ApplyMapNumber();
             return 0;
         case PreviewButtonId: OpenLevelPreview(); return 0;
+        // Return with no default button: the name typed into the file
+        // list's edit line.
+        case IDOK: OpenTypedName(); return 0;
         case CmdExit: DestroyWindow(hwnd); return 0;
         case CmdAbout: ShowMessage(AboutText, AboutCaption); return 0;
         case CmdSourceFirst + PatchSlot:

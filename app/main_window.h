@@ -24,6 +24,7 @@
 #include "sprites/palette_choice.h"
 #include "ui/dialog_window.h"
 #include "ui/string_list.h"
+#include "viewers/save_as.h"
 #include "viewers/view_state.h"
 #include "viewers/viewer.h"
 
@@ -99,6 +100,11 @@ IconResource MainWindowIcon();
 
 class MainWindow;
 
+// Where a file named on the command line comes from, short enough for the
+// label beside the size: "the mod folder" for one below the working
+// directory, else the end of its folder.
+std::string LocalSourceName(const std::string& path);
+
 // The viewer for a game path by its last four characters (".dc6", ...)
 // without regard to case; null for an ending that has none.
 Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes, int size);
@@ -130,6 +136,13 @@ public:
 
     // Opening and navigating (navigation.cpp).
     void OpenSelectedFile();
+    // The first entry of the file list that begins with the text of its
+    // edit line (without regard to case) is selected and opened; nothing
+    // when none does or it is the one shown.
+    void OpenTypedName();
+    // A pan carried over from the file before is held where the new
+    // picture still shows (see navigation.cpp).
+    void KeepPictureInView();
     // Where the file shown comes from: "the mod folder" or the archive's name.
     std::string FileSourceName(std::string_view name) const;
     void UpdateStepLabels();
@@ -167,6 +180,10 @@ public:
     // What the command line or a drop names: an archive (".mpq") is opened
     // as the other MPQ, any other file is shown in its viewer.
     void OpenNamedFile(const std::string& path);
+    // The file list's entry for a local file: its path below the working
+    // directory as a game path, compared without regard to case; -1 when
+    // it lies elsewhere or is not listed.
+    int ListedEntryOf(const std::string& path) const;
     void ToggleUseLocalFiles();
     void SaveToLocalFile();
     // Writes a viewer's edited file at its game path in the mod folder.
@@ -234,6 +251,9 @@ public:
     Point templateSize;
     // A local file OpenSelectedFile shows instead of the list's selection.
     std::string localFileToShow;
+
+    // The export options kept from one Save As to the next.
+    ExportMemory exportMemory;
 
     // Where run.ini, the readme and the help page are looked for.
     ProgramPlaces programPlaces = DefaultProgramPlaces();

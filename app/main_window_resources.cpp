@@ -115,6 +115,8 @@ MenuTemplate MainWindowMenu() {
                   Item("Update &Frames", CmdUpdateFrames),
                   Item("Background &Color", CmdBackgroundColor),
                   Item("Enable &Halftone", CmdEnableHalftone),
+                  // The pan's reset, under the key that does it.
+                  Item("Reset view\tCtrl+Home", CmdResetPan),
                   Separator(),
                   Item("Existing files &only", CmdExistingOnly, MF_CHECKED),
                   Item("Filter &extentions", CmdFilterExtensions),

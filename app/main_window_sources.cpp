@@ -1,5 +1,9 @@
 // Where the list comes from: a game archive, the local folder or another
 // MPQ; reading through the local folder; copying a file into it.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "app/find_file_dialog.h"
 #include "app/folder_choice.h"
 #include "app/game_data.h"
@@ -67,7 +71,32 @@ void MainWindow::OpenNamedFile(const std::string& path) {
         return;
     }
     localFileToShow = path;
+    // The list and its edit line name the file shown: its entry when the
+    // file lies in the mod folder under a listed game path, else no entry
+    // and the path in the edit line.
+    const Hwnd list = Control(FileListId);
+    const int entry = ListedEntryOf(path);
+    ListSetCurSel(list, entry);
+    if (entry < 0) SetWindowText(list, path);
     OpenSelectedFile();
+}
+
+int MainWindow::ListedEntryOf(const std::string& path) const {
+    std::string cwd = WorkingDirectory();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    if (error) return -1;
+    const std::filesystem::path relative = absolute.lexically_relative(std::filesystem::weakly_canonical(cwd, error));
+    if (error || relative.empty() || *relative.begin() == "..") return -1;
+    std::string gamePath = relative.generic_string();
+    std::replace(gamePath.begin(), gamePath.end(), '/', '\\');
+    const Hwnd list = Control(FileListId);
+    for (int start = -1;;) {
+        const int found = ListFindString(list, start, gamePath);
+        if (found < 0 || found <= start) return -1;
+        if (EqualNoCase(ListGetText(list, found).value_or(std::string()), gamePath)) return found;
+        start = found;
+    }
 }
 
 void MainWindow::OpenOtherMpqAt(const std::string& chosen) {

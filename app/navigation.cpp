@@ -1,10 +1,13 @@
 // Opening the selected file in its viewer, and moving through what it
 // shows: zoom, frame and direction steps, the animation, painting, and the
 // mouse drags that pan and turn the picture.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "app/game_data.h"
@@ -12,6 +15,7 @@
 #include "app/mod_state.h"
 #include "archive/locator.h"
 #include "platform/ascii_case.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"
@@ -134,6 +138,21 @@ std::string MainWindow::FileSourceName(std::string_view name) const {
     return slash == std::string::npos ? archive : archive.substr(slash + 1);
 }
 
+std::string LocalSourceName(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::weakly_canonical(WorkingDirectory(), error);
+    const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    const std::filesystem::path below = full.lexically_relative(cwd);
+    if (!error && !below.empty() && *below.begin() != "..") return "the mod folder";
+    std::string folder = full.parent_path().string() + "/";
+    if (folder.empty()) folder = "./";
+    // The label holds some 22 characters: the end of the folder, which
+    // tells most.
+    constexpr std::size_t Room = 22;
+    if (folder.size() > Room) folder = "..." + folder.substr(folder.size() - (Room - 3));
+    return folder;
+}
+
 void MainWindow::OpenSelectedFile() {
     const int wasAnimating = viewer ? viewer->animating : 0;
     if (wasAnimating) KillTimer(hwnd, AnimationTimerId);
@@ -157,10 +176,11 @@ void MainWindow::OpenSelectedFile() {
         std::snprintf(sizeText, sizeof sizeText, " Size : %d", fileSize);
         DialogControl(this, FileSizeLabelId).SetText(sizeText);
         // Which copy is shown: with local files on, the mod folder's wins.
-        const std::string source = startFile.empty() ? FileSourceName(name) : startFile;
+        const std::string source = startFile.empty() ? FileSourceName(name) : LocalSourceName(startFile);
         DialogControl(this, FileSourceLabelId).SetText(fileBytes ? "from " + source : std::string());
         if (fileBytes) viewer = CreateViewerFor(this, name, fileBytes.get(), fileSize);
         else ShowMessage("File Not in MPQ", "Notice");
+        if (viewer) viewer->exportMemory = &exportMemory;
     }
 
     if (viewer) HandLevelPreviewTheViewer();
@@ -170,6 +190,7 @@ void MainWindow::OpenSelectedFile() {
         viewer->UpdateDetailList();
         runFrames.Enable(true);
         viewer->SetDirection(ComboBoxControl(this, DirectionListId).GetSelection(), 0);
+        KeepPictureInView();
         viewer->animating = wasAnimating;
         if (viewer->animating == 1) SetTimer(hwnd, AnimationTimerId, AnimationPeriodMs);
     } else {
@@ -178,6 +199,42 @@ void MainWindow::OpenSelectedFile() {
     }
     UpdateStepLabels();
     Refresh();
+}
+
+void MainWindow::OpenTypedName() {
+    const Hwnd list = Control(FileListId);
+    const std::string typed = GetWindowText(list);
+    if (typed.empty()) return;
+    const int index = ListFindString(list, -1, typed);
+    if (index < 0 || index == ListGetCurSel(list)) return;
+    ComboBoxControl(this, FileListId).Select(index);
+    OpenSelectedFile();
+}
+
+// The pan is kept from file to file, but a new picture must not open out of
+// sight (a pan that suited a large picture hides a small one). The sprite
+// viewers draw either around the preview's centre or from its top-left
+// corner; a pan within half the preview's bitmap of the centre, and no
+// further up or left than the picture's own size, keeps part of the picture
+// in view either way.
+void MainWindow::KeepPictureInView() {
+    if (!viewer || viewer->GetFrameCount() <= 0) return;
+    Rect preview;
+    viewer->GetPreviewRect(preview);
+    const double zoom = ZoomFactor > 0 ? ZoomFactor : 1.0;
+    const double halfWidth = std::floor(RectWidth(preview) / zoom / 2);
+    const double halfHeight = std::floor(RectHeight(preview) / zoom / 2);
+    viewer->ComputeBounds(std::max(0, ComboBoxControl(this, DirectionListId).GetSelection()));
+    const int boxWidth = viewer->GetBoundsRight() - viewer->GetBoundsLeft() + 1;
+    const int boxHeight = viewer->GetBoundsBottom() - viewer->GetBoundsTop() + 1;
+    // A viewer without a box (the levels) keeps its pan.
+    if (boxWidth <= 0 || boxHeight <= 0 || boxWidth > 1 << 20 || boxHeight > 1 << 20) return;
+    auto clamp = [](double pan, double half, int size) {
+        const double low = -(std::min(half, static_cast<double>(size)) - 1);
+        return std::clamp(pan, std::min(low, 0.0), std::max(half - 1, 0.0));
+    };
+    PanX = clamp(PanX, halfWidth, boxWidth);
+    PanY = clamp(PanY, halfHeight, boxHeight);
 }
 
 void MainWindow::UpdateStepLabels() {

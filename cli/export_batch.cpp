@@ -17,6 +17,7 @@
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 #include "cli/sprite_kind.h"
+#include "export/export_directions.h"
 #include "export/export_driver.h"
 #include "export/export_frames.h"
 #include "export/png_exporters.h"
@@ -116,51 +117,13 @@ private:
     CofFile& cof_;
 };
 
-ExportOptions OptionsFor(const ExportRequest& request, const ExportBounds& bounds) {
-    ExportOptions o = request.options;
-    if (!request.widthGiven) o.width = bounds.Width();
-    if (!request.heightGiven) o.height = bounds.Height();
-    return o;
-}
-
 // Every direction asked for, each into its own writer (or all in one sheet);
 // `select` makes display direction d current and answers the direction
 // value the source's operations take.
 bool ExportDirections(ExportSource& source, const ExportTask& task, const ExportRequest& request,
                       const std::vector<int>& directions, const std::function<int(int)>& select) {
-    bool written = true;
-    if (request.sheet && task.extension == "PNG" && directions.size() > 1) {
-        // One sheet: every direction in its rows, in one box around them all.
-        ExportBounds all{32000, 32000, -32000, -32000};
-        for (int d : directions) {
-            const int dv = select(d);
-            source.SetPageMode(request.options.asPages);
-            const ExportBounds b = SourceBounds(source, dv);
-            source.SetPageMode(0);
-            all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
-                   std::max(all.bottom, b.bottom)};
-        }
-        SheetExporter sheet(static_cast<int>(directions.size()));
-        ExportOptions o = OptionsFor(request, all);
-        o.asPages = 0;  // the box covers the pages already
-        for (int d : directions) {
-            const int dv = select(d);
-            source.SetPageMode(request.options.asPages);
-            written = ExportFrames(source, sheet, task.target, o, dv, BackgroundIndex, all) ==
-                          ExportOutcome::Written &&
-                      written;
-        }
-        return written;
-    }
-    for (int d : directions) {
-        const int dv = select(d);
-        const std::unique_ptr<Exporter> exporter = MakeExporter(task.extension, request.sheet);
-        const ExportOptions o = OptionsFor(request, SourceBounds(source, dv));
-        written = ExportFrames(source, *exporter, task.target, o, dv, BackgroundIndex) ==
-                      ExportOutcome::Written &&
-                  written;
-    }
-    return written;
+    const DirectionsRequest asked{request.options, request.sheet, request.widthGiven, request.heightGiven};
+    return kq::ExportDirections(source, task.extension, task.target, asked, directions, select, BackgroundIndex);
 }
 
 bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "export/export_files.h"
 #include "export/gif_exporter.h"
 #include "export/png_exporters.h"
 #include "export/sequence_exporters.h"
@@ -46,6 +47,16 @@ std::string UpperExtension(std::string_view extension) {
     for (std::size_t i = 0; i < upper.size() && i < 3; ++i)
         if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
     return upper;
+}
+
+std::string ExportDestination(std::string_view target, std::string_view extension, bool sheet) {
+    const char* suffix = nullptr;
+    if (extension == "GIF") suffix = "_gif";
+    if (extension == "PCX") suffix = "_pcx";
+    if (extension == "BMP") suffix = "_bmp";
+    if (extension == "PNG") suffix = sheet ? "_sheet" : "_png";
+    if (!suffix) return std::string(target);
+    return ExportStem(target) + suffix;
 }
 
 std::unique_ptr<Exporter> MakeExporter(std::string_view extension, bool sheet) {

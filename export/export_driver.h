@@ -17,6 +17,11 @@ std::string UpperExtension(std::string_view extension);
 // other extension.
 std::unique_ptr<Exporter> MakeExporter(std::string_view extension, bool sheet);
 
+// Where the writer for the extension puts the files of a target: the folder
+// "<stem>_gif", "_pcx", "_bmp", "_png" or "_sheet" beside it; the target
+// itself for any other extension.
+std::string ExportDestination(std::string_view target, std::string_view extension, bool sheet);
+
 // The viewed file's folders below the current directory, and the name the
 // save dialog proposes: the file's path with ".gif" for its extension. A
 // path that would leave the folder makes no folders and proposes its name.

@@ -63,7 +63,11 @@ ExportBounds SourceBounds(ExportSource& source, int direction) {
 int OutlineIndex(const Palette* palette) { return palette ? palette->GetNearestIndex(0x00FF00FF) : 255; }
 
 ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::string& path, ExportOptions options,
-                           int direction, int background, const std::optional<ExportBounds>& box) {
+                           int direction, int preview, const std::optional<ExportBounds>& box) {
+    // What the sprite leaves undrawn stays transparent whatever colour the
+    // preview's background is: the pictures are filled with the transparent
+    // index then, and with the background only for opaque exports.
+    const int background = options.transparent ? TransparentIndex : preview;
     struct PageModeOff {
         ExportSource& source;
         ~PageModeOff() { source.SetPageMode(0); }

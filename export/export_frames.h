@@ -38,7 +38,9 @@ enum class ExportOutcome {
 // End; with fullSizeFrames the whole picture instead of the frame's box.
 // Page mode is off again afterwards. `box`, when given, replaces the
 // direction's bounds (a sheet of several directions shares one box).
-// Widths and heights below 1 are taken as 1.
+// Widths and heights below 1 are taken as 1. `background` fills the
+// pictures of an export without transparency; with it, TransparentIndex
+// does, whatever the background.
 ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::string& path, ExportOptions options,
                            int direction, int background, const std::optional<ExportBounds>& box = std::nullopt);
 

@@ -15,9 +15,12 @@ namespace kq {
 class DibBitmap;
 class Palette;
 
+// The palette index the writers make transparent.
+inline constexpr int TransparentIndex = 0;
+
 // The values of the "Export Options" dialog (1640); check boxes hold 1 when
-// checked. The three the dialog shows disabled (optimizePalette, enabled,
-// allDirections) are kept but not used.
+// checked. The two the dialog shows disabled (optimizePalette, enabled) are
+// kept but not used; allDirections has Save As export every direction.
 struct ExportOptions {
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -140,11 +140,21 @@ std::string ExecutableFolder() {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool OpenWithDesktop(const std::string& path) {
-    if (!PathExists(path)) return false;
+DesktopOpen OpenWithDesktop(const std::string& path) {
+    if (!PathExists(path)) return DesktopOpen::Missing;
     const std::optional<std::string> opener = FindProgram("xdg-open");
-    if (!opener) return false;
-    return StartProgram({*opener, {path}, {}, {}}).started;
+    if (!opener) return DesktopOpen::NoOpener;
+    return StartProgram({*opener, {path}, {}, {}}).started ? DesktopOpen::Opened : DesktopOpen::NotStarted;
+}
+
+std::string DesktopOpenProblem(DesktopOpen outcome, const std::string& path) {
+    switch (outcome) {
+    case DesktopOpen::NoOpener: return "cannot open " + path + " : xdg-open is not installed";
+    case DesktopOpen::NotStarted: return "cannot open " + path + " : xdg-open could not be started";
+    case DesktopOpen::Opened:
+    case DesktopOpen::Missing: break;
+    }
+    return {};
 }
 
 }  // namespace kq

@@ -37,9 +37,20 @@ LaunchResult StartProgram(const ProgramLaunch& launch);
 // The folder of this program's executable, without a trailing slash.
 std::string ExecutableFolder();
 
+// How handing a file or folder to the desktop went.
+enum class DesktopOpen {
+    Opened,      // xdg-open runs with the path
+    Missing,     // the path does not exist: nothing was started
+    NoOpener,    // xdg-open is not on the search path
+    NotStarted,  // xdg-open was found but could not be started
+};
+
 // Opens the file or folder with the desktop's default action: "xdg-open
-// PATH", started as above. False when the path does not exist or xdg-open
-// cannot be found or started.
-bool OpenWithDesktop(const std::string& path);
+// PATH", started as above.
+DesktopOpen OpenWithDesktop(const std::string& path);
+
+// The message for an opener that is missing or would not start: "cannot
+// open PATH : xdg-open is not installed"; empty for the other outcomes.
+std::string DesktopOpenProblem(DesktopOpen outcome, const std::string& path);
 
 }  // namespace kq

@@ -962,9 +962,30 @@ std::optional<std::string> GetOpenFileName(const FileDialogRequest& request) {
     return current->Backend().OpenFileName(request);
 }
 
+std::string WithSaveExtension(std::string path, const FileDialogRequest& request, int chosenFilter) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    const bool named = dot != std::string::npos && (slash == std::string::npos ? dot > 0 : dot > slash + 1);
+    if (named) return path;
+    std::string extension = request.defaultExtension;
+    if (chosenFilter >= 1 && chosenFilter <= static_cast<int>(request.filters.size())) {
+        const std::string& pattern = request.filters[static_cast<std::size_t>(chosenFilter) - 1].second;
+        if (pattern.starts_with("*.") && pattern.find_first_of("*?; ", 2) == std::string::npos && pattern.size() > 2)
+            extension = pattern.substr(2);
+    }
+    if (!extension.empty()) path += "." + extension;
+    return path;
+}
+
 std::optional<std::string> GetSaveFileName(const FileDialogRequest& request) {
     if (!current) return std::nullopt;
-    return current->Backend().SaveFileName(request);
+    int chosen = 0;
+    FileDialogRequest asked = request;
+    asked.chosenFilterIndex = &chosen;
+    std::optional<std::string> path = current->Backend().SaveFileName(asked);
+    if (request.chosenFilterIndex) *request.chosenFilterIndex = chosen;
+    if (path && !path->empty()) *path = WithSaveExtension(std::move(*path), request, chosen);
+    return path;
 }
 
 std::optional<ColorRef> ChooseColor(Hwnd owner, ColorRef initial) {

@@ -328,7 +328,10 @@ struct FileDialogRequest {
 };
 // The chosen path, or nothing when cancelled.
 std::optional<std::string> GetOpenFileName(const FileDialogRequest& request);
+// A name chosen without an extension gets that of the filter chosen (when
+// its pattern is one "*.ext"), else the default extension.
 std::optional<std::string> GetSaveFileName(const FileDialogRequest& request);
+std::string WithSaveExtension(std::string path, const FileDialogRequest& request, int chosenFilter);
 // The chosen colour, or nothing when cancelled.
 std::optional<ColorRef> ChooseColor(Hwnd owner, ColorRef initial);
 

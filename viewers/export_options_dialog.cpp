@@ -55,7 +55,7 @@ void RegisterExportOptionsTemplate() {
         {-1, ButtonClass, "Animation", 7, 104, 184, 60, child | BS_GROUPBOX},
         {ExportEnabledId, ButtonClass, "Enabled", 21, 114, 60, 10, check | WS_DISABLED},
         {ExportFullSizeId, ButtonClass, "Full size frames", 90, 114, 90, 10, check},
-        {ExportAllDirectionsId, ButtonClass, "All Directions", 21, 130, 80, 10, check | WS_DISABLED},
+        {ExportAllDirectionsId, ButtonClass, "All Directions", 21, 130, 80, 10, check},
         {ExportBoundingBoxId, ButtonClass, "Show Bounding Box", 21, 146, 85, 10, check},
         {-1, StaticClass, "Delay (1/100 sec):", 111, 130, 70, 8, child | SS_LEFT},
         {ExportDelayId, EditClass, "", 111, 144, 70, 12, number},

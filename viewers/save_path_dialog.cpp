@@ -5,6 +5,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/files.h"
+#include "platform/user_config.h"
 #include "platform/window_manager.h"
 
 namespace kq {
@@ -15,6 +16,46 @@ namespace {
 std::string& RememberedFolder() {
     static std::string folder = "./";
     return folder;
+}
+
+// The folder the last export was saved in: kept while the program runs and,
+// in the user's settings, from one run to the next.
+constexpr std::string_view SettingsFile = "export";
+constexpr std::string_view FolderKey = "folder";
+
+struct LastFolder {
+    bool read = false;
+    std::string folder;
+};
+
+LastFolder& Last() {
+    static LastFolder last;
+    return last;
+}
+
+}  // namespace
+
+std::string LastExportFolder() {
+    LastFolder& last = Last();
+    if (!last.read) {
+        last.read = true;
+        last.folder = ReadUserText(SettingsFile, FolderKey).value_or(std::string());
+    }
+    // A folder removed since is no place to open in.
+    return !last.folder.empty() && IsDirectory(last.folder) ? last.folder : std::string();
+}
+
+void ForgetLastExportFolder() { Last() = {}; }
+
+namespace {
+
+void RememberExportFolder(const std::string& chosenPath) {
+    const std::size_t slash = chosenPath.rfind('/');
+    if (slash == std::string::npos) return;
+    LastFolder& last = Last();
+    last.read = true;
+    last.folder = slash == 0 ? "/" : chosenPath.substr(0, slash);
+    WriteUserText(SettingsFile, FolderKey, last.folder);
 }
 
 int FilterOf(std::string_view extension) {
@@ -49,12 +90,15 @@ std::optional<SaveChoice> ChooseSavePath(std::string_view title, std::string_vie
         }
         request.fileName = name;
     }
-    request.initialDirectory = RememberedFolder();
+    // The folder of the last export wins over the viewed file's own.
+    const std::string last = LastExportFolder();
+    request.initialDirectory = last.empty() ? RememberedFolder() : last;
     request.filterIndex = FilterOf(request.defaultExtension);
     int chosen = 0;
     request.chosenFilterIndex = &chosen;
     std::optional<std::string> path = GetSaveFileName(request);
     if (!path) return std::nullopt;
+    RememberExportFolder(*path);
     return SaveChoice{*path, chosen};
 }
 

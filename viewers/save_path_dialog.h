@@ -24,9 +24,17 @@ struct SaveChoice {
 };
 
 // `defaultName` is made absolute against the current directory; its folder
-// opens the dialog (and is remembered for the next call), its name without
-// the extension is proposed, and the extension (default "gif") picks the
-// filter shown first. Nothing when cancelled.
+// opens the dialog (and is remembered for the next call) unless an export
+// was saved before, whose folder opens it then; its name without the
+// extension is proposed, and the extension (default "gif") picks the
+// filter shown first. Nothing when cancelled. The chosen folder is kept
+// for the next call and in the user's settings for the next run.
 std::optional<SaveChoice> ChooseSavePath(std::string_view title, std::string_view defaultName);
+
+// The folder of the last export (this run's, else the one the settings
+// keep), empty when none or it is gone.
+std::string LastExportFolder();
+// As at the program's start: the settings are read again at the next call.
+void ForgetLastExportFolder();
 
 }  // namespace kq

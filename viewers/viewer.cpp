@@ -57,7 +57,18 @@ void Viewer::OnCommand(WParam wParam, LParam) {
     if (LoWord(wParam) == SaveAsCommand) SaveAs();
 }
 
-void Viewer::SaveAs() { RunSaveAs(*this, filePath, direction, BackgroundIndex); }
+void Viewer::SaveAs() {
+    SaveAsDirections directions;
+    const int shown = mainWindow ? ListGetCurSel(MainControl(DirectionListId)) : -1;
+    directions.shown = shown >= 0 ? shown : direction;
+    directions.direction = direction;
+    directions.count = GetDirectionCount();
+    directions.select = [this](int d) {
+        SetDirection(d, 0);
+        return direction;
+    };
+    RunSaveAs(*this, filePath, directions, BackgroundIndex, exportMemory);
+}
 
 void Viewer::ComputeBoundsFromFrames() {
     boundsLeft = boundsTop = 32000;

@@ -23,6 +23,7 @@
 namespace kq {
 
 class DialogWindow;
+struct ExportMemory;
 
 // Every viewer is an export source: "Save As" draws its frames through the
 // operations 18..28.
@@ -114,6 +115,8 @@ public:
     int bitCursor = 0;
     int fileSize = 0;
     DialogWindow* mainWindow = nullptr;
+    // What Save As keeps between exports; the main window hands over its own.
+    ExportMemory* exportMemory = nullptr;
     const std::uint8_t* fileBytes = nullptr;
     std::string filePath;
     int direction = 0;

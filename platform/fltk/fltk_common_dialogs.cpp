@@ -42,12 +42,6 @@ std::string FltkPattern(std::string_view patterns) {
     return joined + "}";
 }
 
-bool HasExtension(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.find_last_of('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-}
-
 std::optional<std::string> RunChooser(const FileDialogRequest& request, bool save) {
     Fl_Native_File_Chooser chooser(save                    ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
                                    : request.chooseFolder ? Fl_Native_File_Chooser::BROWSE_DIRECTORY
@@ -69,7 +63,7 @@ std::optional<std::string> RunChooser(const FileDialogRequest& request, bool sav
     if (chooser.show() != 0 || !chooser.filename() || !*chooser.filename()) return std::nullopt;
     std::string chosen = chooser.filename();
     if (request.chosenFilterIndex) *request.chosenFilterIndex = chooser.filter_value() + 1;
-    if (save && !request.defaultExtension.empty() && !HasExtension(chosen)) chosen += "." + request.defaultExtension;
+    // A name without an extension gets one from the model, by the filter chosen.
     return chosen;
 }
 

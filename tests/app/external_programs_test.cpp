@@ -153,7 +153,11 @@ TEST_F(ExternalProgramsTest, OkWithNothingSelectedOrCancelRunsNothingAndNoToolsS
     FakeProgram("hexedit");
     WriteRunIni("[*]\nHex = hexedit\n");
     SelectFile(WalkerSprite);
-    Choose(CmdExternalProgram, [](Hwnd d) { InputClick(GetDlgItem(d, IDOK)); });
+    // The chooser starts with its first tool selected: taken away, OK has nothing.
+    Choose(CmdExternalProgram, [](Hwnd d) {
+        ListViewSetItemState(GetDlgItem(d, ToolListId), 0, 0, LVIS_SELECTED);
+        InputClick(GetDlgItem(d, IDOK));
+    });
     Choose(CmdExternalProgram, [](Hwnd d) { InputClose(d); });
     EXPECT_TRUE(NothingRecorded("hexedit"));
 
@@ -166,6 +170,27 @@ TEST_F(ExternalProgramsTest, OkWithNothingSelectedOrCancelRunsNothingAndNoToolsS
     EXPECT_EQ(RunExternalProgram(window->programPlaces, "Empty", WalkerSprite, CharSlot), 0);
     EXPECT_EQ(RunExternalProgram(window->programPlaces, "Gone", WalkerSprite, CharSlot), 0);
     EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Cannot find no-such-tool-here "}));
+}
+
+// From the keyboard: the chooser opens on its first tool (the list's top)
+// with the list focused, and Return runs that tool.
+TEST_F(ExternalProgramsTest, ReturnInTheChooserRunsItsFirstTool) {
+    FakeProgram("hexedit");
+    FakeProgram("texteditor");
+    WriteRunIni("[*]\nHex = hexedit\nText = texteditor\n");
+    SelectFile(WalkerSprite);
+    const auto shown = Choose(CmdExternalProgram, [](Hwnd d) {
+        const Hwnd list = GetDlgItem(d, ToolListId);
+        EXPECT_EQ(ListViewGetNextItem(list, -1, LVNI_SELECTED), 0);
+        EXPECT_EQ(GetFocus(), list);
+        InputKey(list, VK_RETURN, true);
+        InputKey(list, VK_RETURN, false);
+    });
+    ASSERT_EQ(shown, (std::vector<std::string>{"Text", "Hex"}));
+    const auto record = Recorded("texteditor");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->arguments, (std::vector<std::string>{"walker.dc6"}));
+    EXPECT_TRUE(NothingRecorded("hexedit"));
 }
 
 TEST_F(ExternalProgramsTest, ADoubleClickOpensTheChooserForTheClickedName) {
@@ -352,12 +377,28 @@ TEST_F(ExternalProgramsTest, WithoutTheFilesOrXdgOpenEachCommandSaysWhatIsMissin
     Command(CmdViewReadme);
     Command(CmdEditRunIni);
     Command(CmdExplore);
-    const std::vector<std::string> texts = ShownTexts();
-    ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0], "Can't find KorvaneHelp.htm");
-    EXPECT_EQ(texts[1], "Can't find ReadMe1st.txt");
-    EXPECT_NE(texts[2].find("run.ini"), std::string::npos);
-    EXPECT_EQ(texts[3], "Path not found\nUse Save to local\nthen you can explore it.");
+    // Each names what it could not open and that the opener is missing.
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{
+                                "cannot open " + programFolder_.path("Help/KorvaneHelp.htm") +
+                                    " : xdg-open is not installed",
+                                "cannot open " + programFolder_.path("ReadMe1st.txt") + " : xdg-open is not installed",
+                                "cannot open " + config_.path("korvane-quillet/run.ini") +
+                                    " : xdg-open is not installed",
+                                "Path not found\nUse Save to local\nthen you can explore it.",
+                            }));
+    const std::vector<MessageBoxRequest> boxes = hw.Boxes().Shown();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].caption, "Korvane Quillet Help");
+    EXPECT_EQ(boxes[1].caption, "Readme");
+    EXPECT_EQ(boxes[2].caption, "Edit run.ini");
+    EXPECT_EQ(boxes[3].caption, "Notice");
+    // A folder that is there is named too.
+    hw.Boxes().Clear();
+    SelectFile(HeroSprite);
+    fs::create_directories(localFolder_.path("data/global/chars"));
+    Command(CmdExplore);
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"cannot open " + LocalFolder() +
+                                                      "/data/global/chars/ : xdg-open is not installed"}));
     // Even so, the user's run.ini was made from the commented example.
     EXPECT_NE(ReadFileText(config_.path("korvane-quillet/run.ini")).find("; [*]"), std::string::npos);
 }

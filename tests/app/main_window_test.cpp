@@ -10,6 +10,9 @@
 
 #include "app/entry.h"
 #include "app/main_window.h"
+#include "platform/resources.h"
+#include "viewers/export_options_dialog.h"
+#include "viewers/save_path_dialog.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
@@ -370,6 +373,127 @@ TEST_F(MainWindowTest, ClearAndCtrlHomeResetThePan) {
     window->programPlaces.programFolder = localFolder_.path();
     Key(VK_F1, true);
     EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Can't find KorvaneHelp.htm"}));
+}
+
+// A pan that suited one picture does not hide the next: opened, the panel
+// image (drawn from the preview's corner) and the walker (around its
+// centre) each show pixels of their own, and a pan that keeps them in view
+// is left as it was.
+TEST_F(MainWindowTest, ANewFileOpensWithItsPictureInViewWhateverThePan) {
+    const Rect preview = Preview();
+    auto inkPixels = [&] {
+        int ink = 0;
+        for (int y = preview.top; y <= preview.bottom; ++y)
+            for (int x = preview.left; x <= preview.right; ++x)
+                ink += hw.Pixel(main, x, y) != ActOneColor(BackgroundIndex);
+        return ink;
+    };
+    for (const auto& [panX, panY] : {std::pair{5000.0, 5000.0}, {-5000.0, -5000.0}, {5000.0, -5000.0}}) {
+        for (const std::string& name : {PanelImage, WalkerSprite}) {
+            SelectFile(HeroSprite);
+            PanX = panX;
+            PanY = panY;
+            SelectFile(name);
+            EXPECT_GT(inkPixels(), 0)
+                << name << " at " << panX << ", " << panY << ": pan " << PanX << ", " << PanY;
+        }
+    }
+    // A pan that keeps the picture in sight stays.
+    PanX = 7.0;
+    PanY = -2.0;
+    SelectFile(HeroSprite);
+    EXPECT_EQ(PanX, 7.0);
+    EXPECT_EQ(PanY, -2.0);
+    // And the key that resets it is in the Options menu.
+    EXPECT_NE(MenuState(CmdResetPan), MenuItemMissing);
+    Command(CmdResetPan);
+    EXPECT_EQ(PanX, 0.0);
+    EXPECT_EQ(PanY, 0.0);
+}
+
+TEST_F(MainWindowTest, TheMenuNamesTheResetKeyAndTheWindowHasItsIcon) {
+    const std::vector<MenuItem>* bar = FindMenuItems(GetMenu(main));
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> options;
+    for (const MenuItem& popup : *bar)
+        if (popup.text == "&Options")
+            for (const MenuItem& item : popup.items) options.push_back(item.text);
+    EXPECT_NE(std::find(options.begin(), options.end(), "Reset view\tCtrl+Home"), options.end());
+
+    const WindowRecord* record = FindWindowRecord(main);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->icon, MainIcon);
+    const IconResource* icon = FindIcon(MainIcon);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->pixels.size(), static_cast<std::size_t>(icon->width) * icon->height);
+    EXPECT_GE(icon->width, 32);
+    // Clear corners, an opaque middle.
+    EXPECT_EQ(icon->pixels.front() >> 24, 0u);
+    EXPECT_EQ(icon->pixels[static_cast<std::size_t>(icon->height / 2) * icon->width + icon->width / 2] >> 24, 255u);
+}
+
+// The export options stay as last confirmed from one Save As to the next,
+// for another file too; the picture size is each file's own box.
+TEST_F(MainWindowTest, SaveAsKeepsTheOptionsWhileTheProgramRuns) {
+    ForgetLastExportFolder();
+    SelectFile(HeroSprite);
+    auto exportWith = [&](const std::string& target, const std::function<void(Hwnd)>& act) {
+        std::vector<std::string> shown;
+        hw.Backend().QueueSaveFileAnswer(localFolder_.path(target));
+        hw.Backend().WhenIdle([&] {
+            const Hwnd d = FindDialogByTemplate(ExportOptionsTemplate);
+            ASSERT_NE(d, 0u);
+            for (int id : {ExportWidthId, ExportHeightId, ExportDelayId}) shown.push_back(GetWindowText(GetDlgItem(d, id)));
+            for (int id : {ExportTransparentId, ExportScaleId, ExportBoundingBoxId, ExportAllDirectionsId})
+                shown.push_back(std::to_string(ButtonGetCheck(GetDlgItem(d, id))));
+            act(d);
+        });
+        Command(SaveAsCommand);
+        return shown;
+    };
+    // The hero's box is 6 x 4; the defaults.
+    EXPECT_EQ(exportWith("one.gif",
+                         [&](Hwnd d) {
+                             hw.Type(d, ExportDelayId, "7");
+                             InputClick(GetDlgItem(d, ExportScaleId));
+                             InputClick(GetDlgItem(d, ExportTransparentId));
+                             hw.Click(d, IDOK);
+                         }),
+              (std::vector<std::string>{"6", "4", "1", "1", "0", "0", "0"}));
+    // Cancel keeps what Ok confirmed before.
+    EXPECT_EQ(exportWith("two.gif",
+                         [&](Hwnd d) {
+                             hw.Type(d, ExportDelayId, "9");
+                             hw.Click(d, IDCANCEL);
+                         }),
+              (std::vector<std::string>{"6", "4", "7", "0", "1", "0", "0"}));
+    // Another file: its own size, the same options.
+    SelectFile(WalkerSprite);
+    EXPECT_EQ(exportWith("three.gif", [&](Hwnd d) { hw.Click(d, IDCANCEL); }),
+              (std::vector<std::string>{"4", "4", "7", "0", "1", "0", "0"}));
+    ForgetLastExportFolder();
+}
+
+// Return in the file list's edit line opens the first entry that begins
+// with what was typed (in any case); a text no entry begins with changes
+// nothing.
+TEST_F(MainWindowTest, ReturnInTheFileNameLineOpensTheFirstEntryBeginningWithIt) {
+    SelectFile(HeroSprite);
+    InputEditText(Control(FileListId), "DATA\\global\\m");
+    Pump();
+    EXPECT_EQ(SelectedFile(), HeroSprite);  // typing alone opens nothing
+    Key(VK_RETURN, true);
+    Key(VK_RETURN, false);
+    EXPECT_EQ(SelectedFile(), WalkerSprite);
+    ASSERT_NE(window->viewer, nullptr);
+    EXPECT_EQ(window->viewer->GetFrameCount(), WalkerFrames);
+    EXPECT_EQ(Text(FileSizeLabelId), SizeText(WalkerSprite));
+
+    InputEditText(Control(FileListId), "data\\nothing");
+    Pump();
+    Key(VK_RETURN, true);
+    EXPECT_EQ(SelectedFile(), WalkerSprite);
+    EXPECT_TRUE(ShownTexts().empty());
 }
 
 TEST_F(MainWindowTest, PanFollowsTheMouseAtAnyZoomAndOnlyFromInsideThePreview) {
@@ -788,8 +912,42 @@ TEST_F(MainWindowTest, AnArchiveDroppedOnTheWindowOpensAsTheOtherMpq) {
     Pump();
     ASSERT_NE(window->viewer, nullptr);
     EXPECT_EQ(window->viewer->GetFrameCount(), 2);
-    EXPECT_EQ(Text(FileSourceLabelId), "from " + loose);
+    // It lies in the mod folder but is not listed: no entry is selected and
+    // the edit line names it.
+    EXPECT_EQ(Text(FileSourceLabelId), "from the mod folder");
+    EXPECT_EQ(SelectedFile(), "");
+    EXPECT_EQ(Text(FileListId), loose);
     EXPECT_TRUE(ShownTexts().empty());
+
+    // From elsewhere, the label names the end of the folder, short enough
+    // for its place.
+    TempDir elsewhere;
+    const std::string far = elsewhere.path("a/rather/long/way/down/to/the/sprite/far.dc6");
+    WriteFile(far, Dc6Bytes(1, 3, 3, 3, 0, 0, &SolidIndex));
+    InputDropFiles(main, {far});
+    Pump();
+    ASSERT_NE(window->viewer, nullptr);
+    EXPECT_EQ(window->viewer->GetFrameCount(), 3);
+    EXPECT_EQ(Text(FileSourceLabelId), "from ...down/to/the/sprite/");
+    EXPECT_EQ(Text(FileListId), far);
+}
+
+// A file the command line names that the list holds is the list's selected
+// entry, and its bytes are the local file's.
+TEST_F(MainWindowTest, ANamedFileInTheModFolderIsSelectedInTheList) {
+    const std::string local = localFolder_.path("data/global/monsters/walker.dc6");
+    WriteFile(local, Dc6Bytes(1, 4, 2, 2, 0, 0, &SolidIndex));
+    window->OpenNamedFile(local);
+    Pump();
+    EXPECT_EQ(SelectedFile(), WalkerSprite);
+    EXPECT_EQ(Text(FileListId), WalkerSprite);
+    ASSERT_NE(window->viewer, nullptr);
+    EXPECT_EQ(window->viewer->GetFrameCount(), 4);  // the archive's has 10
+    EXPECT_EQ(Text(FileSourceLabelId), "from the mod folder");
+    // The same by a name relative to the mod folder.
+    window->OpenNamedFile("data/global/monsters/walker.dc6");
+    Pump();
+    EXPECT_EQ(SelectedFile(), WalkerSprite);
 }
 
 class StartArgumentTest : public MainWindowTest {

@@ -234,7 +234,7 @@ TEST(QuilletExport, WritesWhatSaveAsWritesByteForByte) {
     }
     CurrentPalette = previous;
     ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
-    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Conversion Complete");
+    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Conversion Complete\nThe files are in " + dir.path("gui/ghost_gif"));
     // Display direction 3 of 8 is angle slot 12.
     const auto gui = test::ReadFileBytes(dir.path("gui/ghost_gif/12.gif"));
     EXPECT_FALSE(gui.empty());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,8 +16,10 @@
 #include "viewers/save_path_dialog.h"
 #include "tests/export/export_test_support.h"
 #include "tests/support/scoped_cwd.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "viewers/dc6_viewer.h"
+#include "viewers/save_as.h"
 
 namespace kq {
 namespace {
@@ -245,7 +248,9 @@ TEST_F(Dc6PlacementTest, EveryExportedFrameLiesWhereThePreviewDrawsItAroundTheOr
     ListSetCurSel(host.Control(DirectionListId), 1);
     viewer->SetDirection(1, 0);
     CapturingExporter out;
+    // Opaque, so that the pictures hold the preview's background too.
     ExportOptions o;
+    o.transparent = 0;
     const ExportBounds bounds = SourceBounds(*viewer, viewer->direction);
     o.width = bounds.Width();
     o.height = bounds.Height();
@@ -277,19 +282,35 @@ TEST_F(Dc6PlacementTest, APictureWithoutOffsetsExportsFromItsTopLeftAsThePreview
     const ExportBounds bounds = SourceBounds(*viewer, 0);
     EXPECT_EQ(std::vector<int>({bounds.left, bounds.top, bounds.right, bounds.bottom}),
               std::vector<int>({0, 0, 1, 2}));
-    ExportFrames(*viewer, out, "x.gif", Options(2, 3), 0, BackgroundIndex);
+    ExportOptions opaque = Options(2, 3);
+    opaque.transparent = 0;
+    ExportFrames(*viewer, out, "x.gif", opaque, 0, BackgroundIndex);
     EXPECT_EQ(out.frames[0].Rows(), (Picture{"aa", "--", "--"}));
     EXPECT_EQ(out.frames[1].Rows(), (Picture{"b-", "b-", "b-"}));
+
+    // With transparency the undrawn pixels are the transparent index, not
+    // the background, and the writer is told so.
+    CapturingExporter clear;
+    ExportFrames(*viewer, clear, "x.gif", Options(2, 3), 0, BackgroundIndex);
+    EXPECT_EQ(clear.frames[0].Rows(), (Picture{"aa", "..", ".."}));
+    EXPECT_EQ(clear.frames[1].Rows(), (Picture{"b.", "b.", "b."}));
+    EXPECT_EQ(clear.background, TransparentIndex);
+    EXPECT_EQ(clear.frames[0].background, TransparentIndex);
+    EXPECT_EQ(clear.frames[0].transparent, 1);
 }
 
 // --- the Save As command ---------------------------------------------------------
 
 class SaveAsTest : public Dc6PlacementTest {
 protected:
-    SaveAsTest() : cwd(dir.path()) {}
+    // No folder remembered from another test or from the user's settings.
+    SaveAsTest() : cwd(dir.path()) { ForgetLastExportFolder(); }
+    ~SaveAsTest() override { ForgetLastExportFolder(); }
 
     test::TempDir dir;
     test::ScopedWorkingDirectory cwd;
+    test::TempDir config;
+    test::ScopedEnv configHome{"XDG_CONFIG_HOME", config.path()};
 };
 
 TEST_F(SaveAsTest, MakesTheFilesFoldersAndProposesItsNameInTheDeepestOne) {
@@ -314,18 +335,172 @@ TEST_F(SaveAsTest, MakesTheFilesFoldersAndProposesItsNameInTheDeepestOne) {
     EXPECT_EQ(viewer->pageMode, 0);
 }
 
-TEST_F(SaveAsTest, AnsweredWithoutAnExtensionOrWithAnUnknownOne) {
+// A name typed without an extension takes the chosen filter's: the files
+// land where that type puts them, and the message says where.
+TEST_F(SaveAsTest, ANameWithoutAnExtensionTakesTheChosenFiltersAndTheMessageNamesTheFolder) {
+    auto viewer = Open(Dc6Bytes(1, 2, {Solid(3, 2, 'a', 1, 1), Solid(1, 4, 'b', 0, 5)}));
+    struct Case {
+        int filter;
+        const char* name;
+        const char* folder;  // where the files go, beside the name
+        const char* file;    // one of them, inside the folder
+    };
+    const Case cases[] = {
+        {GifFilter, "orbgif", "orbgif_gif", "00.gif"},
+        {PcxFilter, "orbpcx", "orbpcx_pcx", "00/001.pcx"},
+        {BmpFilter, "orbbmp", "orbbmp_bmp", "00/001.bmp"},
+        {PngFilter, "orbpng", "orbpng_png", "00/001.png"},
+        {SheetFilter, "orbsheet", "orbsheet_sheet", "00.png"},
+        {AllFilesFilter, "orball", "orball_gif", "00.gif"},  // the default extension
+    };
+    for (const Case& c : cases) {
+        hw.Boxes().Clear();
+        hw.Backend().QueueSaveFileAnswer(dir.path(c.name));
+        hw.Backend().QueueSaveFilterAnswer(c.filter);
+        hw.Backend().WhenIdle([&] { hw.Click(FindDialogByTemplate(ExportOptionsTemplate), IDOK); });
+        viewer->SaveAs();
+        EXPECT_TRUE(std::filesystem::exists(dir.path(std::string(c.folder) + "/" + c.file))) << c.name;
+        // Nothing took the gif path of the old rule unless that was asked for.
+        if (c.filter != GifFilter && c.filter != AllFilesFilter) {
+            EXPECT_FALSE(std::filesystem::exists(dir.path(std::string(c.name) + "_gif"))) << c.name;
+        }
+        ASSERT_EQ(hw.Boxes().Shown().size(), 1u) << c.name;
+        EXPECT_EQ(hw.Boxes().Shown()[0].text, "Conversion Complete\nThe files are in " + dir.path(c.folder)) << c.name;
+        EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Notice");
+    }
+    // A DCC chosen by its filter is still not written.
+    hw.Boxes().Clear();
+    hw.Backend().QueueSaveFileAnswer(dir.path("orbdcc"));
+    hw.Backend().QueueSaveFilterAnswer(DccFilter);
+    hw.Backend().WhenIdle([&] { hw.Click(FindDialogByTemplate(ExportOptionsTemplate), IDOK); });
+    viewer->SaveAs();
+    ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
+    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Export Not Implemented");
+}
+
+// The folder an export went to opens the next save dialog, in this run and,
+// through the settings, in the next one; a folder removed since does not.
+TEST_F(SaveAsTest, TheLastExportFolderOpensTheNextDialogAlsoInTheNextRun) {
+    auto viewer = Open(Dc6Bytes(1, 1, {Solid(1, 1, 'a', 1, 1)}));
+    viewer->filePath = "data\\global\\monsters\\ghost.dc6";
+    std::filesystem::create_directories(dir.path("exports/here"));
+    hw.Backend().QueueSaveFileAnswer(dir.path("exports/here/ghost.gif"));
+    hw.Backend().WhenIdle([&] { hw.Click(FindDialogByTemplate(ExportOptionsTemplate), IDOK); });
+    viewer->SaveAs();
+    viewer->SaveAs();  // cancelled
+    ForgetLastExportFolder();  // as a new run
+    viewer->SaveAs();
+    const auto& requests = hw.Backend().SaveFileRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(std::filesystem::canonical(requests[0].initialDirectory),
+              std::filesystem::canonical(dir.path("data/global/monsters")));
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(std::filesystem::canonical(requests[i].initialDirectory),
+                  std::filesystem::canonical(dir.path("exports/here")))
+            << i;
+        EXPECT_EQ(requests[i].fileName, "ghost") << i;
+    }
+    std::filesystem::remove_all(dir.path("exports"));
+    ForgetLastExportFolder();
+    viewer->SaveAs();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(std::filesystem::canonical(requests[3].initialDirectory),
+              std::filesystem::canonical(dir.path("data/global/monsters")));
+}
+
+// "All Directions" writes every direction as quillet --direction all does:
+// a GIF per direction, each with that direction's frames, and the viewer
+// shows the direction it showed before.
+TEST_F(SaveAsTest, AllDirectionsWritesEveryDirection) {
+    // File direction k: frames (k + 1) wide, the first 1 high, the second 2.
+    const std::vector<TestFrame> frames{Solid(1, 1, 'a'), Solid(1, 2, 'b'), Solid(2, 1, 'c'),
+                                        Solid(2, 2, 'd'), Solid(3, 1, 'e'), Solid(3, 2, 'f')};
+    auto viewer = Open(Dc6Bytes(3, 2, frames));
+    host.viewer = viewer.get();
+    viewer->FillDirectionList();
+    ListSetCurSel(host.Control(DirectionListId), 1);
+    viewer->SetDirection(1, 0);
+    hw.Boxes().Clear();
+    hw.Backend().QueueSaveFileAnswer(dir.path("all.gif"));
+    hw.Backend().WhenIdle([&] {
+        const Hwnd d = FindDialogByTemplate(ExportOptionsTemplate);
+        InputClick(GetDlgItem(d, ExportAllDirectionsId));
+        hw.Click(d, IDOK);
+    });
+    viewer->SaveAs();
+    ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
+    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Conversion Complete\nThe files are in " + dir.path("all_gif"));
+    // Each file holds one file direction's two frames; together, all three.
+    std::vector<int> widths;
+    for (int d = 0; d < 3; ++d) {
+        const std::string gif = dir.path("all_gif/0" + std::to_string(d) + ".gif");
+        int error = 0;
+        GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+        ASSERT_NE(file, nullptr) << gif;
+        ASSERT_EQ(DGifSlurp(file), GIF_OK);
+        ASSERT_EQ(file->ImageCount, 2) << d;
+        EXPECT_EQ(file->SavedImages[0].ImageDesc.Width, file->SavedImages[1].ImageDesc.Width) << d;
+        EXPECT_EQ(file->SavedImages[0].ImageDesc.Height, 1) << d;
+        EXPECT_EQ(file->SavedImages[1].ImageDesc.Height, 2) << d;
+        widths.push_back(file->SavedImages[0].ImageDesc.Width);
+        DGifCloseFile(file, &error);
+    }
+    std::sort(widths.begin(), widths.end());
+    EXPECT_EQ(widths, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("all_gif/03.gif")));
+    EXPECT_EQ(viewer->direction, 1);
+}
+
+// With a background colour chosen (its nearest index 200 fills the
+// preview), an exported GIF keeps the sprite's holes and the space around
+// its frames transparent: read back with giflib, every frame has index 0
+// transparent, and index 200 shows nowhere, also with whole-picture frames.
+TEST_F(SaveAsTest, TransparencySurvivesABackgroundColour) {
+    BackgroundIndex = test::TestBackground;
+    const std::vector<TestFrame> frames{{{"a.a", ".a.", "a.a"}, -1, 1}, {{"bb", "b.", "bb", ".b"}, 0, 2}};
+    auto viewer = Open(Dc6Bytes(1, 2, frames));
+    for (bool fullSize : {false, true}) {
+        const std::string name = fullSize ? "whole.gif" : "boxes.gif";
+        hw.Boxes().Clear();
+        hw.Backend().QueueSaveFileAnswer(dir.path(name));
+        hw.Backend().WhenIdle([&] {
+            const Hwnd d = FindDialogByTemplate(ExportOptionsTemplate);
+            if (fullSize) InputClick(GetDlgItem(d, ExportFullSizeId));
+            hw.Click(d, IDOK);
+        });
+        viewer->SaveAs();
+        const std::string gif = dir.path(name.substr(0, name.size() - 4) + "_gif/00.gif");
+        int error = 0;
+        GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+        ASSERT_NE(file, nullptr) << gif;
+        ASSERT_EQ(DGifSlurp(file), GIF_OK);
+        ASSERT_EQ(file->ImageCount, 2);
+        int holes = 0;
+        for (int k = 0; k < file->ImageCount; ++k) {
+            GraphicsControlBlock gcb;
+            ASSERT_EQ(DGifSavedExtensionToGCB(file, k, &gcb), GIF_OK);
+            EXPECT_EQ(gcb.TransparentColor, 0) << name << " frame " << k;
+            const SavedImage& image = file->SavedImages[k];
+            for (int i = 0; i < image.ImageDesc.Width * image.ImageDesc.Height; ++i) {
+                EXPECT_NE(image.RasterBits[i], test::TestBackground) << name << " frame " << k << " pixel " << i;
+                holes += image.RasterBits[i] == 0;
+            }
+        }
+        // The holes inside the frames (4 and 2) at least, and around them
+        // in the whole pictures.
+        EXPECT_GE(holes, 6) << name;
+        DGifCloseFile(file, &error);
+    }
+}
+
+TEST_F(SaveAsTest, AnUnknownExtensionIsRefused) {
     auto viewer = Open(Dc6Bytes(1, 1, {Solid(1, 1, 'a', 1, 1)}));
     hw.Boxes().Clear();
-    hw.Backend().QueueSaveFileAnswer(dir.path("noextension"));
-    viewer->SaveAs();
     hw.Backend().QueueSaveFileAnswer(dir.path("x.gifx"));
     viewer->SaveAs();
-    ASSERT_EQ(hw.Boxes().Shown().size(), 2u);
-    EXPECT_EQ(hw.Boxes().Shown()[0].text, "No Extention");
-    EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Export");
-    EXPECT_EQ(hw.Boxes().Shown()[1].text, "Unknown Format");
-    EXPECT_EQ(hw.Boxes().Shown()[1].caption, "Error");
+    ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
+    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Unknown Format");
+    EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Error");
 }
 
 TEST_F(SaveAsTest, DccFromADc6IsNotImplementedAndDc6IsSavedUnchanged) {
@@ -365,7 +540,7 @@ TEST_F(SaveAsTest, TheOptionsDialogShowsTheDefaultsAndCancelWritesNothing) {
             seen.push_back(std::to_string(ButtonGetCheck(GetDlgItem(d, id))));
         disabledRight = !IsWindowEnabled(GetDlgItem(d, ExportOptimizePaletteId)) &&
                         !IsWindowEnabled(GetDlgItem(d, ExportEnabledId)) &&
-                        !IsWindowEnabled(GetDlgItem(d, ExportAllDirectionsId)) &&
+                        IsWindowEnabled(GetDlgItem(d, ExportAllDirectionsId)) &&
                         IsWindowEnabled(GetDlgItem(d, ExportScaleId));
         hw.Click(d, IDCANCEL);
     });
@@ -391,7 +566,7 @@ TEST_F(SaveAsTest, OkWritesTheFilesAndSaysConversionComplete) {
     EXPECT_TRUE(std::filesystem::exists(dir.path("out/hero_pcx/00/000.pcx")));
     EXPECT_TRUE(std::filesystem::exists(dir.path("out/hero_pcx/00/001.pcx")));
     ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
-    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Conversion Complete");
+    EXPECT_EQ(hw.Boxes().Shown()[0].text, "Conversion Complete\nThe files are in " + dir.path("out/hero_pcx"));
     EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Notice");
 }
 
@@ -443,7 +618,7 @@ TEST(ExportOptionsTemplateTest, EveryControlAtItsPlace) {
                             {ExportOptimizePaletteId, "Optimize Palette", 109, 79, true},
                             {ExportEnabledId, "Enabled", 21, 114, true},
                             {ExportFullSizeId, "Full size frames", 90, 114, false},
-                            {ExportAllDirectionsId, "All Directions", 21, 130, true},
+                            {ExportAllDirectionsId, "All Directions", 21, 130, false},
                             {ExportBoundingBoxId, "Show Bounding Box", 21, 146, false},
                             {ExportDelayId, "", 111, 144, false},
                             {IDOK, "Ok", 37, 169, false},

@@ -104,8 +104,8 @@ TEST_F(PngExportTest, ASheetHoldsEveryFrameInCellsOfTheBoxAndItsJsonGivesBoxesAn
         EXPECT_EQ(image.pixels[static_cast<std::size_t>(cellY + boxY) * image.width + cellX + boxX],
                   f == 0 ? 1 : f == 1 ? 5 : 8);
     }
-    // Outside the frames: the background index.
-    EXPECT_EQ(image.pixels[0], 200);
+    // Outside the frames: the transparent index, whatever the background.
+    EXPECT_EQ(image.pixels[0], TransparentIndex);
 }
 
 }  // namespace

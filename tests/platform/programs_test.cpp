@@ -62,7 +62,9 @@ TEST(ProgramsTest, AStartThatCannotHappenIsToldAtOnce) {
     EXPECT_FALSE(badFolder.started);
     EXPECT_TRUE(StartProgram({"/bin/true", {}, dir.path(), {}}).started);
     // Opening something that does not exist is refused before any handler runs.
-    EXPECT_FALSE(OpenWithDesktop(dir.path("absent.htm")));
+    EXPECT_EQ(OpenWithDesktop(dir.path("absent.htm")), DesktopOpen::Missing);
+    EXPECT_EQ(DesktopOpenProblem(DesktopOpen::Missing, "x"), "");
+    EXPECT_EQ(DesktopOpenProblem(DesktopOpen::NoOpener, "/a/b c.htm"), "cannot open /a/b c.htm : xdg-open is not installed");
 }
 
 }  // namespace

@@ -361,7 +361,9 @@ TEST_F(CofViewerTest, ExportsTheCompositeWhereThePreviewDrawsIt) {
     } keeper;
     CofViewer& viewer = Open(BuildCof(WalkSpec()));
     const ExportBounds b = SourceBounds(viewer, viewer.direction);
+    // Opaque, so that the background around the parts is the preview's too.
     ExportOptions o;
+    o.transparent = 0;
     o.width = b.Width();
     o.height = b.Height();
     ASSERT_EQ(ExportFrames(viewer, keeper, "x.gif", o, viewer.direction, BackgroundIndex), ExportOutcome::Written);

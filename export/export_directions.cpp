@@ -1,0 +1,58 @@
+#include "export/export_directions.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "export/export_driver.h"
+#include "export/export_frames.h"
+#include "export/png_exporters.h"
+
+namespace kq {
+
+namespace {
+
+ExportOptions OptionsFor(const DirectionsRequest& request, const ExportBounds& bounds) {
+    ExportOptions o = request.options;
+    if (!request.widthGiven) o.width = bounds.Width();
+    if (!request.heightGiven) o.height = bounds.Height();
+    return o;
+}
+
+}  // namespace
+
+bool ExportDirections(ExportSource& source, std::string_view extension, const std::string& target,
+                      const DirectionsRequest& request, const std::vector<int>& directions,
+                      const std::function<int(int)>& select, int background) {
+    bool written = true;
+    if (request.sheet && extension == "PNG" && directions.size() > 1) {
+        // One sheet: every direction in its rows, in one box around them all.
+        ExportBounds all{32000, 32000, -32000, -32000};
+        for (int d : directions) {
+            const int dv = select(d);
+            source.SetPageMode(request.options.asPages);
+            const ExportBounds b = SourceBounds(source, dv);
+            source.SetPageMode(0);
+            all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                   std::max(all.bottom, b.bottom)};
+        }
+        SheetExporter sheet(static_cast<int>(directions.size()));
+        ExportOptions o = OptionsFor(request, all);
+        o.asPages = 0;  // the box covers the pages already
+        for (int d : directions) {
+            const int dv = select(d);
+            source.SetPageMode(request.options.asPages);
+            written = ExportFrames(source, sheet, target, o, dv, background, all) == ExportOutcome::Written && written;
+        }
+        return written;
+    }
+    for (int d : directions) {
+        const int dv = select(d);
+        const std::unique_ptr<Exporter> exporter = MakeExporter(extension, request.sheet);
+        if (!exporter) return false;
+        const ExportOptions o = OptionsFor(request, SourceBounds(source, dv));
+        written = ExportFrames(source, *exporter, target, o, dv, background) == ExportOutcome::Written && written;
+    }
+    return written;
+}
+
+}  // namespace kq
