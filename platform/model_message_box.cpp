@@ -94,7 +94,12 @@ MessageResult ModelMessageBoxService::Show(const MessageBoxRequest& request) {
     const int textUnits = std::min(PixelsToUnitsX(textWidth) + 2, 320);
     const int textHeight = static_cast<int>(lines.size()) * 8;
     const int buttonsWidth = static_cast<int>(choices.size()) * 56 - 6;
-    const int width = std::max(textLeft + textUnits + 7, buttonsWidth + 14);
+    // Wide enough for the caption too: a window manager's title bar draws it
+    // in a larger, bold face beside its icon and buttons, and cuts what does
+    // not fit ("Notice" showing as "..." in a box as narrow as its text).
+    constexpr int TitleBarPixels = 130;
+    const int captionUnits = std::min(PixelsToUnitsX(font.TextWidth(request.caption) * 5 / 4 + TitleBarPixels), 400);
+    const int width = std::max({textLeft + textUnits + 7, buttonsWidth + 14, captionUnits});
     const int buttonTop = 7 + std::max(textHeight, icon ? 20 : 0) + 10;
 
     DialogTemplate t;

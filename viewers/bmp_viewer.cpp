@@ -1,6 +1,7 @@
 #include "viewers/bmp_viewer.h"
 
 #include "ui/fault_box.h"
+#include "viewers/format_text.h"
 #include "viewers/pixel_rounding.h"
 #include "viewers/view_state.h"
 #include "viewers/zoomed_preview.h"
@@ -27,7 +28,26 @@ std::span<const std::uint8_t> BmpViewer::LoadedBytes() const {
     return resource ? resource->Data() : std::span<const std::uint8_t>();
 }
 
+void BmpViewer::DrawInformation(DeviceContext& dc) {
+    if (!resource) return;
+    const BmpHeader& h = resource->Header();
+    DrawTabbedBlock(dc, 20,
+                    {{10, FormatText("Pixel offset:\t%u", h.pixelOffset)},
+                     {26, FormatText("Header size:\t%u", h.infoSize)},
+                     {42, FormatText("Width:\t\t%d", h.width)},
+                     {58, FormatText("Height:\t\t%d (%s)", h.height, h.height < 0 ? "top-down" : "bottom-up")},
+                     {74, FormatText("Planes:\t\t%d", h.planes)}});
+    DrawTabbedBlock(dc, 340,
+                    {{10, FormatText("Bits per pixel:\t%d", h.bitsPerPixel)},
+                     {26, FormatText("Compression:\t%u", h.compression)},
+                     {42, FormatText("Image size:\t%u", h.imageSize)},
+                     {58, FormatText("Colours used:\t%u", h.colorsUsed)},
+                     {74, resource->GetImagePalette() ? FormatText("Palette:\tcolour table of %d entries", resource->ColorCount())
+                                                     : std::string("Palette:\tnone (direct colours)")}});
+}
+
 void BmpViewer::Paint(DeviceContext& dc, bool, const Rect&) {
+    DrawInformation(dc);
     // One direction of one frame: the lists' selections and the animation
     // change nothing. An 8-bit picture's indexes mean its own colour table,
     // as a PCX's mean its palette, not the palette chosen for sprites.

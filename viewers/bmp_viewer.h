@@ -17,6 +17,8 @@ public:
     ~BmpViewer() override;
 
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
+    // The header fields in the information pane, as quillet bmp info gives them.
+    void DrawInformation(DeviceContext& dc);
     // The picture with its top-left corner at (x, y).
     void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) override;
     // (0, 0, width - 1, |height| - 1).

@@ -29,27 +29,34 @@ void Dc6Viewer::Paint(DeviceContext& dc, bool, const Rect&) {
 void Dc6Viewer::DrawInformation(DeviceContext& dc, int fileDirection, int frame) {
     const Dc6Header header = resource ? resource->GetHeader() : Dc6Header{};
     constexpr int HeaderX = 20;
-    DrawTabbedLine(dc, HeaderX, 10, FormatText("Version:\t%d", header.version));
-    DrawTabbedLine(dc, HeaderX, 26, FormatText("Flags:\t\t%08x", header.flags));
-    DrawTabbedLine(dc, HeaderX, 42, FormatText("Encoding:\t%08x", header.encoding));
-    DrawTabbedLine(dc, HeaderX, 58, FormatText("Pad bytes:\t%08x", header.padBytes));
-    DrawTabbedLine(dc, HeaderX, 74, FormatText("nDirections:\t%08x", static_cast<unsigned>(header.nDirections)));
-    DrawTabbedLine(dc, HeaderX, 90, FormatText("nBlocks:\t%08x", static_cast<unsigned>(header.nBlocks)));
+    DrawTabbedBlock(dc, HeaderX,
+                    {{10, FormatText("Version:\t%d", header.version)},
+                     {26, FormatText("Flags:\t\t%08x", header.flags)},
+                     {42, FormatText("Encoding:\t%08x", header.encoding)},
+                     {58, FormatText("Pad bytes:\t%08x", header.padBytes)},
+                     {74, FormatText("nDirections:\t%08x", static_cast<unsigned>(header.nDirections))},
+                     {90, FormatText("nBlocks:\t%08x", static_cast<unsigned>(header.nBlocks))}});
 
     constexpr int FrameX = 340;
-    DrawTabbedLine(dc, FrameX, 10, FormatText("Direction in file:\t%d", fileDirection));
-    // Without a selected frame the file has no header to show: the block stays empty.
+    std::vector<PaneLine> frameLines{{10, FormatText("Direction in file:\t%d", fileDirection)}};
+    // Without a selected frame the file has no header to show: the block
+    // holds the direction only.
     const int n = AbsoluteFrame(fileDirection, frame);
-    if (n < 0) return;
+    if (n < 0) {
+        DrawTabbedBlock(dc, FrameX, frameLines);
+        return;
+    }
     const Dc6FrameHeader h = resource->GetFrameHeader(n);
-    DrawTabbedLine(dc, FrameX, 42, FormatText("Flipped ?:\t%d", h.flipped));
-    DrawTabbedLine(dc, FrameX, 58, FormatText("width:\t\t%d", h.width));
-    DrawTabbedLine(dc, FrameX, 74, FormatText("height:\t%d", h.height));
-    DrawTabbedLine(dc, FrameX, 90, FormatText("Left:\t\t%d", h.left));
-    DrawTabbedLine(dc, FrameX, 106, FormatText("Top:\t\t%d", h.top));
-    DrawTabbedLine(dc, FrameX, 122, FormatText("ignored:\t%d", static_cast<int>(h.unused)));
-    DrawTabbedLine(dc, FrameX, 138, FormatText("ignored:\t%08x", h.nextFrame));
-    DrawTabbedLine(dc, FrameX, 154, FormatText("len (ignored):\t%d", static_cast<int>(h.length)));
+    frameLines.insert(frameLines.end(),
+                      {{42, FormatText("Flipped ?:\t%d", h.flipped)},
+                       {58, FormatText("width:\t\t%d", h.width)},
+                       {74, FormatText("height:\t%d", h.height)},
+                       {90, FormatText("Left:\t\t%d", h.left)},
+                       {106, FormatText("Top:\t\t%d", h.top)},
+                       {122, FormatText("ignored:\t%d", static_cast<int>(h.unused))},
+                       {138, FormatText("ignored:\t%08x", h.nextFrame)},
+                       {154, FormatText("len (ignored):\t%d", static_cast<int>(h.length))}});
+    DrawTabbedBlock(dc, FrameX, frameLines);
     // A frame the file cannot draw shows as an empty one; say so and why.
     if (const std::string damage = resource->FrameDamage(n); !damage.empty())
         DrawTextLine(dc, FrameX, 170, "Damaged frame, not drawn: " + damage);

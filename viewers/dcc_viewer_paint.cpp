@@ -41,12 +41,13 @@ void DccViewer::Paint(DeviceContext& dc, bool, const Rect&) {
 void DccViewer::DrawFileHeader(DeviceContext& dc) {
     const DccFileHeader& h = resource->Header();
     constexpr int X = 20;
-    DrawTabbedLine(dc, X, 20, FormatText("file_signature\t= %i", h.file_signature));
-    DrawTabbedLine(dc, X, 36, FormatText("version\t= %i", h.version));
-    DrawTabbedLine(dc, X, 52, FormatText("directions\t= %i", resource->GetDirectionCount()));
-    DrawTabbedLine(dc, X, 68, FormatText("frames_per_dir\t= %li", static_cast<long>(resource->GetFramesPerDirection())));
-    DrawTabbedLine(dc, X, 84, FormatText("tag\t\t= %li", static_cast<long>(h.tag)));
-    DrawTabbedLine(dc, X, 100, FormatText("coded_size\t= %li", static_cast<long>(h.coded_size)));
+    DrawTabbedBlock(dc, X,
+                    {{20, FormatText("file_signature\t= %i", h.file_signature)},
+                     {36, FormatText("version\t= %i", h.version)},
+                     {52, FormatText("directions\t= %i", resource->GetDirectionCount())},
+                     {68, FormatText("frames_per_dir\t= %li", static_cast<long>(resource->GetFramesPerDirection()))},
+                     {84, FormatText("tag\t\t= %li", static_cast<long>(h.tag))},
+                     {100, FormatText("coded_size\t= %li", static_cast<long>(h.coded_size))}});
 }
 
 void DccViewer::DrawDirectionHeader(DeviceContext& dc, int fd) {
@@ -60,25 +61,25 @@ void DccViewer::DrawDirectionHeader(DeviceContext& dc, int fd) {
     }
 
     constexpr int X = 330;
-    DrawTabbedLine(dc, X, 4, FormatText("   Direction number in file\t= %d", fd));
-    DrawTabbedLine(dc, X, 20, FormatText("   outsize_coded\t\t= %li", static_cast<long>(dir.outsize_coded)));
-    DrawTabbedLine(dc, X, 36, FormatText("   compression_flag\t= %li", static_cast<long>(dir.compression_flag)));
-    DrawTabbedLine(dc, X, 52, FormatText("   variable0_bits\t\t= %2lu  (%2i bits)", Code(dir.variable0_bits), Width(dir.variable0_bits)));
-    DrawTabbedLine(dc, X, 68, FormatText("   width_bits\t\t= %2lu  (%2i bits)", Code(dir.width_bits), Width(dir.width_bits)));
-    DrawTabbedLine(dc, X, 84, FormatText("   height_bits\t\t= %2lu  (%2i bits)", Code(dir.height_bits), Width(dir.height_bits)));
-    DrawTabbedLine(dc, X, 100, FormatText("   xoffset_bits\t\t= %2lu  (%2i bits)", Code(dir.xoffset_bits), Width(dir.xoffset_bits)));
-    DrawTabbedLine(dc, X, 116, FormatText("   yoffset_bits\t\t= %2lu  (%2i bits)", Code(dir.yoffset_bits), Width(dir.yoffset_bits)));
-    DrawTabbedLine(dc, X, 132, FormatText("   optional_data_bits\t= %2lu  (%2i bits)", Code(dir.optional_data_bits), Width(dir.optional_data_bits)));
-    DrawTabbedLine(dc, X, 148, FormatText("   coded_bytes_bits\t= %2lu  (%2i bits)", Code(dir.coded_bytes_bits), Width(dir.coded_bytes_bits)));
     const DccBox& box = dir.box;
-    DrawTabbedLine(dc, X, 164,
-                   FormatText("   box \t\t= (%li, %li) -> (%li, %li)", static_cast<long>(box.left),
-                              static_cast<long>(box.top), static_cast<long>(box.right), static_cast<long>(box.bottom)));
-    DrawTabbedLine(dc, X, 180,
-                   FormatText("   box width, height\t= %li, %li", static_cast<long>(box.right) - box.left + 1,
-                              static_cast<long>(box.bottom) - box.top + 1));
-    DrawTabbedLine(dc, X, 196,
-                   FormatText("   left, bottom\t\t= %li, %li", static_cast<long>(box.left), static_cast<long>(box.bottom)));
+    DrawTabbedBlock(
+        dc, X,
+        {{4, FormatText("   Direction number in file\t= %d", fd)},
+         {20, FormatText("   outsize_coded\t\t= %li", static_cast<long>(dir.outsize_coded))},
+         {36, FormatText("   compression_flag\t= %li", static_cast<long>(dir.compression_flag))},
+         {52, FormatText("   variable0_bits\t\t= %2lu  (%2i bits)", Code(dir.variable0_bits), Width(dir.variable0_bits))},
+         {68, FormatText("   width_bits\t\t= %2lu  (%2i bits)", Code(dir.width_bits), Width(dir.width_bits))},
+         {84, FormatText("   height_bits\t\t= %2lu  (%2i bits)", Code(dir.height_bits), Width(dir.height_bits))},
+         {100, FormatText("   xoffset_bits\t\t= %2lu  (%2i bits)", Code(dir.xoffset_bits), Width(dir.xoffset_bits))},
+         {116, FormatText("   yoffset_bits\t\t= %2lu  (%2i bits)", Code(dir.yoffset_bits), Width(dir.yoffset_bits))},
+         {132, FormatText("   optional_data_bits\t= %2lu  (%2i bits)", Code(dir.optional_data_bits),
+                          Width(dir.optional_data_bits))},
+         {148, FormatText("   coded_bytes_bits\t= %2lu  (%2i bits)", Code(dir.coded_bytes_bits), Width(dir.coded_bytes_bits))},
+         {164, FormatText("   box \t\t= (%li, %li) -> (%li, %li)", static_cast<long>(box.left), static_cast<long>(box.top),
+                          static_cast<long>(box.right), static_cast<long>(box.bottom))},
+         {180, FormatText("   box width, height\t= %li, %li", static_cast<long>(box.right) - box.left + 1,
+                          static_cast<long>(box.bottom) - box.top + 1)},
+         {196, FormatText("   left, bottom\t\t= %li, %li", static_cast<long>(box.left), static_cast<long>(box.bottom))}});
     DrawTextLine(dc, X, 212, FormatText("data = %06llx", static_cast<unsigned long long>(dir.dataBitPosition)));
 }
 

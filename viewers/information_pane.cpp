@@ -47,6 +47,32 @@ void Viewer::DrawTabbedLine(DeviceContext& dc, int x, int y, std::string_view te
     dc.TabbedTextOut(x, y, text, {}, x);
 }
 
+void Viewer::DrawTabbedBlock(DeviceContext& dc, int x, const std::vector<PaneLine>& lines) {
+    // The value column: past the widest label by a gap of a few pixels.
+    constexpr int Gap = 10;
+    int widest = 0;
+    for (const PaneLine& line : lines) {
+        const std::string_view text = line.text;
+        widest = std::max(widest, dc.GetTextExtent(text.substr(0, text.find('\t'))).width);
+    }
+    const int column = widest + Gap;
+    for (const PaneLine& line : lines) {
+        const std::string_view text = line.text;
+        const std::size_t tab = text.find('\t');
+        const Point shift = PaneShift(x, line.y);
+        if (tab == std::string_view::npos) {
+            dc.TextOut(x + shift.x, line.y + shift.y, text);
+            continue;
+        }
+        // A run of k tabs meets k stops ending at the column, one pixel
+        // apart: whatever k is, the value starts at the column.
+        const std::size_t run = std::min<std::size_t>(text.find_first_not_of('\t', tab) - tab, Gap - 1);
+        std::vector<int> stops;
+        for (std::size_t k = run; k > 0; --k) stops.push_back(column - static_cast<int>(k) + 1);
+        dc.TabbedTextOut(x + shift.x, line.y + shift.y, text, stops, x + shift.x);
+    }
+}
+
 void Viewer::DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text) {
     const Point shift = PaneShift(x, y);
     dc.TextOut(x + shift.x, y + shift.y, text);

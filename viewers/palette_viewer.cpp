@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -217,16 +218,53 @@ void PaletteViewer::DrawStrip(DeviceContext& dc, int f, std::uint8_t background)
     dc.CopyDib(r.left, r.top, bitmap.Source());
 }
 
+namespace {
+
+// The tallest glyph of the text in the font: a row's height.
+int TextHeight(const GameFont& font, std::string_view text) {
+    int tallest = 0;
+    for (char c : text) {
+        const int frame = font.FrameOf(static_cast<std::uint8_t>(c));
+        if (frame >= 0) tallest = std::max(tallest, static_cast<int>(font.Glyphs().GetFrameHeader(frame).height));
+    }
+    return tallest;
+}
+
+}  // namespace
+
 void PaletteViewer::DrawTextColors(DeviceContext& dc, std::uint8_t background) {
     const Rect r = GetWindowRect(MainControl(DrawingFrameBottomId));
-    DibBitmap bitmap(dc, RectWidth(r), RectHeight(r), 8);
+    // The labels in two columns, the second past the first's widest label,
+    // seven rows at least a glyph's height apart: a frame too small for that
+    // gets a picture as large as they need, in the frame's proportions,
+    // shrunk onto it, so that no label overlaps another or is cut.
+    constexpr int Margin = 10;
+    int rowStep = 15;
+    int secondColumn = 160;
+    int needWidth = RectWidth(r);
+    int needHeight = RectHeight(r);
+    if (SmallGameFont) {
+        int left = 0, right = 0;
+        for (int i = 0; i < TextColorCount; ++i) {
+            int& widest = i % 2 ? right : left;
+            widest = std::max(widest, SmallGameFont->TextWidth(FormatText("Text Color %d", i)));
+        }
+        secondColumn = std::max(secondColumn, Margin + left + 2 * Margin);
+        rowStep = std::max(rowStep, TextHeight(*SmallGameFont, "Text Color 0123456789") + 1);
+        needWidth = std::max(needWidth, secondColumn + right + Margin);
+        needHeight = std::max(needHeight, rowStep * ((TextColorCount + 1) / 2));
+    }
+    const double scale = std::max({1.0, static_cast<double>(needWidth) / std::max(1, RectWidth(r)),
+                                   static_cast<double>(needHeight) / std::max(1, RectHeight(r))});
+    DibBitmap bitmap(dc, static_cast<int>(std::ceil(RectWidth(r) * scale)),
+                     static_cast<int>(std::ceil(RectHeight(r) * scale)), 8);
     if (!bitmap.Valid()) return;
     bitmap.Fill(background);
     if (SmallGameFont) {
         for (int i = 0; i < TextColorCount; ++i) {
             const std::string text = FormatText("Text Color %d", i);
-            const int x = i % 2 ? 160 : 10;
-            const int y = 15 * (i / 2);
+            const int x = i % 2 ? secondColumn : Margin;
+            const int y = rowStep * (i / 2);
             const std::size_t start = BaseBytes + textMapOffset + static_cast<std::size_t>(i) * MapSize;
             if (start + MapSize <= pl2Size)
                 SmallGameFont->DrawTextMapped(bitmap, text, x, y, ColorMap(pl2.get() + start, MapSize));

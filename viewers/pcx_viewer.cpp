@@ -4,6 +4,7 @@
 
 #include "sprites/color_maps.h"
 #include "ui/fault_box.h"
+#include "viewers/format_text.h"
 #include "viewers/pixel_rounding.h"
 #include "viewers/view_state.h"
 #include "viewers/zoomed_preview.h"
@@ -30,7 +31,28 @@ std::span<const std::uint8_t> PcxViewer::LoadedBytes() const {
     return resource ? resource->Data() : std::span<const std::uint8_t>();
 }
 
+void PcxViewer::DrawInformation(DeviceContext& dc) {
+    if (!resource) return;
+    const PcxHeader& h = resource->Header();
+    DrawTabbedBlock(dc, 20,
+                    {{10, FormatText("Manufacturer:\t%02x", h.manufacturer)},
+                     {26, FormatText("Version:\t%d", h.version)},
+                     {42, FormatText("Encoding:\t%d", h.encoding)},
+                     {58, FormatText("Bits per pixel:\t%d", h.bitsPerPixel)},
+                     {74, FormatText("Planes:\t\t%d", h.planes)},
+                     {90, FormatText("Bytes per line:\t%d", h.bytesPerLine)}});
+    DrawTabbedBlock(dc, 340,
+                    {{10, FormatText("xmin:\t\t%d", h.xmin)},
+                     {26, FormatText("ymin:\t\t%d", h.ymin)},
+                     {42, FormatText("xmax:\t\t%d", h.xmax)},
+                     {58, FormatText("ymax:\t\t%d", h.ymax)},
+                     {74, FormatText("Size:\t\t%d x %d", resource->Width(), resource->Height())},
+                     {90, std::string(resource->GetImagePalette() ? "Palette:\town, 256 colours"
+                                                                 : "Palette:\tnone (the game's)")}});
+}
+
 void PcxViewer::Paint(DeviceContext& dc, bool, const Rect&) {
+    DrawInformation(dc);
     // One direction of one frame: the lists' selections change nothing.
     const Palette* own = resource ? resource->GetImagePalette() : nullptr;
     const LogicalPalette* previous = nullptr;

@@ -16,6 +16,8 @@ public:
     ~PcxViewer() override;
 
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
+    // The header fields in the information pane, as quillet pcx info gives them.
+    void DrawInformation(DeviceContext& dc);
     // The picture at (x, y) plus its xmin, ymin, without a colour map.
     void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) override;
     // xmin, ymin, xmax, ymax.

@@ -14,23 +14,31 @@ namespace kq {
 
 namespace {
 
-// The main window registers the full template (the filter dialog's); where
-// it has not, as when a viewer is used on its own, an empty one will do.
+// The page preview is template 129 as the main window registers it (the
+// filter dialog's, its controls hidden), or an empty one where it has not,
+// as when a viewer is used on its own; made resizable, so that a page larger
+// than the first 640 x 480 can be seen whole. It is kept under an id of its
+// own, as the filter dialog stays fixed.
 void EnsureTemplate() {
-    if (FindDialogTemplate(PreviewTemplate)) return;
-    DialogTemplate bare;
-    bare.id = PreviewTemplate;
-    bare.caption = "Preview";
-    bare.width = 155;
-    bare.height = 54;
-    bare.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    RegisterDialogTemplate(bare);
+    if (FindDialogTemplate(ResizablePreviewTemplate)) return;
+    DialogTemplate resizable;
+    if (const DialogTemplate* shared = FindDialogTemplate(PreviewTemplate)) {
+        resizable = *shared;
+    } else {
+        resizable.caption = "Preview";
+        resizable.width = 155;
+        resizable.height = 54;
+        resizable.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    }
+    resizable.id = ResizablePreviewTemplate;
+    resizable.style = (resizable.style & ~DS_MODALFRAME) | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
+    RegisterDialogTemplate(resizable);
 }
 
 }  // namespace
 
 PreviewWindow::PreviewWindow(const char* title_, std::string_view gamePath)
-    : DialogWindow(nullptr, PreviewTemplate, title_), dc6(new Dc6File(gamePath)) {
+    : DialogWindow(nullptr, ResizablePreviewTemplate, title_), dc6(new Dc6File(gamePath)) {
     EnsureTemplate();
 }
 

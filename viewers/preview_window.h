@@ -15,6 +15,8 @@ namespace kq {
 // The template it is built from, shared with the file list's filter dialog;
 // its controls stay hidden, so the window shows only what it paints.
 inline constexpr int PreviewTemplate = 129;
+// Template 129 with a sizing border: the one the window is made from.
+inline constexpr int ResizablePreviewTemplate = 1290;
 inline constexpr int PreviewClientWidth = 640;
 inline constexpr int PreviewClientHeight = 480;
 

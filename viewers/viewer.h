@@ -95,6 +95,14 @@ public:
     // Lines of the information panes, at their places in the main window as
     // its template lays it out.
     static void DrawTabbedLine(DeviceContext& dc, int x, int y, std::string_view text);
+    // Lines of "label" and a run of tabs and "value" at (x, y): every value
+    // starts in one column, a gap after the block's widest label, whatever
+    // the font's widths; the text drawn keeps its tabs.
+    struct PaneLine {
+        int y;
+        std::string text;
+    };
+    static void DrawTabbedBlock(DeviceContext& dc, int x, const std::vector<PaneLine>& lines);
     static void DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text);
     // How far the main window's pane holding the template's point has moved since.
     static Point PaneShift(int x, int y);

@@ -7,6 +7,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/fl_draw.H>
 
 #ifdef None
 #undef None
@@ -59,7 +60,12 @@ public:
         return Fl_Hold_Browser::handle(event);
     }
 
-    int RowHeight() const { return std::max(1, incr_height()); }
+    // What the browser gives a line of text: the font's height (not
+    // incr_height(), which is the text size and two).
+    int RowHeight() const {
+        fl_font(textfont(), textsize());
+        return std::max(1, fl_height());
+    }
 
 private:
     // Home, End, Page Up and Page Down move the selection as in a list box;

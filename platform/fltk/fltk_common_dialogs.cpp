@@ -1,9 +1,16 @@
 #include "platform/fltk/fltk_common_dialogs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Color_Chooser.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Native_File_Chooser.H>
 
 #ifdef None
@@ -94,12 +101,80 @@ std::optional<std::string> ChooseFileToOpen(const FileDialogRequest& request) { 
 
 std::optional<std::string> ChooseFileToSave(const FileDialogRequest& request) { return RunChooser(request, true); }
 
+namespace {
+
+// FLTK's chooser keeps its mode box 55 pixels wide, too narrow for "byte"
+// in the dialog font: the hue area gives up some of its width to the box
+// and the number fields beside it.
+void WidenModeBox(Fl_Color_Chooser& chooser, int extra) {
+    const Fl_Widget* choice = nullptr;
+    for (int i = 0; i < chooser.children(); ++i)
+        if (dynamic_cast<const Fl_Choice*>(chooser.child(i))) choice = chooser.child(i);
+    if (!choice) return;
+    const int column = choice->x();
+    for (int i = 0; i < chooser.children(); ++i) {
+        Fl_Widget& w = *chooser.child(i);
+        if (w.x() >= column) w.resize(w.x() - extra, w.y(), w.w() + extra, w.h());
+        else if (w.x() + w.w() > chooser.x() + chooser.w() - 60 - extra) w.resize(w.x() - extra, w.y(), w.w(), w.h());
+        else w.resize(w.x(), w.y(), std::max(1, w.w() - extra), w.h());
+    }
+}
+
+struct ColorDialogState {
+    Fl_Window* window = nullptr;
+    Fl_Color_Chooser* chooser = nullptr;
+    Fl_Box* chip = nullptr;
+    bool chosen = false;
+};
+
+void ShowChosenColor(Fl_Widget*, void* data) {
+    auto* state = static_cast<ColorDialogState*>(data);
+    state->chip->color(fl_rgb_color(static_cast<uchar>(state->chooser->r() * 255 + 0.5),
+                                    static_cast<uchar>(state->chooser->g() * 255 + 0.5),
+                                    static_cast<uchar>(state->chooser->b() * 255 + 0.5)));
+    state->chip->redraw();
+}
+
+void ColorOk(Fl_Widget*, void* data) {
+    auto* state = static_cast<ColorDialogState*>(data);
+    state->chosen = true;
+    state->window->hide();
+}
+
+void ColorCancel(Fl_Widget*, void* data) { static_cast<ColorDialogState*>(data)->window->hide(); }
+
+}  // namespace
+
 std::optional<ColorRef> ChooseColorWithFltk(ColorRef initial) {
-    auto red = static_cast<uchar>(initial & 0xFF);
-    auto green = static_cast<uchar>((initial >> 8) & 0xFF);
-    auto blue = static_cast<uchar>((initial >> 16) & 0xFF);
-    if (!fl_color_chooser("Color", red, green, blue, 1)) return std::nullopt;
-    return static_cast<ColorRef>(red) | (static_cast<ColorRef>(green) << 8) | (static_cast<ColorRef>(blue) << 16);
+    const auto red = static_cast<uchar>(initial & 0xFF);
+    const auto green = static_cast<uchar>((initial >> 8) & 0xFF);
+    const auto blue = static_cast<uchar>((initial >> 16) & 0xFF);
+
+    ColorDialogState state;
+    Fl_Double_Window window(245, 205, "Color");
+    state.window = &window;
+    Fl_Color_Chooser chooser(10, 10, 225, 115);
+    state.chooser = &chooser;
+    WidenModeBox(chooser, 20);
+    chooser.rgb(red / 255.0, green / 255.0, blue / 255.0);
+    chooser.mode(1);  // byte values, as the palette's entries are
+    Fl_Box chip(10, 135, 225, 25);
+    chip.box(FL_DOWN_BOX);
+    state.chip = &chip;
+    ShowChosenColor(nullptr, &state);
+    chooser.callback(ShowChosenColor, &state);
+    Fl_Return_Button ok(10, 170, 110, 25, "OK");
+    ok.callback(ColorOk, &state);
+    Fl_Button cancel(125, 170, 110, 25, "Cancel");
+    cancel.callback(ColorCancel, &state);
+    window.end();
+    window.callback(ColorCancel, &state);
+    window.set_modal();
+    window.show();
+    while (window.shown()) Fl::wait();
+    if (!state.chosen) return std::nullopt;
+    auto byte = [](double v) { return static_cast<ColorRef>(std::clamp(v * 255.0 + 0.5, 0.0, 255.0)); };
+    return byte(chooser.r()) | (byte(chooser.g()) << 8) | (byte(chooser.b()) << 16);
 }
 
 }  // namespace kq

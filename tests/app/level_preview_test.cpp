@@ -65,6 +65,16 @@ TEST_F(LevelPreviewTest, PreviewShowsTheLevelAndFollowsTheFileOpened) {
     ASSERT_TRUE(second && second->hwnd);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(second->surfaces.size(), 4u);
+
+    // Escape closes it; the main window keeps the object until it opens
+    // another, and a file opened meanwhile goes to no closed window.
+    InputKey(second->hwnd, VK_ESCAPE, true);
+    InputKey(second->hwnd, VK_ESCAPE, false);
+    Pump();
+    EXPECT_EQ(second->hwnd, 0u);
+    EXPECT_EQ(LevelPreviewWindow, second);
+    SelectFile(PaletteName);
+    EXPECT_TRUE(IsWindow(main));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Message boxes as dialogs of the model: owned by the active window, modal
 // through the model's loop, so timers and painting go on meanwhile.
+#include "platform/font.h"
 #include "platform/model_message_box.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,22 @@ TEST_F(ModelMessageBoxTest, EscapeAnswersCancelOrTheOnlyButton) {
     EXPECT_EQ(boxes.Show({"Done", "Notice", MessageIcon::None, MessageButtons::Ok}), MessageResult::Ok);
     hw.Backend().WhenIdle([] { InputKey(0, VK_RETURN, true); });
     EXPECT_EQ(boxes.Show({"Again?", "Retry", MessageIcon::None, MessageButtons::RetryCancel}), MessageResult::Retry);
+}
+
+// A short text under a long caption: the box is as wide as the caption
+// needs beside a title bar's icon and buttons, so the title is not cut.
+TEST_F(ModelMessageBoxTest, TheBoxIsWideEnoughForItsCaption) {
+    for (const char* caption : {"Notice", "Export to DC6", "About 'Korvane Quillet'"}) {
+        int width = 0;
+        hw.Backend().WhenIdle([&] {
+            const Hwnd box = FindDialogByTemplate(MessageBoxTemplateFirst);
+            ASSERT_NE(box, 0u);
+            width = RectWidth(GetClientRect(box));
+            InputKey(0, VK_RETURN, true);
+        });
+        boxes.Show({"Ok", caption, MessageIcon::None, MessageButtons::Ok});
+        EXPECT_GE(width, DialogFont().TextWidth(caption) * 5 / 4 + 130) << caption;
+    }
 }
 
 }  // namespace

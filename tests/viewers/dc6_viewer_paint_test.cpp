@@ -3,6 +3,8 @@
 // its offsets, chosen by the lists or the animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -258,6 +260,26 @@ TEST_F(Dc6PaintTest, WritesBothHeadersAtTheirPlaces) {
     }
     EXPECT_EQ(hw.Texts(host.hwnd).size(), std::size(lines));
     EXPECT_NE(next, at);
+
+    // Each block's values start in one column, one or two tabs alike, and
+    // after every label of the block.
+    for (int x : {20, 340}) {
+        std::vector<int> valueColumns;
+        int labelsEnd = 0;
+        for (const Line& line : lines) {
+            if (line.x != x) continue;
+            const DrawnText* drawn = Text(line.text);
+            ASSERT_FALSE(drawn->columns.empty()) << line.text;
+            valueColumns.push_back(drawn->columns.back());
+            DeviceContext measure;
+            labelsEnd = std::max(labelsEnd, x + measure.GetTextExtent(line.text.substr(0, line.text.find('\t'))).width);
+        }
+        ASSERT_FALSE(valueColumns.empty());
+        EXPECT_EQ(std::count(valueColumns.begin(), valueColumns.end(), valueColumns.front()),
+                  static_cast<std::ptrdiff_t>(valueColumns.size()))
+            << "block at " << x;
+        EXPECT_GT(valueColumns.front(), labelsEnd) << "block at " << x;
+    }
 }
 
 }  // namespace

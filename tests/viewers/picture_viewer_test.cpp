@@ -4,6 +4,8 @@
 // export uses, saving unchanged, and damaged files shown as background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -131,6 +133,37 @@ TEST_F(PictureViewerTest, APcxIsDrawnAtThePanPlusItsCornerInItsOwnPalette) {
     DeviceContext dc;
     viewer.DrawFrame(dc, picture, 0, 0, -viewer.GetBoundsLeft(), -viewer.GetBoundsTop());
     EXPECT_EQ(test::BitmapPicture(picture), (Picture{"abc-", "def-", "----"}));
+}
+
+// The header fields go to the information pane as the other viewers write
+// theirs: labels and values in two blocks, the values of each block in one
+// column.
+TEST_F(PictureViewerTest, ThePcxAndBmpHeadersAreInTheInformationPane) {
+    Open<PcxViewer>(test::BuildPcx({.rows = Letters({"abc", "def"}), .xmin = 10, .ymin = 20}), "data\\x.pcx");
+    host.Repaint();
+    auto texts = [&] {
+        std::vector<std::string> all;
+        for (const DrawnText& t : hw.Texts(host.hwnd)) all.push_back(t.text);
+        return all;
+    };
+    auto has = [&](const std::string& text) {
+        const auto all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    for (const char* line : {"Manufacturer:\t0a", "Bits per pixel:\t8", "xmin:\t\t10", "ymin:\t\t20", "xmax:\t\t12",
+                             "ymax:\t\t21", "Size:\t\t3 x 2"})
+        EXPECT_TRUE(has(line)) << line;
+    std::vector<int> right;
+    for (const DrawnText& t : hw.Texts(host.hwnd))
+        if (t.x == 340 && !t.columns.empty()) right.push_back(t.columns.back());
+    ASSERT_EQ(right.size(), 6u);
+    EXPECT_EQ(std::count(right.begin(), right.end(), right.front()), 6);
+
+    Close();
+    Open<BmpViewer>(test::BuildBmp({.width = 3, .height = 2, .bitsPerPixel = 8, .pixels = {{1, 2, 3}, {4, 5, 6}}, .colorTable = Bytes(1024, 0)}), "data\\x.bmp");
+    host.Repaint();
+    for (const char* line : {"Width:\t\t3", "Height:\t\t2 (bottom-up)", "Bits per pixel:\t8", "Compression:\t0"})
+        EXPECT_TRUE(has(line)) << line;
 }
 
 TEST_F(PictureViewerTest, APcxWithoutPaletteUsesTheCurrentOneAndTheColourMap) {

@@ -95,6 +95,25 @@ TEST_F(PreviewWindowTest, OpensCentredWithA640By480ClientAndTheFirstPage) {
     EXPECT_TRUE(hw.Boxes().Shown().empty());
 }
 
+// A page larger than 640 x 480 is seen whole once the window is made
+// larger: the window has a sizing border and paints its whole client.
+TEST_F(PreviewWindowTest, TheWindowCanBeMadeLargerAndPaintsItsWholeClient) {
+    Open(ThreePages());
+    PreviewWindow* window = Press();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(GetWindowStyle(window->hwnd) & WS_THICKFRAME);
+    const Rect outer = GetWindowRect(window->hwnd);
+    InputPlaceWindow(window->hwnd, outer.left, outer.top, RectWidth(outer) + 160, RectHeight(outer) + 120);
+    hw.Pump();
+    const Rect client = GetClientRect(window->hwnd);
+    EXPECT_EQ(RectWidth(client), 800);
+    EXPECT_EQ(RectHeight(client), 600);
+    InvalidateRect(window->hwnd, nullptr, false);
+    hw.Pump();
+    EXPECT_EQ(Client(window, 0, 0, 2, 2), (Picture{"ab", "cd"}));
+    EXPECT_EQ(Client(window, 797, 597, 3, 3), (Picture{"---", "---", "---"}));
+}
+
 TEST_F(PreviewWindowTest, PageKeysTurnPagesWithinTheFileAndRetitle) {
     Open(ThreePages());
     PreviewWindow* window = Press();
