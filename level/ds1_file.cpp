@@ -50,7 +50,7 @@ Ds1File::Ds1File(std::string_view gamePath, int levelType, int dt1Mask) : path(g
     std::uint32_t size = 0;
     MemBlock data(LoadGameFile(gamePath, &size, -1, 0));
     if (data) {
-        bytes_.assign(data.get(), data.get() + size);
+        bytes_ = CountedBytes(std::move(data), size);
         Parse();
     } else {
         Refuse("the file cannot be read");
@@ -60,7 +60,7 @@ Ds1File::Ds1File(std::string_view gamePath, int levelType, int dt1Mask) : path(g
 }
 
 Ds1File::Ds1File(std::string_view path_, std::span<const std::uint8_t> bytes)
-    : path(path_), bytes_(bytes.begin(), bytes.end()) {
+    : path(path_), bytes_(bytes) {
     Parse();
     ShowDamage();
     BuildCellDrawLists();
@@ -84,7 +84,7 @@ void Ds1File::Refuse(std::string reason) {
 }
 
 void Ds1File::Parse() {
-    ByteReader in{std::span<const std::uint8_t>(bytes_)};
+    ByteReader in{bytes_.Span()};
     version_ = in.I32();
     const std::int32_t width = in.I32();
     const std::int32_t height = in.I32();

@@ -114,7 +114,7 @@ private:
     const Dt1Tile* FindTile(int orientation, int mainIndex, int subIndex) const;
     void AddWall(CellDrawList& list, const Dt1Tile* tile, int prop1) const;
 
-    CountedVector<std::uint8_t> bytes_;
+    CountedBytes bytes_;
     int version_ = 0;
     int columns_ = 0;
     int rows_ = 0;

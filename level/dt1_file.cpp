@@ -43,12 +43,13 @@ bool RunLengthCodesFit(std::span<const std::uint8_t> data) {
 void FloorTileIndex::Enter(const Dt1Tile& tile) {
     if (tile.orientation != Dt1FloorOrientation || tile.rarity != 0) return;
     if (tile.mainIndex < 0 || tile.mainIndex > 255 || tile.subIndex < 0 || tile.subIndex > 255) return;
-    entries_[static_cast<std::size_t>(tile.mainIndex * 256 + tile.subIndex)] = &tile;
+    entries_[static_cast<std::uint16_t>(tile.mainIndex * 256 + tile.subIndex)] = &tile;
 }
 
 const Dt1Tile* FloorTileIndex::Find(int mainIndex, int subIndex) const {
     if (mainIndex < 0 || mainIndex > 255 || subIndex < 0 || subIndex > 255) return nullptr;
-    return entries_[static_cast<std::size_t>(mainIndex * 256 + subIndex)];
+    const auto found = entries_.find(static_cast<std::uint16_t>(mainIndex * 256 + subIndex));
+    return found == entries_.end() ? nullptr : found->second;
 }
 
 Dt1File::Dt1File(std::string_view gamePath, FloorTileIndex* floors) : path(gamePath) {
@@ -58,12 +59,12 @@ Dt1File::Dt1File(std::string_view gamePath, FloorTileIndex* floors) : path(gameP
         ShowMessage("DT1 File not found in MPQ!", "Error");
         return;
     }
-    bytes_.assign(data.get(), data.get() + size);
+    bytes_ = CountedBytes(std::move(data), size);
     Parse(floors);
 }
 
 Dt1File::Dt1File(std::string_view path_, std::span<const std::uint8_t> bytes, FloorTileIndex* floors)
-    : path(path_), bytes_(bytes.begin(), bytes.end()) {
+    : path(path_), bytes_(bytes) {
     Parse(floors);
 }
 
@@ -82,7 +83,7 @@ void Dt1File::ShowDamage() const {
 }
 
 void Dt1File::Parse(FloorTileIndex* floors) {
-    const std::span<const std::uint8_t> file(bytes_);
+    const std::span<const std::uint8_t> file = bytes_.Span();
     if (file.size() < Dt1HeaderSize) {
         if (!file.empty()) version_ = ByteReader(file).I32();
         Report(Format("the file has %zu bytes, fewer than its %u-byte header", file.size(), Dt1HeaderSize));
@@ -113,7 +114,7 @@ void Dt1File::Parse(FloorTileIndex* floors) {
 }
 
 void Dt1File::ParseTile(std::size_t offset, int number, FloorTileIndex*) {
-    const std::span<const std::uint8_t> file(bytes_);
+    const std::span<const std::uint8_t> file = bytes_.Span();
     ByteReader in(file.subspan(offset, Dt1TileHeaderSize));
     Dt1Tile& t = tiles_.emplace_back();
     t.number = number;

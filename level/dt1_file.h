@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "level/dt1_layout.h"
@@ -86,7 +87,7 @@ private:
     void Report(std::string fault);
     void ShowDamage() const;
 
-    CountedVector<std::uint8_t> bytes_;
+    CountedBytes bytes_;
     std::int32_t version_ = 0;
     std::int32_t unknown_ = 0;
     std::int32_t statedTiles_ = 0;
@@ -95,16 +96,16 @@ private:
 };
 
 // The floor tiles of the loaded files by Main Index x 256 + Sub Index (rarity
-// 0 only); a later tile with the same indices replaces an earlier one.
+// 0 only); a later tile with the same indices replaces an earlier one. Kept
+// as a map: a file holds a few hundred floors of the 65 536 possible.
 class FloorTileIndex {
 public:
-    FloorTileIndex() : entries_(65536, nullptr) {}
-    void Clear() { std::fill(entries_.begin(), entries_.end(), nullptr); }
+    void Clear() { entries_.clear(); }
     void Enter(const Dt1Tile& tile);
     const Dt1Tile* Find(int mainIndex, int subIndex) const;
 
 private:
-    std::vector<const Dt1Tile*> entries_;
+    std::unordered_map<std::uint16_t, const Dt1Tile*> entries_;
 };
 
 }  // namespace kq

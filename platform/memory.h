@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace kq {
@@ -37,6 +39,24 @@ inline MemBlock CopyToBlock(const std::uint8_t* bytes, std::size_t size) {
     if (block && size > 0) std::memcpy(block.get(), bytes, size);
     return block;
 }
+
+// A file's bytes in one counted block, copied whole: a CountedVector built
+// from a range copies its elements one at a time.
+class CountedBytes {
+public:
+    CountedBytes() = default;
+    explicit CountedBytes(std::span<const std::uint8_t> bytes)
+        : block_(bytes.empty() ? nullptr : CopyToBlock(bytes.data(), bytes.size())), size_(block_ ? bytes.size() : 0) {}
+    // Takes over a block of `size` bytes.
+    CountedBytes(MemBlock block, std::size_t size) : block_(std::move(block)), size_(block_ ? size : 0) {}
+    std::span<const std::uint8_t> Span() const { return {block_.get(), size_}; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    MemBlock block_;
+    std::size_t size_ = 0;
+};
 
 // A standard allocator over MemAlloc, for containers whose memory should be
 // counted too.
