@@ -42,6 +42,7 @@ void PrintFrameHeader(const Dc6File& file, int direction, int frame) {
     std::printf("ignored:\t%d\n", static_cast<int>(h.unused));
     std::printf("ignored:\t%08x\n", h.nextFrame);
     std::printf("len (ignored):\t%d\n", static_cast<int>(h.length));
+    if (const std::string cut = file.FrameCutShort(n); !cut.empty()) std::printf("Cut short:\t%s\n", cut.c_str());
 }
 
 int RunInfo(const SourceArgs& source) {
@@ -57,7 +58,8 @@ int RunInfo(const SourceArgs& source) {
     for (int d = 0; d < file.GetDirectionCount(); ++d)
         for (int f = 0; f < file.GetFramesPerDirection(); ++f) PrintFrameHeader(file, d, f);
     if (std::fflush(stdout) != 0) return StatusFailed;
-    return file.Damage().empty() ? StatusOk : StatusFailed;
+    // Frames cut short are drawn as far as their codes go: a warning only.
+    return file.Damage().empty() || file.DamagedFrameCount() == 0 ? StatusOk : StatusFailed;
 }
 
 int RunRender(const SpriteCommandLine& line) {

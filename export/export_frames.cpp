@@ -1,6 +1,7 @@
 #include "export/export_frames.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -16,6 +17,8 @@ namespace {
 int Round(double value) { return static_cast<int>(std::nearbyint(std::clamp(value, -1e9, 1e9))); }
 
 int FloorHalf(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
 // One pixel wide, right and bottom exclusive; clipped to the picture.
 void Outline(DibBitmap& picture, int x, int y, int width, int height, std::uint8_t index) {
@@ -60,6 +63,8 @@ ExportBounds SourceBounds(ExportSource& source, int direction) {
     return b;
 }
 
+int PictureSide(std::int64_t side) { return ClampToInt(side); }
+
 int OutlineIndex(const Palette* palette) { return palette ? palette->GetNearestIndex(0x00FF00FF) : 255; }
 
 ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::string& path, ExportOptions options,
@@ -80,8 +85,8 @@ ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::
         options.width = bounds.Width();
         options.height = bounds.Height();
     }
-    const int L = bounds.left;
-    const int T = bounds.top;
+    const std::int64_t L = bounds.left;
+    const std::int64_t T = bounds.top;
     const int W0 = bounds.Width();
     const int H0 = bounds.Height();
     const int Wo = std::max(options.width, 1);
@@ -122,7 +127,9 @@ ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::
         const auto outline = static_cast<std::uint8_t>(OutlineIndex(palette));
         for (int f = 0; f < source.GetFrameCount(); ++f) {
             boxPicture.Fill(static_cast<std::uint32_t>(background));
-            source.DrawFrame(dc, boxPicture, direction, f, -L, -T);
+            // A box at INT_MIN cannot be brought to 0 by an int offset: the
+            // nearest one draws it a pixel off (the sources clamp to int).
+            source.DrawFrame(dc, boxPicture, direction, f, ClampToInt(-L), ClampToInt(-T));
             picture.Fill(static_cast<std::uint32_t>(background));
             boxPicture.StretchTo(dc, target);
 

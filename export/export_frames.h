@@ -4,6 +4,7 @@
 // drawn into the direction's bounding box, the box is scaled (or not) and
 // centred in the picture, and each frame goes to the writer with its own
 // box in the picture. The dialogs around it live in viewers/save_as.h.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,15 +12,21 @@
 
 namespace kq {
 
-// Inclusive bounds.
+// A width or height as pictures and the options hold it: beyond an int it
+// is INT_MAX, which no picture can be made of.
+int PictureSide(std::int64_t side);
+
+// Inclusive bounds. A file's offsets may fill the edges' whole range (a
+// frame whose Left is INT_MIN): sizes, and the offsets that bring the box
+// to (0, 0), are worked out in 64 bits.
 struct ExportBounds {
     int left = 0;
     int top = 0;
     int right = -1;
     int bottom = -1;
 
-    int Width() const { return right - left + 1; }
-    int Height() const { return bottom - top + 1; }
+    int Width() const { return PictureSide(std::int64_t{right} - left + 1); }
+    int Height() const { return PictureSide(std::int64_t{bottom} - top + 1); }
 };
 
 // The source's bounds after ComputeBounds(direction); a box without frames

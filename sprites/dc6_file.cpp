@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/locator.h"
+#include "platform/fault_text.h"
 #include "platform/message_box.h"
 #include "platform/saved_file.h"
 
@@ -27,6 +28,25 @@ std::string Format(const char* pattern, auto... values) {
 
 int ClampToInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// How many of its `height` rows a frame's codes finish: all of them when its
+// last end-of-row code or an end-of-frame code comes before the codes end.
+std::int32_t RowsCoded(std::span<const std::uint8_t> codes, std::int32_t height) {
+    std::int32_t rows = 0;
+    std::size_t i = 0;
+    while (rows < height && i < codes.size()) {
+        const std::uint8_t code = codes[i++];
+        if (code == Dc6EndOfFrame) return height;
+        if (code == Dc6EndOfRow) {
+            ++rows;
+        } else if (code < Dc6EndOfRow) {
+            // A literal run whose pixels the codes do not hold ends them.
+            if (code > codes.size() - i) break;
+            i += code;
+        }
+    }
+    return rows;
 }
 
 }  // namespace
@@ -96,12 +116,24 @@ std::string Dc6File::FrameDamage(int frame) const {
         return Format("its header (at offset %u) lies outside the file (%u bytes)", entry.offset, size_);
     const Dc6FrameHeader h = *ReadDc6FrameHeader(Data().subspan(entry.offset, Dc6FrameHeaderSize));
     switch (entry.fault) {
+    case FrameFault::CutShort: return {};
     case FrameFault::NegativeSize: return Format("it has a negative size (%d x %d)", h.width, h.height);
     case FrameFault::TooWide: return Format("it is %d pixels wide, more than %d", h.width, Dc6MaxFrameWidth);
     default:
         return Format("it has %d rows but only %u coded bytes", h.height,
                       entry.codesEnd - (entry.offset + Dc6FrameHeaderSize));
     }
+}
+
+std::string Dc6File::FrameCutShort(int frame) const {
+    if (frame < 0 || frame >= frameCount_ || frames_[frame].fault != FrameFault::CutShort) return {};
+    return Format("its codes end after %d of its %d rows", frames_[frame].rowsCoded, GetFrameHeader(frame).height);
+}
+
+std::optional<Fault> Dc6File::FileFault() const {
+    if (damage_.empty()) return std::nullopt;
+    const bool framesDrawn = frameCount_ > damagedFrames_;
+    return Fault{FaultKind::Damaged, "DC6", name_, damage_, framesDrawn ? FaultSeverity::Warning : FaultSeverity::Error};
 }
 
 const Dc6Page& Dc6File::GetPage(int k) const { return k >= 0 && k < pageCount_ ? pages_[k] : EmptyPage; }
@@ -118,12 +150,21 @@ void Dc6File::Index() {
         return;
     }
     BuildPages();
+    // One report: the first frame left out, else the first cut short.
     for (int n = 0; n < frameCount_; ++n) {
-        if (frames_[n].fault == FrameFault::None) continue;
+        const FrameFault fault = frames_[n].fault;
+        if (fault == FrameFault::None || fault == FrameFault::CutShort) continue;
         std::string damage = Format("frame %d is left out: ", n) + FrameDamage(n);
         if (damagedFrames_ > 1) damage += Format(" (%d frames are left out)", damagedFrames_);
         Report(std::move(damage));
-        break;
+        return;
+    }
+    for (int n = 0; n < frameCount_; ++n) {
+        if (frames_[n].fault != FrameFault::CutShort) continue;
+        std::string damage = Format("frame %d is cut short: ", n) + FrameCutShort(n);
+        if (cutShortFrames_ > 1) damage += Format(" (%d frames are cut short)", cutShortFrames_);
+        Report(damage + "; it is drawn as far as its codes go");
+        return;
     }
 }
 
@@ -176,8 +217,13 @@ std::string Dc6File::BuildFrameIndex(const Dc6Header& fileHeader) {
                 entry.fault = FrameFault::TooWide;
             else if (static_cast<std::uint32_t>(h.height) > entry.codesEnd - begin)
                 entry.fault = FrameFault::TooFewCodes;
+            else if ((entry.rowsCoded = RowsCoded(Data().subspan(begin, entry.codesEnd - begin), h.height)) < h.height)
+                entry.fault = FrameFault::CutShort;
         }
-        if (entry.fault != FrameFault::None) ++damagedFrames_;
+        if (entry.fault == FrameFault::CutShort)
+            ++cutShortFrames_;
+        else if (entry.fault != FrameFault::None)
+            ++damagedFrames_;
     }
     frameCount_ = frames;
     return {};
@@ -230,14 +276,17 @@ void Dc6File::Forget(std::string damage) {
     header_.nBlocks = 0;
     frameCount_ = 0;
     damagedFrames_ = 0;
+    cutShortFrames_ = 0;
     frames_.reset();
     Report(std::move(damage));
 }
 
 void Dc6File::Report(std::string damage) {
     damage_ = std::move(damage);
-    const std::string name = name_.empty() ? std::string("(in memory)") : name_;
-    ShowMessage("The DC6 file " + name + " is damaged: " + damage_ + ".", "Error", MessageIcon::Error);
+    // Only a file whose every frame is drawn, some in part, is a warning.
+    const bool warning = frameCount_ > 0 && damagedFrames_ == 0;
+    ShowMessage(DescribeFault(*FileFault()), warning ? "Warning" : "Error",
+                warning ? MessageIcon::Warning : MessageIcon::Error);
 }
 
 bool Dc6File::Save(std::string_view path) const {

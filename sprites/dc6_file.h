@@ -18,15 +18,20 @@
 //   code).
 // A frame that breaks one of these is left out: it keeps its number but has
 // an all-zero header and no codes, so it draws nothing, and FrameDamage says
-// why; the other frames stay usable. Either way the file is reported once
-// ("Error", naming the file and the first fault) and its bytes are kept, so
-// Save still writes them unchanged.
+// why; the other frames stay usable. A frame whose codes end before its last
+// end-of-row code is cut short: it is drawn as far as its codes go, and
+// FrameCutShort says how far. Either way the file is reported once (naming
+// the file and the worst fault: "Error" when something is left out,
+// "Warning" when everything is drawn, if only in part) and its bytes are
+// kept, so Save still writes them unchanged.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
 #include "platform/memory.h"
 #include "sprites/dc6_layout.h"
 #include "sprites/dc6_prepared.h"
@@ -90,6 +95,12 @@ public:
     std::string FrameDamage(int frame) const;
     // Number of frames left out.
     int DamagedFrameCount() const { return damagedFrames_; }
+    // How far a cut-short frame's codes go ("its codes end after 3 of its
+    // 10 rows"); empty for a frame whose codes finish it, one left out, and a
+    // number the index does not hold.
+    std::string FrameCutShort(int frame) const;
+    // Number of frames drawn only in part.
+    int CutShortFrameCount() const { return cutShortFrames_; }
 
     int GetPageCount() const { return pageCount_; }
     // Page record k; an all-zero record when there is no page k.
@@ -107,8 +118,11 @@ public:
     std::span<const std::uint8_t> Data() const { return {data_.get(), data_ ? size_ : 0}; }
     bool HasData() const { return data_ != nullptr; }
     // Why the file was found damaged (the file's fault, or the first frame
-    // left out); empty when it was not.
+    // left out or cut short); empty when it was not.
     const std::string& Damage() const { return damage_; }
+    // The same as a fault value: an error when no frame is left to draw, a
+    // warning beside the frames still drawn; none for a sound file.
+    std::optional<Fault> FileFault() const;
 
     // Writes the bytes unchanged to a local path ("\" and "/" both separate
     // folders), creating its folders first. The old file is replaced only by
@@ -117,11 +131,13 @@ public:
     bool Save(std::string_view path) const;
 
 private:
-    enum class FrameFault : std::uint8_t { None, HeaderOutside, NegativeSize, TooWide, TooFewCodes };
+    // CutShort frames are drawn; the others are left out.
+    enum class FrameFault : std::uint8_t { None, HeaderOutside, NegativeSize, TooWide, TooFewCodes, CutShort };
     struct FrameEntry {
         std::uint32_t offset = 0;    // of the frame header
         std::uint32_t codesEnd = 0;  // one past the frame's coded rows
         FrameFault fault = FrameFault::None;
+        std::int32_t rowsCoded = 0;  // rows the codes finish, for a frame cut short
     };
 
     void Index();
@@ -132,7 +148,8 @@ private:
     void Forget(std::string damage);
     void Report(std::string damage);
     bool Usable(int frame) const {
-        return frame >= 0 && frame < frameCount_ && frames_[frame].fault == FrameFault::None;
+        return frame >= 0 && frame < frameCount_ &&
+               (frames_[frame].fault == FrameFault::None || frames_[frame].fault == FrameFault::CutShort);
     }
 
     std::string path_;
@@ -148,6 +165,7 @@ private:
     int minTop_ = Dc6NoFrameOffset;
     int firstRowWidth_ = 0;
     int damagedFrames_ = 0;
+    int cutShortFrames_ = 0;
     std::string damage_;
     // Filled on first use: the file never changes after indexing, so what is
     // decoded from it stays true.

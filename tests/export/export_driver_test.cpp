@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "export/export_frames.h"
+#include "platform/headless/recording_message_box.h"
 #include "viewers/export_options_dialog.h"
 #include "viewers/save_path_dialog.h"
 #include "tests/export/export_test_support.h"
@@ -297,6 +299,35 @@ TEST_F(Dc6PlacementTest, APictureWithoutOffsetsExportsFromItsTopLeftAsThePreview
     EXPECT_EQ(clear.background, TransparentIndex);
     EXPECT_EQ(clear.frames[0].background, TransparentIndex);
     EXPECT_EQ(clear.frames[0].transparent, 1);
+}
+
+// A frame whose Left or Top is INT_MIN (a damaged file): the box's size and
+// the offset that brings it to (0, 0) overflow an int. The export works them
+// out wide; the sanitizers catch any overflow left.
+TEST_F(Dc6PlacementTest, AFrameAtTheEdgeOfTheIntRangeExportsWithoutOverflow) {
+    BackgroundIndex = test::TestBackground;
+    ScopedRecordingMessageBoxes boxes;
+    // The viewer's box starts at right and bottom -32000, so even one frame
+    // at INT_MIN makes a box of 2^31 - 31 999 pixels each way.
+    auto alone = Open(Dc6Bytes(1, 1, {Solid(3, 2, 'a', INT_MIN, INT_MIN + 2)}));
+    const ExportBounds one = SourceBounds(*alone, 0);
+    EXPECT_EQ(std::vector<int>({one.left, one.top, one.Width(), one.Height()}),
+              std::vector<int>({INT_MIN, INT_MIN, 2147451649, 2147451649}));
+    // With a frame far to the other side it is wider than an int holds: the
+    // size stops at INT_MAX.
+    auto apart = Open(Dc6Bytes(1, 2, {Solid(1, 1, 'a', INT_MIN, 0), Solid(1, 1, 'b', INT_MAX - 1, INT_MAX)}));
+    const ExportBounds wide = SourceBounds(*apart, 0);
+    EXPECT_EQ(std::vector<int>({wide.left, wide.right, wide.Width(), wide.Height()}),
+              std::vector<int>({INT_MIN, INT_MAX - 1, INT_MAX, INT_MAX}));
+    // No picture can be made that large: nothing is drawn, nothing overflows.
+    for (Dc6Viewer* viewer : {alone.get(), apart.get()}) {
+        const ExportBounds b = SourceBounds(*viewer, 0);
+        CapturingExporter out;
+        EXPECT_EQ(ExportFrames(*viewer, out, "x.gif", Options(b.Width(), b.Height()), 0, BackgroundIndex),
+                  ExportOutcome::Written);
+        EXPECT_EQ(std::vector<int>({out.width, out.height}), std::vector<int>({b.Width(), b.Height()}));
+        for (const auto& frame : out.frames) EXPECT_TRUE(frame.pixels.empty());
+    }
 }
 
 // --- the Save As command ---------------------------------------------------------

@@ -22,11 +22,12 @@
 #include "sprites/dc6_file.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
+#include "tests/fuzz/harness_checks.h"
 
 namespace kq {
 namespace {
 
-[[noreturn]] void Fault(const char* what, int number) {
+[[noreturn]] void Fail(const char* what, int number) {
     std::fprintf(stderr, "dc6 fuzz target: %s (%d)\n", what, number);
     std::abort();
 }
@@ -64,7 +65,7 @@ public:
 
     // Aborts unless every byte outside rows top .. bottom - 1, columns
     // left .. width - 1 (clipped to the bitmap) is as Reset left it.
-    void CheckKeptOutside(std::int64_t top, std::int64_t bottom, std::int64_t left, int frame) const {
+    HARNESS_UNTRACED void CheckKeptOutside(std::int64_t top, std::int64_t bottom, std::int64_t left, int frame) const {
         const std::size_t stride = static_cast<std::size_t>(bitmap_.Stride());
         const std::size_t bytesPerPixel = static_cast<std::size_t>(bitmap_.BitsPerPixel() / 8);
         const std::size_t rowBytes = bytesPerPixel * static_cast<std::size_t>(bitmap_.Width());
@@ -75,14 +76,15 @@ public:
         const auto last = static_cast<std::size_t>(std::clamp<std::int64_t>(bottom, first, bitmap_.Height()));
         const std::uint8_t* now = bitmap_.Bits();
         const std::uint8_t* was = pristine_.data();
-        if (std::memcmp(now, was, first * stride) != 0 ||
-            std::memcmp(now + last * stride, was + last * stride, pristine_.size() - last * stride) != 0)
-            Fault("a target byte outside the frame's rows changed", frame);
+        using fuzz::SameBytes;
+        if (!SameBytes(now, was, first * stride) ||
+            !SameBytes(now + last * stride, was + last * stride, pristine_.size() - last * stride))
+            Fail("a target byte outside the frame's rows changed", frame);
         for (std::size_t row = first; row < last; ++row) {
             const std::size_t base = row * stride;
-            if (std::memcmp(now + base, was + base, leftBytes) != 0 ||
-                std::memcmp(now + base + rowBytes, was + base + rowBytes, stride - rowBytes) != 0)
-                Fault("a target byte outside the frame's reach changed", frame);
+            if (!SameBytes(now + base, was + base, leftBytes) ||
+                !SameBytes(now + base + rowBytes, was + base + rowBytes, stride - rowBytes))
+                Fail("a target byte outside the frame's reach changed", frame);
         }
     }
 
@@ -91,49 +93,77 @@ private:
     std::vector<std::uint8_t> pristine_;
 };
 
+// Whether a frame's codes finish its rows, walked here independently of
+// the file's own check: `height` end-of-row codes, or an end-of-frame code,
+// before the codes end, every literal run's pixels inside them.
+bool CodesFinishRows(std::span<const std::uint8_t> codes, std::int64_t height) {
+    std::int64_t rowsLeft = height;
+    std::size_t at = 0;
+    while (rowsLeft > 0) {
+        if (at == codes.size()) return false;
+        const std::uint8_t code = codes[at++];
+        if (code == 0x00) return true;
+        if (code == 0x80) --rowsLeft;
+        if (code < 0x80) {
+            if (codes.size() - at < code) return false;
+            at += code;
+        }
+    }
+    return true;
+}
+
 void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
     const std::size_t shown = boxes.Shown().size();
     if (!file.Damage().empty()) {
-        if (shown != 1 || boxes.Shown()[0].caption != "Error") Fault("a damaged file was not reported once", 0);
+        // A warning only when every frame is drawn, some in part.
+        const char* caption = file.GetFrameCount() != 0 && file.DamagedFrameCount() == 0 ? "Warning" : "Error";
+        if (shown != 1 || boxes.Shown()[0].caption != caption) Fail("a damaged file was not reported once", 0);
         // Damage either leaves the whole file without frames or leaves out
-        // at least one frame.
+        // at least one frame, or cuts one short.
         if (file.GetFrameCount() == 0 && (file.GetDirectionCount() != 0 || file.GetFramesPerDirection() != 0))
-            Fault("a damaged file without frames kept its counts", file.GetDirectionCount());
-        if (file.GetFrameCount() != 0 && file.DamagedFrameCount() == 0)
-            Fault("a file with frames was reported without a damaged frame", file.GetFrameCount());
+            Fail("a damaged file without frames kept its counts", file.GetDirectionCount());
+        if (file.GetFrameCount() != 0 && file.DamagedFrameCount() == 0 && file.CutShortFrameCount() == 0)
+            Fail("a file with frames was reported without a damaged frame", file.GetFrameCount());
+        if (!file.FileFault()) Fail("a damaged file has no fault", 0);
     } else {
-        if (shown != 0) Fault("an undamaged file was reported", static_cast<int>(shown));
-        if (file.DamagedFrameCount() != 0) Fault("damaged frames were not reported", file.DamagedFrameCount());
+        if (shown != 0) Fail("an undamaged file was reported", static_cast<int>(shown));
+        if (file.DamagedFrameCount() != 0) Fail("damaged frames were not reported", file.DamagedFrameCount());
+        if (file.CutShortFrameCount() != 0) Fail("frames cut short were not reported", file.CutShortFrameCount());
     }
     const std::int64_t count = static_cast<std::int64_t>(file.GetDirectionCount()) * file.GetFramesPerDirection();
-    if (count != file.GetFrameCount()) Fault("frame count is not directions x frames", file.GetFrameCount());
+    if (count != file.GetFrameCount()) Fail("frame count is not directions x frames", file.GetFrameCount());
     if (count == 0 && std::max(file.GetDirectionCount(), file.GetFramesPerDirection()) > Dc6MaxEmptyCount)
-        Fault("a file without frames keeps an absurd count", file.GetDirectionCount());
+        Fail("a file without frames keeps an absurd count", file.GetDirectionCount());
 
     const std::span<const std::uint8_t> data = file.Data();
     int leftOut = 0;
+    int cutShortFrames = 0;
     for (int n = 0; n < file.GetFrameCount(); ++n) {
         const Dc6FrameHeader h = file.GetFrameHeader(n);
         const std::span<const std::uint8_t> codes = file.GetFrameCodes(n);
         if (!file.FrameDamage(n).empty()) {
             ++leftOut;
-            if (h.width != 0 || h.height != 0 || !codes.empty()) Fault("a frame left out still draws", n);
+            if (h.width != 0 || h.height != 0 || !codes.empty()) Fail("a frame left out still draws", n);
             continue;
         }
         const std::uint64_t offset = file.GetFrameOffset(n);
-        if (offset + Dc6FrameHeaderSize > data.size()) Fault("frame header outside the file", n);
+        if (offset + Dc6FrameHeaderSize > data.size()) Fail("frame header outside the file", n);
         if (codes.data() != data.data() + offset + Dc6FrameHeaderSize ||
             offset + Dc6FrameHeaderSize + codes.size() > data.size())
-            Fault("frame codes outside the file", n);
+            Fail("frame codes outside the file", n);
         if (h.width < 0 || h.width > Dc6MaxFrameWidth || h.height < 0 ||
             static_cast<std::uint64_t>(h.height) > codes.size())
-            Fault("frame size not checked against its codes", n);
+            Fail("frame size not checked against its codes", n);
+        const bool cutShort = !file.FrameCutShort(n).empty();
+        if (cutShort == CodesFinishRows(codes, h.height)) Fail("a frame's codes end unlike what the file says", n);
+        cutShortFrames += cutShort;
     }
-    if (leftOut != file.DamagedFrameCount()) Fault("count of frames left out", leftOut);
-    if (file.GetPageCount() < 0 || file.GetPageCount() > Dc6MaxPages) Fault("page count", file.GetPageCount());
+    if (leftOut != file.DamagedFrameCount()) Fail("count of frames left out", leftOut);
+    if (cutShortFrames != file.CutShortFrameCount()) Fail("count of frames cut short", cutShortFrames);
+    if (file.GetPageCount() < 0 || file.GetPageCount() > Dc6MaxPages) Fail("page count", file.GetPageCount());
     for (int k = 0; k < file.GetPageCount(); ++k) {
         const Dc6Page& page = file.GetPage(k);
-        if (page.first < 0 || page.first > page.last || page.last >= file.GetFrameCount()) Fault("page range", k);
+        if (page.first < 0 || page.first > page.last || page.last >= file.GetFrameCount()) Fail("page range", k);
     }
 }
 

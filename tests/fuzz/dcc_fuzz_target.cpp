@@ -16,7 +16,7 @@
 
 namespace {
 
-[[noreturn]] void Fault(const char* what, int number) {
+[[noreturn]] void Fail(const char* what, int number) {
     std::fprintf(stderr, "dcc fuzz target: %s (%d)\n", what, number);
     std::abort();
 }
@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScopedRecordingMessageBoxes boxes;
     DccFile dcc("fuzz.dcc", data, static_cast<std::uint32_t>(size), 0);
     if (!dcc.Damage().empty()) {
-        if (boxes->Shown().size() != 1 || boxes->Shown()[0].caption != "Error") Fault("damage not reported once", 0);
-        if (dcc.GetDirectionCount() != 0 || dcc.GetFramesPerDirection() != 0) Fault("damaged file kept directions", 0);
+        if (boxes->Shown().size() != 1 || boxes->Shown()[0].caption != "Error") Fail("damage not reported once", 0);
+        if (dcc.GetDirectionCount() != 0 || dcc.GetFramesPerDirection() != 0) Fail("damaged file kept directions", 0);
     } else if (!boxes->Shown().empty()) {
-        Fault("an undamaged file was reported", 0);
+        Fail("an undamaged file was reported", 0);
     }
     if (dcc.GetDirectionCount() > DccMaxDirections || dcc.GetFramesPerDirection() > DccMaxFramesPerDirection)
-        Fault("counts beyond the limits", dcc.GetDirectionCount());
+        Fail("counts beyond the limits", dcc.GetDirectionCount());
 
     DibBitmap target(17, 11, 8);
     for (int d = 0; d < dcc.GetDirectionCount(); ++d) {
@@ -43,18 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             boxes->Clear();
             dcc.DecodeDirection(d, reload, 1);
             const Dc6File* dc6 = dcc.GetFileDirectionDc6(d);
-            if (!dc6) Fault("a decoded direction has no DC6", d);
+            if (!dc6) Fail("a decoded direction has no DC6", d);
             const bool damaged = !dcc.DirectionDamage(d).empty();
             int errors = 0;
             for (const MessageBoxRequest& box : boxes->Shown()) errors += box.caption == "Error";
-            if (errors != (damaged ? 1 : 0)) Fault("direction damage not reported once", d);
-            if (!damaged && dc6->GetFrameCount() != dcc.GetFramesPerDirection()) Fault("frames lost", d);
-            if (damaged && dc6->GetFrameCount() != 0) Fault("a damaged direction kept frames", d);
-            if (!dc6->Damage().empty()) Fault("the built DC6 is damaged", d);
+            if (errors != (damaged ? 1 : 0)) Fail("direction damage not reported once", d);
+            if (!damaged && dc6->GetFrameCount() != dcc.GetFramesPerDirection()) Fail("frames lost", d);
+            if (damaged && dc6->GetFrameCount() != 0) Fail("a damaged direction kept frames", d);
+            if (!dc6->Damage().empty()) Fail("the built DC6 is damaged", d);
             for (int f = 0; f < dc6->GetFrameCount(); ++f) {
                 const DccFrameCodes codes = dcc.FrameCodes(f);
                 if (codes.codes.size() != static_cast<std::size_t>(codes.width) * static_cast<std::size_t>(codes.height))
-                    Fault("frame codes do not match the frame size", f);
+                    Fail("frame codes do not match the frame size", f);
                 target.Fill(0);
                 BlitDc6Frame(*dc6, target, f, 3, 2);
                 BlitDc6Frame(*dc6, target, f, -dc6->GetFrameHeader(f).width / 2, 5);

@@ -14,7 +14,7 @@
 
 namespace {
 
-[[noreturn]] void Fault(const char* what, int number) {
+[[noreturn]] void Fail(const char* what, int number) {
     std::fprintf(stderr, "dt1 fuzz target: %s (%d)\n", what, number);
     std::abort();
 }
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> input(data, size);
     FloorTileIndex floors;
     const Dt1File file("fuzz.dt1", input, &floors);
-    if (file.Damage().empty() != boxes->Shown().empty()) Fault("damage and reports disagree", 0);
+    if (file.Damage().empty() != boxes->Shown().empty()) Fail("damage and reports disagree", 0);
     DibBitmap eight(37, 23, 8), deep(29, 41, 32);
     eight.Fill(3);
     deep.Fill(0x102030);
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // What was kept is a view into the file: its bytes are read below.
             if (!b.data.empty() && (b.data.data() < data || b.data.data() + b.data.size() > data + size)) {
                 // The file keeps its own copy; compare lengths only.
-                if (static_cast<std::int64_t>(b.data.size()) != b.length) Fault("block data of another length", t);
+                if (static_cast<std::int64_t>(b.data.size()) != b.length) Fail("block data of another length", t);
             }
         }
         for (const auto& a : anchors) {
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DrawTile(tile, deep, a[0], a[1], TileClip{-5, -5, 40, 50});
         }
         const TileBitmap bitmap = BuildTileBitmap(tile);
-        if (bitmap.bitmap && (bitmap.bitmap->Width() != tile.width)) Fault("tile bitmap width", t);
+        if (bitmap.bitmap && (bitmap.bitmap->Width() != tile.width)) Fail("tile bitmap width", t);
     }
     return 0;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-[[noreturn]] void Fault(const char* what, std::uint32_t number) {
+[[noreturn]] void Fail(const char* what, std::uint32_t number) {
     std::fprintf(stderr, "explode fuzz target: %s (%u)\n", what, number);
     std::abort();
 }
@@ -28,7 +28,7 @@ struct Transfer {
 
 std::uint32_t Read(std::uint8_t* buffer, std::uint32_t size, void* userData) {
     auto& t = *static_cast<Transfer*>(userData);
-    if (size != 2048) Fault("explode asked for other than 2048 bytes", size);
+    if (size != 2048) Fail("explode asked for other than 2048 bytes", size);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>({std::size_t{size}, std::size_t{t.piece}, t.source.size()}));
     if (count) std::memcpy(buffer, t.source.data(), count);
     t.source = t.source.subspan(count);
@@ -37,14 +37,14 @@ std::uint32_t Read(std::uint8_t* buffer, std::uint32_t size, void* userData) {
 
 void Write(const std::uint8_t* buffer, std::uint32_t size, void* userData) {
     auto& t = *static_cast<Transfer*>(userData);
-    if (t.ended) Fault("a write after the last", size);
-    if (size > 4096) Fault("a block larger than 4096", size);
+    if (t.ended) Fail("a write after the last", size);
+    if (size > 4096) Fail("a block larger than 4096", size);
     if (size < 4096) t.ended = true;
     // Touch every byte handed out, so that a block reaching past its window
     // is caught.
     std::uint8_t sum = 0;
     for (std::uint32_t i = 0; i < size; ++i) sum = static_cast<std::uint8_t>(sum + buffer[i]);
-    if (sum == 0 && size == 1 && buffer[0] != 0) Fault("impossible", 0);
+    if (sum == 0 && size == 1 && buffer[0] != 0) Fail("impossible", 0);
     t.written += size;
     ++t.writes;
 }
@@ -62,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (result) {
         case kq::ExplodeOk:
         case kq::ExplodeInputEnded:
-            if (!transfer.ended) Fault("no final write", result);
+            if (!transfer.ended) Fail("no final write", result);
             break;
         case kq::ExplodeBadDictionarySize:
         case kq::ExplodeBadLiteralMode:
         case kq::ExplodeBadData:
-            if (transfer.writes != 0) Fault("a refused stream wrote", result);
+            if (transfer.writes != 0) Fail("a refused stream wrote", result);
             break;
-        default: Fault("unknown result code", result);
+        default: Fail("unknown result code", result);
     }
     return 0;
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-[[noreturn]] void Fault(const char* what, std::uint64_t number) {
+[[noreturn]] void Fail(const char* what, std::uint64_t number) {
     std::fprintf(stderr, "mpq fuzz target: %s (%llu)\n", what, static_cast<unsigned long long>(number));
     std::abort();
 }
@@ -31,7 +31,7 @@ const std::string& ArchivePath(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
     if (descriptor < 0 || ftruncate(descriptor, 0) != 0 ||
         (size != 0 && pwrite(descriptor, data, size, 0) != static_cast<ssize_t>(size)))
-        Fault("cannot write the memory file", 0);
+        Fail("cannot write the memory file", 0);
     return path;
 }
 
@@ -46,7 +46,7 @@ void ReadWhole(kq::ArchiveHandle archive, const std::string& name, std::size_t i
     kq::MpqFile file = kq::NoHandle;
     const int opened = kq::OpenArchiveFile(archive, name, 0, &file);
     if (kq::PeakBytesOutstanding() - before > AllowedPeak(inputSize))
-        Fault("opening a file allocated more than the archive justifies", kq::PeakBytesOutstanding() - before);
+        Fail("opening a file allocated more than the archive justifies", kq::PeakBytesOutstanding() - before);
     if (!opened) return;
     const std::uint32_t size = kq::GetArchiveFileSize(file, 0);
     std::vector<std::uint8_t> bytes(size);
@@ -54,8 +54,8 @@ void ReadWhole(kq::ArchiveHandle archive, const std::string& name, std::size_t i
     kq::ReadArchiveFile(file, bytes.data(), size / 2, &first, 0);
     kq::ReadArchiveFile(file, bytes.data() + first, size, &second, 0);
     kq::ReadArchiveFile(file, bytes.data(), size, &after, 0);
-    if (first != size / 2 || first + second != size || after != 0) Fault("a read handed out the wrong count", size);
-    if (kq::CloseArchiveFile(file) != 1) Fault("an open file could not be closed", 0);
+    if (first != size / 2 || first + second != size || after != 0) Fail("a read handed out the wrong count", size);
+    if (kq::CloseArchiveFile(file) != 1) Fail("an open file could not be closed", 0);
     if (names) {
         kq::ListFileRules rules;
         rules.acceptUnterminatedLastLine = true;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kq::ScopedRecordingMessageBoxes boxes;
     kq::ArchiveHandle archive = kq::NoHandle;
     if (!kq::OpenArchive(ArchivePath(data, size), 0, 0, &archive)) {
-        if (archive != kq::NoHandle) Fault("a failed open gave a handle", 0);
+        if (archive != kq::NoHandle) Fail("a failed open gave a handle", 0);
         return 0;
     }
     std::vector<std::string> names;
@@ -83,6 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file left open is closed with its archive.
     kq::MpqFile left = kq::NoHandle;
     kq::OpenArchiveFile(archive, names.front(), 0, &left);
-    if (kq::CloseArchive(archive) == 0) Fault("the archive could not be closed", 0);
+    if (kq::CloseArchive(archive) == 0) Fail("the archive could not be closed", 0);
     return 0;
 }

@@ -20,11 +20,12 @@
 #include "sprites/palette_choice.h"
 #include "sprites/palette_files.h"
 #include "sprites/pl2_pictures.h"
+#include "tests/fuzz/harness_checks.h"
 
 namespace kq {
 namespace {
 
-[[noreturn]] void Fault(const char* what, long long number) {
+[[noreturn]] void Fail(const char* what, long long number) {
     std::fprintf(stderr, "palette fuzz target: %s (%lld)\n", what, number);
     std::abort();
 }
@@ -43,7 +44,7 @@ LoadedFile Copy(const std::uint8_t* data, std::size_t size) {
 
 // Through plain pointers: the sanitizers still see every read, an
 // unoptimised build does not pay for iterators.
-unsigned Sum(const std::uint8_t* bytes, std::size_t size) {
+HARNESS_UNTRACED unsigned Sum(const std::uint8_t* bytes, std::size_t size) {
     unsigned sum = 0;
     for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
     return sum;
@@ -55,7 +56,7 @@ unsigned ReadState() {
     if (const auto map = CurrentColorMap()) {
         const std::span<const std::uint8_t> shift = ChosenShiftFile.Bytes(), index = ChosenIndexFile.Bytes(),
                                             pl2 = ChosenPl2File.Bytes();
-        if (!Inside(*map, shift) && !Inside(*map, index) && !Inside(*map, pl2)) Fault("sprite map outside its file", 0);
+        if (!Inside(*map, shift) && !Inside(*map, index) && !Inside(*map, pl2)) Fail("sprite map outside its file", 0);
         sum += Sum(map->data(), map->size());
     }
     sum += Sum(LevelColorMap.data(), LevelColorMap.size());
@@ -70,7 +71,7 @@ void CheckMaps(PaletteKind kind, const LoadedFile& file) {
         ChooseMap(kind, static_cast<int>(n));
         const int chosen = MapIndexOf(kind);
         const int limit = kind == PaletteKind::Shift && !file ? 8 : count;
-        if (chosen < 0 || (limit > 0 && chosen >= limit) || (limit == 0 && chosen != 0)) Fault("map out of range", n);
+        if (chosen < 0 || (limit > 0 && chosen >= limit) || (limit == 0 && chosen != 0)) Fail("map out of range", n);
         ReadState();
     }
 }
@@ -82,29 +83,29 @@ void Choose(PaletteKind kind, const std::uint8_t* data, std::size_t size) {
                                                           : ChosenPl2File;
     switch (kind) {
         case PaletteKind::Palette:
-            if (chosen != (size >= MinimumPalDatBytes)) Fault("pal.dat choice", static_cast<long long>(size));
+            if (chosen != (size >= MinimumPalDatBytes)) Fail("pal.dat choice", static_cast<long long>(size));
             if (chosen) {
-                if (CurrentPaletteTable.data() != ChosenPaletteTable.Entries().data()) Fault("pal.dat not current", 0);
+                if (CurrentPaletteTable.data() != ChosenPaletteTable.Entries().data()) Fail("pal.dat not current", 0);
                 for (int i = 0; i < 256; ++i)
                     if (CurrentPaletteTable[4 * i] != data[3 * i] || CurrentPaletteTable[4 * i + 2] != data[3 * i + 2])
-                        Fault("pal.dat entry", i);
+                        Fail("pal.dat entry", i);
             }
             break;
         case PaletteKind::Index:
         case PaletteKind::Shift:
-            if (chosen != (size >= ColorMapBytes)) Fault("colour-map choice", static_cast<long long>(size));
-            if (chosen && ColorMapCount != static_cast<int>(size / ColorMapBytes)) Fault("map count", ColorMapCount);
+            if (chosen != (size >= ColorMapBytes)) Fail("colour-map choice", static_cast<long long>(size));
+            if (chosen && ColorMapCount != static_cast<int>(size / ColorMapBytes)) Fail("map count", ColorMapCount);
             CheckMaps(kind, file);
             break;
         case PaletteKind::Pl2:
-            if (chosen != (size >= MinimumPl2Bytes)) Fault("PL2 choice", static_cast<long long>(size));
+            if (chosen != (size >= MinimumPl2Bytes)) Fail("PL2 choice", static_cast<long long>(size));
             if (chosen) {
-                if (Pl2MapCount != static_cast<int>((size - Pl2PaletteBytes) / ColorMapBytes)) Fault("PL2 maps", 0);
-                if (CurrentPaletteTable.data() != file.Bytes().data()) Fault("PL2 colours not current", 0);
+                if (Pl2MapCount != static_cast<int>((size - Pl2PaletteBytes) / ColorMapBytes)) Fail("PL2 maps", 0);
+                if (CurrentPaletteTable.data() != file.Bytes().data()) Fail("PL2 colours not current", 0);
                 for (int i = 0; i < 256; ++i)
                     if (CurrentPaletteTable[4 * i] != data[4 * i + 2] || CurrentPaletteTable[4 * i + 2] != data[4 * i] ||
                         CurrentPaletteTable[4 * i + 3] != 0)
-                        Fault("PL2 entry", i);
+                        Fail("PL2 entry", i);
             }
             CheckMaps(kind, file);
             break;
@@ -119,8 +120,8 @@ void DrawPictures(const std::uint8_t* data, std::size_t size) {
     DibBitmap grid(40, 40, 8), stack(260, 4, 8);
     for (int f : {0, 1, frames - 2, frames - 1, frames, frames + 1}) {
         const std::span<const std::uint8_t> map = Pl2MapBytes(pl2, f);
-        if (map.size() > ColorMapBytes || (!map.empty() && !Inside(map, pl2))) Fault("map bytes", f);
-        if (f >= frames && !map.empty()) Fault("map past the frames", f);
+        if (map.size() > ColorMapBytes || (!map.empty() && !Inside(map, pl2))) Fail("map bytes", f);
+        if (f >= frames && !map.empty()) Fail("map past the frames", f);
         DrawMapGrid(grid, map);
         DrawPl2MapRows(stack, pl2, f, 256);
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-[[noreturn]] void Fault(const char* what, std::size_t number) {
+[[noreturn]] void Fail(const char* what, std::size_t number) {
     std::fprintf(stderr, "sector fuzz target: %s (%zu)\n", what, number);
     std::abort();
 }
@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool inDecode = start >= Buffer + kq::DecodeAreaOffset &&
                               start + decoded.bytes.size() <= Buffer + kq::DecodeAreaOffset + kq::SectorSize;
         if (decoded.bytes.size() > kq::SectorSize || (!decoded.bytes.empty() && !inRaw && !inDecode))
-            Fault("decoded bytes outside the areas", decoded.bytes.size());
+            Fail("decoded bytes outside the areas", decoded.bytes.size());
     } else if (!decoded.bytes.empty()) {
-        Fault("a failed sector handed out bytes", decoded.bytes.size());
+        Fail("a failed sector handed out bytes", decoded.bytes.size());
     }
     if (decoded.fault == kq::SectorFault::UnsupportedMethod && kq::DescribeUnsupportedMethod(decoded.methods).empty())
-        Fault("an unsupported method without a name", decoded.methods);
+        Fail("an unsupported method without a name", decoded.methods);
     for (std::size_t i = 0; i < GuardSize; ++i)
-        if (Buffer[kq::OffsetTableAreaOffset + i] != 0xA5) Fault("the offset table area was written", i);
+        if (Buffer[kq::OffsetTableAreaOffset + i] != 0xA5) Fail("the offset table area was written", i);
     return 0;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-[[noreturn]] void Fault(const char* what, std::uint32_t number) {
+[[noreturn]] void Fail(const char* what, std::uint32_t number) {
     std::fprintf(stderr, "string table fuzz target: %s (%u)\n", what, number);
     std::abort();
 }
@@ -20,8 +20,8 @@ namespace {
 void CheckText(const kq::StringTable& table, const char* text, std::uint32_t entry) {
     const char* begin = reinterpret_cast<const char*>(table.text.get());
     const char* end = begin + table.textSize + 1;
-    if (!text || text < begin || text >= end) Fault("a used entry's text outside the text block", entry);
-    if (!std::memchr(text, 0, static_cast<std::size_t>(end - text))) Fault("a text without its end", entry);
+    if (!text || text < begin || text >= end) Fail("a used entry's text outside the text block", entry);
+    if (!std::memchr(text, 0, static_cast<std::size_t>(end - text))) Fail("a text without its end", entry);
 }
 
 }  // namespace
@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kq::ScopedRecordingMessageBoxes boxes;
     const kq::StringTable table = kq::StringTable::FromBytes("fuzz.tbl", std::span<const std::uint8_t>(data, size));
     if (table.Empty()) {
-        if (boxes->Shown().size() != 1) Fault("an empty table not reported once", static_cast<std::uint32_t>(boxes->Shown().size()));
+        if (boxes->Shown().size() != 1) Fail("an empty table not reported once", static_cast<std::uint32_t>(boxes->Shown().size()));
         return 0;
     }
-    if (boxes->Shown().size() > 1) Fault("more than one message", static_cast<std::uint32_t>(boxes->Shown().size()));
+    if (boxes->Shown().size() > 1) Fail("more than one message", static_cast<std::uint32_t>(boxes->Shown().size()));
     for (std::uint32_t i = 0; i < table.entryCount; ++i) {
         const kq::StringTableEntry& entry = table.entries[i];
         if (!entry.used) {
-            if (entry.key || entry.string) Fault("an unused entry with texts", i);
+            if (entry.key || entry.string) Fail("an unused entry with texts", i);
             continue;
         }
         CheckText(table, entry.key, i);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -282,6 +283,119 @@ TEST(Dc6File, DamagedFramesAreLeftOutAndTheOthersDraw) {
         }
         EXPECT_EQ(file.DamagedFrameCount(), leftOut) << c.name;
     }
+}
+
+// Frames whose codes end before their last row: drawn as far as the codes
+// go, and the file reported once as a warning saying so.
+struct CutShortCase {
+    const char* name;
+    Bytes bytes;
+    std::vector<std::vector<std::string>> pictures;  // per frame, top row first; '.' untouched
+    const char* message;                              // after "The DC6 file NAME is damaged: "
+};
+
+std::vector<std::string> Drawn(const Dc6File& file, int frame, int width, int height) {
+    DibBitmap target(width, height, 8);
+    target.Fill(3);
+    BlitDc6Frame(file, target, frame, 0, 0);
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t v = target.Bits()[static_cast<std::size_t>(y) * target.Stride() + x];
+            row += v == 3 ? '.' : static_cast<char>('0' + v);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<CutShortCase> CutShortFiles() {
+    const auto header = [](std::int32_t d, std::int32_t b) { return ByteTable().Header(d, b); };
+    return {
+        // Rows are coded bottom row first: the bottom row is whole, the one
+        // above it has its pixel, the top row has no codes left.
+        {"codes-end-mid-frame.dc6", header(1, 1).U32(28).Frame(2, 3).Raw({0x01, 7, 0x80, 0x81, 0x01, 8}).bytes,
+         {{"..", ".8", "7."}},
+         "frame 0 is cut short: its codes end after 1 of its 3 rows; it is drawn as far as its codes go"},
+        // A literal run promising more pixels than the codes hold.
+        {"literal-run-past-the-codes.dc6", header(1, 1).U32(28).Frame(3, 2).Raw({0x01, 7, 0x80, 0x03, 8}).bytes,
+         {{"8..", "7.."}},
+         "frame 0 is cut short: its codes end after 1 of its 2 rows; it is drawn as far as its codes go"},
+        {"second-frame-cut-short.dc6",
+         header(1, 2).U32(32).U32(32 + 35).Frame(1, 1).Raw({0x01, 7, 0x80}).Frame(1, 2).Raw({0x01, 9, 0x80}).bytes,
+         {{"7"}, {".", "9"}},
+         "frame 1 is cut short: its codes end after 1 of its 2 rows; it is drawn as far as its codes go"},
+        {"two-frames-cut-short.dc6",
+         header(1, 2).U32(32).U32(32 + 35).Frame(1, 2).Raw({0x01, 7, 0x80}).Frame(1, 2).Raw({0x01, 9, 0x80}).bytes,
+         {{".", "7"}, {".", "9"}},
+         "frame 0 is cut short: its codes end after 1 of its 2 rows (2 frames are cut short); it is drawn as far as "
+         "its codes go"},
+    };
+}
+
+TEST(Dc6File, FramesCutShortAreDrawnAsFarAsTheirCodesGoAndReportedAsAWarning) {
+    for (const CutShortCase& c : CutShortFiles()) {
+        ScopedRecordingMessageBoxes boxes;
+        Dc6File file = FromBytes(c.bytes, c.name);
+        const int frames = static_cast<int>(c.pictures.size());
+        ASSERT_EQ(file.GetFrameCount(), frames) << c.name;
+        EXPECT_EQ(file.DamagedFrameCount(), 0) << c.name;
+        ASSERT_EQ(boxes->Shown().size(), 1u) << c.name;
+        EXPECT_EQ(boxes->Shown()[0].caption, "Warning") << c.name;
+        EXPECT_EQ(boxes->Shown()[0].text, std::string("The DC6 file ") + c.name + " is damaged: " + c.message + ".");
+        const std::optional<Fault> fault = file.FileFault();
+        ASSERT_TRUE(fault) << c.name;
+        EXPECT_EQ(fault->kind, FaultKind::Damaged);
+        EXPECT_EQ(fault->severity, FaultSeverity::Warning) << c.name;
+        EXPECT_EQ(fault->file, c.name);
+        EXPECT_EQ(fault->detail, c.message);
+        int cut = 0;
+        for (int n = 0; n < frames; ++n) {
+            const auto& picture = c.pictures[static_cast<std::size_t>(n)];
+            EXPECT_TRUE(file.FrameDamage(n).empty()) << c.name << " frame " << n;
+            EXPECT_EQ(file.GetFrameHeader(n).height, static_cast<int>(picture.size())) << c.name << " frame " << n;
+            EXPECT_EQ(Drawn(file, n, static_cast<int>(picture[0].size()), static_cast<int>(picture.size())), picture)
+                << c.name << " frame " << n;
+            if (!file.FrameCutShort(n).empty()) ++cut;
+        }
+        EXPECT_EQ(file.CutShortFrameCount(), cut) << c.name;
+        EXPECT_GT(cut, 0) << c.name;
+    }
+}
+
+TEST(Dc6File, FramesEndedByTheirCodesAreWhole) {
+    const auto header = [](std::int32_t d, std::int32_t b) { return ByteTable().Header(d, b); };
+    // An end-of-frame code finishes the frame early; codes after the last
+    // end-of-row code are not looked at.
+    for (const Bytes& bytes : {header(1, 1).U32(28).Frame(1, 3).Raw({0x01, 7, 0x00}).bytes,
+                               header(1, 1).U32(28).Frame(1, 2).Raw({0x01, 7, 0x80, 0x80, 0x05}).bytes,
+                               header(1, 1).U32(28).Frame(4, 0).bytes}) {
+        ScopedRecordingMessageBoxes boxes;
+        Dc6File file = FromBytes(bytes);
+        EXPECT_TRUE(file.Damage().empty()) << file.Damage();
+        EXPECT_FALSE(file.FileFault());
+        EXPECT_TRUE(file.FrameCutShort(0).empty());
+        EXPECT_EQ(file.CutShortFrameCount(), 0);
+        EXPECT_TRUE(boxes->Shown().empty());
+    }
+}
+
+TEST(Dc6File, AFrameLeftOutIsReportedBeforeOneCutShort) {
+    ScopedRecordingMessageBoxes boxes;
+    Dc6File file = FromBytes(ByteTable()
+                                 .Header(1, 2)
+                                 .U32(32)
+                                 .U32(0xFFFFFF00)
+                                 .Frame(1, 2)
+                                 .Raw({0x01, 7, 0x80})
+                                 .bytes,
+                             "both.dc6");
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].caption, "Error");
+    EXPECT_NE(boxes->Shown()[0].text.find("frame 1 is left out"), std::string::npos) << boxes->Shown()[0].text;
+    EXPECT_FALSE(file.FrameCutShort(0).empty());
+    EXPECT_EQ(file.FileFault()->severity, FaultSeverity::Warning);  // frame 0 is still drawn
 }
 
 TEST(Dc6File, FilesWithoutFramesOpenWithoutAMessage) {

@@ -1,0 +1,28 @@
+#pragma once
+// For the checks a fuzz target makes on its own buffers and on what the code
+// under test handed back. The coverage instrumentation (which traces every
+// comparison) is for the code under test: in the harness's loops it only
+// costs executions. HARNESS_PLAIN also drops the address checks, for loops
+// over the target's own buffers that are known to be whole.
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__clang__)
+#define HARNESS_UNTRACED __attribute__((no_sanitize("coverage")))
+#define HARNESS_PLAIN __attribute__((no_sanitize("address", "coverage")))
+#else
+#define HARNESS_UNTRACED
+#define HARNESS_PLAIN
+#endif
+
+namespace kq::fuzz {
+
+// memcmp() == 0 without the sanitizer's interceptor: both ranges belong to
+// the harness.
+HARNESS_PLAIN inline bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+    std::uint8_t differ = 0;
+    for (std::size_t i = 0; i < size; ++i) differ |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+}  // namespace kq::fuzz
