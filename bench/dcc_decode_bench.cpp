@@ -1,7 +1,8 @@
 // Decodes a DCC direction of 16 frames of 160 x 200 pixels (a figure that
 // moves a little from frame to frame, the unchanged cells coded as equal,
-// as the game's animations are) and prints the time per pixel, with a memcpy
-// of the same number of bytes for scale.
+// as the game's animations are) and prints the time per pixel, against a
+// frozen copy of the decoder this one replaced (bench/frozen_dcc) and a
+// memcpy of the same number of bytes, all in the same run.
 //
 //   build/release/bench/dcc_decode_bench
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frozen_dcc/dcc_file.h"
 #include "bench/ratio_reporter.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dcc_file.h"
@@ -77,6 +79,18 @@ void DecodeDirection(benchmark::State& state) {
     if (!boxes->Shown().empty()) state.SkipWithError(boxes->Shown()[0].text.c_str());
 }
 
+// The same decoding by the frozen decoder: the anchor of the speed-up.
+void FrozenDecodeDirection(benchmark::State& state) {
+    kq::ScopedRecordingMessageBoxes boxes;
+    const std::vector<std::uint8_t>& bytes = DccBytes();
+    kq::frozen::DccFile dcc("bench.dcc", bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+    for (auto _ : state) {
+        dcc.DecodeDirection(0, 1, 1);
+        benchmark::DoNotOptimize(dcc.GetFileDirectionDc6(0));
+    }
+    if (!boxes->Shown().empty()) state.SkipWithError(boxes->Shown()[0].text.c_str());
+}
+
 void MemcpySamePixels(benchmark::State& state) {
     std::vector<std::uint8_t> from(Pixels, 1), to(Pixels);
     for (auto _ : state) {
@@ -86,6 +100,7 @@ void MemcpySamePixels(benchmark::State& state) {
 }
 
 BENCHMARK(DecodeDirection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrozenDecodeDirection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemcpySamePixels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -96,8 +111,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double ratio = reporter.Ratio("DecodeDirection", "MemcpySamePixels");
+    const double frozen = reporter.Ratio("DecodeDirection", "FrozenDecodeDirection");
     const double ns = reporter.Time("DecodeDirection") * 1000.0 / static_cast<double>(Pixels);
-    std::printf("\n%d frames of %d x %d (%zu bytes of DCC): %.2f ns per pixel, %.1f x a memcpy of the pixels\n",
-                Frames, Width, Height, DccBytes().size(), ns, ratio);
+    const double frozenNs = reporter.Time("FrozenDecodeDirection") * 1000.0 / static_cast<double>(Pixels);
+    std::printf("\n%d frames of %d x %d (%zu bytes of DCC): %.2f ns per pixel (the frozen decoder: %.2f), "
+                "%.2f x the frozen decoder's time (%.1f x as fast), %.1f x a memcpy of the pixels\n",
+                Frames, Width, Height, DccBytes().size(), ns, frozenNs, frozen, frozen > 0 ? 1.0 / frozen : 0.0,
+                ratio);
     return 0;
 }

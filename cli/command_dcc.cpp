@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/quillet.h"
+#include "platform/fault_text.h"
 #include "cli/sprite_command_line.h"
 #include "cli/sprite_kind.h"
 #include "sprites/dcc_file.h"
@@ -101,7 +102,10 @@ int RunRender(const SpriteCommandLine& line) {
     if (!file.Damage().empty()) return StatusFailed;  // reported on stderr
     if (!HasFrame(CommandName, name, file.GetDirectionCount(), file.GetFramesPerDirection(), options))
         return StatusFailed;
-    file.DecodeDirection(options.direction, 0, 1);
+    // A missing PixelMask stream is a warning: the frame is still drawn.
+    if (const DccDecodeNotes notes = file.DecodeDirection(options.direction, 0, 1);
+        notes.fault && notes.fault->severity == FaultSeverity::Warning)
+        std::fprintf(stderr, "%s\n", CommandLineFaultLine(std::string(CommandName), *notes.fault).c_str());
     const Dc6File* dc6 = file.GetFileDirectionDc6(options.direction);
     // A damaged direction is reported on stderr and builds a DC6 without frames.
     if (!dc6 || !file.DirectionDamage(options.direction).empty() || options.frame >= dc6->GetFrameCount())

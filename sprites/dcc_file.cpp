@@ -205,25 +205,25 @@ int DccFile::FileDirectionOf(int angleSlot) const {
     return FileDirectionOfSlot(directionOrder_, header_.directions, angleSlot);
 }
 
-DccFrameCodes DccFile::FrameCodes(int frame) const {
+DccFramePixels DccFile::FramePixels(int frame) const {
     if (frame < 0 || static_cast<std::size_t>(frame) + 1 >= frameCodeOffsets_.size()) return {};
     const DccFrameRecord& record = Frame(currentDirection_, frame);
     const std::size_t begin = frameCodeOffsets_[frame];
     const std::size_t end = frameCodeOffsets_[frame + 1];
     return {static_cast<int>(record.width), static_cast<int>(record.height),
-            std::span<const std::uint8_t>(frameCodes_).subspan(begin, end - begin)};
+            std::span<const std::uint8_t>(framePixels_).subspan(begin, end - begin)};
 }
 
 const std::string& DccFile::DirectionDamage(int fileDirection) const {
     return fileDirection >= 0 && fileDirection < header_.directions ? directionDamage_[fileDirection] : NoDamage;
 }
 
-void DccFile::DecodeDirection(int direction, int reload, int isFileDirection) {
-    if (wrapsDc6_) return;
+DccDecodeNotes DccFile::DecodeDirection(int direction, int reload, int isFileDirection) {
+    if (wrapsDc6_) return {};
     const int d = isFileDirection ? direction : FileDirectionOf(direction);
-    if (d < 0 || d >= header_.directions) return;
-    if (decoded_[d] && !reload) return;
-    DecodeFileDirection(d);
+    if (d < 0 || d >= header_.directions) return {};
+    if (decoded_[d] && !reload) return {};
+    return DecodeFileDirection(d);
 }
 
 std::string DccFile::Name() const { return path_.empty() ? std::string("(in memory)") : path_; }

@@ -24,10 +24,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/fault.h"
 #include "platform/memory.h"
 #include "sprites/dc6_file.h"
 #include "sprites/direction_order.h"
@@ -142,12 +145,32 @@ struct DccStreams {
     std::uint64_t pixelCodeDisplacementEnd = 0;
 };
 
-// A decoded frame of the current direction: `width` x `height` pixel codes
-// (indexes into PixelValues), top row first.
-struct DccFrameCodes {
+// A stream as the information pane lists it: its name, its size in bits as
+// stored, and its bits folded into 32 (bit i of the stream ORed into bit
+// i mod 32, so only a stream of 32 bits or fewer shows exactly what it holds).
+struct DccStreamSummary {
+    const char* name = "";
+    std::uint32_t size = 0;
+    std::uint32_t folded = 0;
+};
+
+// What decoding a direction found besides its pixels. A PixelMask stream of
+// size 0 while cells need masks is no damage: those cells take mask 15, and
+// the desktop says "Null PixelMaskSize" once per decoding.
+struct DccDecodeNotes {
+    bool decoded = false;  // false when nothing was decoded (wrapped, no such direction, or decoded before)
+    bool nullPixelMask = false;
+    // The damage that left the direction without frames, or the empty
+    // PixelMask stream as a warning; none when all was well.
+    std::optional<Fault> fault;
+};
+
+// A decoded frame of the current direction: `width` x `height` palette
+// indexes (pixel codes looked up in PixelValues), top row first.
+struct DccFramePixels {
     int width = 0;
     int height = 0;
-    std::span<const std::uint8_t> codes;
+    std::span<const std::uint8_t> pixels;
 };
 
 class DccFile : public Counted {
@@ -163,7 +186,7 @@ public:
     // isFileDirection 0: `direction` is an angle slot (0..31). Does nothing
     // when wrapping a DC6, for a direction the file does not have, or for one
     // decoded before unless reload is 1.
-    void DecodeDirection(int direction, int reload, int isFileDirection);
+    DccDecodeNotes DecodeDirection(int direction, int reload, int isFileDirection);
     // The wrapped DC6, or the built DC6 of the slot's file direction; null
     // when not decoded.
     const Dc6File* GetDirectionDc6(int angleSlot) const;
@@ -184,8 +207,12 @@ public:
     // Of the direction decoded last.
     int CurrentDirection() const { return currentDirection_; }
     const DccStreams& Streams() const { return streams_; }
+    // The streams of any direction, decoded or not, in stream order (only
+    // those its compression flag says are present, the displacements left
+    // out); none for a wrapped DC6 or a direction the file does not have.
+    std::vector<DccStreamSummary> StreamSummaries(int fileDirection) const;
     const std::array<std::uint8_t, 256>& PixelValues() const { return pixelValues_; }
-    DccFrameCodes FrameCodes(int frame) const;
+    DccFramePixels FramePixels(int frame) const;
 
     const std::string& Path() const { return path_; }
     std::span<const std::uint8_t> Data() const { return data_; }
@@ -197,10 +224,12 @@ private:
     void ReadHeaders();
     std::string ReadDirectionHeaders(int d);
     void WrapDc6();
-    void DecodeFileDirection(int d);
-    // Fill frameCodes_ / build the DC6; the damage found, or empty.
-    std::string DecodeCells(int d);
-    std::string BuildDirectionDc6(int d, std::unique_ptr<Dc6File>& out);
+    DccDecodeNotes DecodeFileDirection(int d);
+    // Places the streams, reads the cell codes, draws the cells and cuts the
+    // frames out into framePixels_ (each step in dcc_direction_decoder.cpp);
+    // the damage found stops it.
+    Status DecodeCells(int d, bool& nullPixelMask);
+    Status BuildDirectionDc6(int d, std::unique_ptr<Dc6File>& out);
     void ReportFile(std::string reason);
     void ReportDirection(int d, std::string reason);
     std::string Name() const;
@@ -222,7 +251,7 @@ private:
     int currentDirection_ = -1;
     DccStreams streams_;
     std::array<std::uint8_t, 256> pixelValues_{};
-    CountedVector<std::uint8_t> frameCodes_;        // all frames, one after another
+    CountedVector<std::uint8_t> framePixels_;       // all frames, one after another
     CountedVector<std::size_t> frameCodeOffsets_;  // where each frame starts
 };
 

@@ -8,7 +8,7 @@
 
 namespace kq {
 
-std::optional<CountedVector<std::uint8_t>> ConvertDccToDc6(DccFile& dcc) {
+std::optional<CountedVector<std::uint8_t>> ConvertDccToDc6(DccFile& dcc, int* nullPixelMasks) {
     if (dcc.WrapsDc6()) {
         const Dc6File* wrapped = dcc.GetDirectionDc6(0);
         if (!wrapped || !wrapped->HasData()) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<CountedVector<std::uint8_t>> ConvertDccToDc6(DccFile& dcc) {
     // Every direction decoded first, so the size is known before writing.
     std::uint64_t total = Dc6HeaderSize + 4ull * directions * frames;
     for (int j = 0; j < directions; ++j) {
-        dcc.DecodeDirection(j, 0, 1);
+        if (dcc.DecodeDirection(j, 0, 1).nullPixelMask && nullPixelMasks) ++*nullPixelMasks;
         const Dc6File* dc6 = dcc.GetFileDirectionDc6(j);
         if (!dc6 || !dcc.DirectionDamage(j).empty() || dc6->GetFrameCount() != frames) return std::nullopt;
         for (int k = 0; k < frames; ++k) total += Dc6FrameHeaderSize + dc6->GetFrameCodes(k).size();
@@ -49,8 +49,8 @@ std::optional<CountedVector<std::uint8_t>> ConvertDccToDc6(DccFile& dcc) {
     return out;
 }
 
-bool SaveAsDc6(DccFile& dcc, std::string_view path) {
-    const std::optional<CountedVector<std::uint8_t>> bytes = ConvertDccToDc6(dcc);
+bool SaveAsDc6(DccFile& dcc, std::string_view path, int* nullPixelMasks) {
+    const std::optional<CountedVector<std::uint8_t>> bytes = ConvertDccToDc6(dcc, nullPixelMasks);
     if (!bytes) {
         ShowMessage("The DCC file " + dcc.Path() + " is damaged and cannot be converted.", "Export to dc6");
         return false;

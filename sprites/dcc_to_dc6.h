@@ -21,13 +21,15 @@ namespace kq {
 
 // The converted bytes, decoding every direction (they stay cached); nothing
 // when the file or a direction is damaged (the decoder has reported it).
-// A DccFile that wraps a DC6 gives that file's bytes.
-std::optional<CountedVector<std::uint8_t>> ConvertDccToDc6(DccFile& dcc);
+// A DccFile that wraps a DC6 gives that file's bytes. `nullPixelMasks`, when
+// given, counts the directions decoded here whose cells needed a PixelMask
+// stream they did not have (DccDecodeNotes).
+std::optional<CountedVector<std::uint8_t>> ConvertDccToDc6(DccFile& dcc, int* nullPixelMasks = nullptr);
 
 // Writes the conversion to a local path (folders made first, the old file
 // replaced only by a complete one). Reports a damaged file or a file that
 // cannot be written; true only when the file was written.
-bool SaveAsDc6(DccFile& dcc, std::string_view path);
+bool SaveAsDc6(DccFile& dcc, std::string_view path, int* nullPixelMasks = nullptr);
 // The DCC's bytes unchanged; reports a failure; true when written.
 bool SaveDcc(const DccFile& dcc, std::string_view path);
 

@@ -51,7 +51,10 @@ int DccViewer::FileDirectionOfDisplay(int displayDirection) const {
 void DccViewer::SetDirection(int displayDirection, int reload) {
     busy = 1;
     const int slot = SlotOf(displayDirection);
-    if (resource && displayDirection >= 0) resource->DecodeDirection(slot, reload, 0);
+    if (resource && displayDirection >= 0) {
+        // Once per decoding, however many cells took mask 15 for it.
+        if (resource->DecodeDirection(slot, reload, 0).nullPixelMask) ShowMessage("Null PixelMaskSize", "Notice");
+    }
     busy = 0;
     direction = slot;
 }
@@ -68,8 +71,10 @@ int DccViewer::SaveNative(const char* path, const char* extension) {
     }
     if (EqualNoCase(extension, "dc6")) {
         busy = 1;
-        const bool saved = SaveAsDc6(*resource, path);
+        int nullPixelMasks = 0;
+        const bool saved = SaveAsDc6(*resource, path, &nullPixelMasks);
         busy = 0;
+        for (int i = 0; i < nullPixelMasks; ++i) ShowMessage("Null PixelMaskSize", "Notice");
         if (saved) ShowMessage("Conversion Complete", "Export to dc6");
         return 1;
     }

@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (damaged && dc6->GetFrameCount() != 0) Fail("a damaged direction kept frames", d);
             if (!dc6->Damage().empty()) Fail("the built DC6 is damaged", d);
             for (int f = 0; f < dc6->GetFrameCount(); ++f) {
-                const DccFrameCodes codes = dcc.FrameCodes(f);
-                if (codes.codes.size() != static_cast<std::size_t>(codes.width) * static_cast<std::size_t>(codes.height))
-                    Fail("frame codes do not match the frame size", f);
+                const DccFramePixels pixels = dcc.FramePixels(f);
+                if (pixels.pixels.size() != static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height))
+                    Fail("frame pixels do not match the frame size", f);
                 target.Fill(0);
                 BlitDc6Frame(*dc6, target, f, 3, 2);
                 BlitDc6Frame(*dc6, target, f, -dc6->GetFrameHeader(f).width / 2, 5);

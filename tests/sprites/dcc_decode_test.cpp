@@ -131,24 +131,38 @@ TEST(DccDecode, DirectionsDecodeByAngleSlotAndStayDecoded) {
 
 TEST(DccDecode, DecodingAgainWithoutReloadDoesNothingAndReloadDecodesAgain) {
     ScopedRecordingMessageBoxes boxes;
-    // Without a PixelMask stream every later cell says "Null PixelMaskSize".
+    // Without a PixelMask stream every later cell takes mask 15; the decoder
+    // says so in what it returns (a warning), once per decoding, and shows
+    // no message itself.
     test::DccEncodeOptions options;
     options.omitPixelMask = true;
     DccUnderTest dcc(test::BuildDcc({{{Blob, 0, 3, {}}, {Figure, 0, 6, {}}}}, options));
-    dcc->DecodeDirection(0, 0, 1);
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].text, "Null PixelMaskSize");
-    EXPECT_EQ(boxes->Shown()[0].caption, "Notice");
+    const DccDecodeNotes notes = dcc->DecodeDirection(0, 0, 1);
+    EXPECT_TRUE(notes.decoded);
+    EXPECT_TRUE(notes.nullPixelMask);
+    ASSERT_TRUE(notes.fault);
+    EXPECT_EQ(notes.fault->severity, FaultSeverity::Warning);
+    EXPECT_EQ(notes.fault->file, "test.dcc");
+    EXPECT_TRUE(boxes->Shown().empty());
     ExpectDirection(*dcc, 0, {Blob, Figure});
     const Dc6File* first = dcc->GetFileDirectionDc6(0);
 
-    dcc->DecodeDirection(0, 0, 1);
-    EXPECT_EQ(boxes->Shown().size(), 1u);
+    const DccDecodeNotes again = dcc->DecodeDirection(0, 0, 1);
+    EXPECT_FALSE(again.decoded);
+    EXPECT_FALSE(again.nullPixelMask);
     EXPECT_EQ(dcc->GetFileDirectionDc6(0), first);
 
-    dcc->DecodeDirection(0, 1, 1);
-    EXPECT_EQ(boxes->Shown().size(), 2u);
+    EXPECT_TRUE(dcc->DecodeDirection(0, 1, 1).nullPixelMask);
     ExpectDirection(*dcc, 0, {Blob, Figure});
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST(DccDecode, ADirectionWithItsPixelMaskStreamIsDecodedWithoutANote) {
+    DccUnderTest dcc(test::BuildDcc({{{Blob, 0, 3, {}}, {Figure, 0, 6, {}}}}));
+    const DccDecodeNotes notes = dcc->DecodeDirection(0, 0, 1);
+    EXPECT_TRUE(notes.decoded);
+    EXPECT_FALSE(notes.nullPixelMask);
+    EXPECT_FALSE(notes.fault);
 }
 
 TEST(DccDecode, EqualCellsAtTheSamePositionKeepTheEarlierPixels) {

@@ -237,7 +237,7 @@ TEST(DccFile, DamagedDirectionsAreReportedOnceAndDecodeToNoFrames) {
         const Dc6File* dc6 = dcc->GetDirectionDc6(0);
         ASSERT_NE(dc6, nullptr);
         EXPECT_EQ(dc6->GetFrameCount(), 0);
-        EXPECT_TRUE(dcc->FrameCodes(0).codes.empty());
+        EXPECT_TRUE(dcc->FramePixels(0).pixels.empty());
     }
 }
 

@@ -154,6 +154,36 @@ TEST_F(DccViewerTest, ADirectionSeenBeforeIsNotDecodedAgain) {
     EXPECT_NE(viewer.resource->GetFileDirectionDc6(0), first);
 }
 
+// A direction whose later cells need masks from a PixelMask stream it does
+// not have: "Null PixelMaskSize" ("Notice") once each time it is decoded,
+// by the viewer, from what the decoder returns; a conversion says it for
+// every direction it decodes.
+TEST_F(DccViewerTest, AMissingPixelMaskStreamIsNoticedOncePerDecoding) {
+    test::DccEncodeOptions options;
+    options.omitPixelMask = true;
+    const std::vector<DccPicture> frames{Frame({"12", "34"}), Frame({"56", "78"})};
+    hw.Boxes().Clear();
+    DccViewer& viewer = Open(BuildDcc({frames, frames}, options));
+    auto notices = [&] {
+        int n = 0;
+        for (const MessageBoxRequest& box : hw.Boxes().Shown())
+            n += box.text == "Null PixelMaskSize" && box.caption == "Notice";
+        return n;
+    };
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(hw.Boxes().Shown().size(), 1u);
+    viewer.SetDirection(0, 0);  // decoded before: nothing
+    EXPECT_EQ(notices(), 1);
+    viewer.SetDirection(0, 1);
+    EXPECT_EQ(notices(), 2);
+    test::TempDir dir;
+    EXPECT_EQ(viewer.SaveNative(dir.path("x.dc6").c_str(), "dc6"), 1);
+    // Only the direction not decoded yet is decoded for the conversion.
+    EXPECT_EQ(notices(), 3);
+    ASSERT_EQ(hw.Boxes().Shown().size(), 4u);
+    EXPECT_EQ(hw.Boxes().Shown()[3].text, "Conversion Complete");
+}
+
 TEST_F(DccViewerTest, FrameListKeepsASelectionTheDirectionStillHas) {
     Open(BuildDcc({{Frame({"1"}), Frame({"2"}), Frame({"3"}), Frame({"4"}), Frame({"5"}), Frame({"6"})}}));
     const Hwnd frames = host.Control(FrameListId);
