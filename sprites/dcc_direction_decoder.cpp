@@ -47,16 +47,36 @@ struct FrameLayout {
     std::uint64_t Cells() const { return static_cast<std::uint64_t>(across.count) * down.count; }
 };
 
-// The working plane of pixel codes the size of the direction box, and the
-// cell grid (one slot per 4 x 4 pixels: the last cell entry drawn there), in
-// tiles of 64 x 64 pixels made when first touched. Memory and clearing follow
-// the area the frames' cells cover, not the box, which may be mostly empty.
-// Codes outside the plane read 0 and writes there are dropped.
+// The cell grid: one slot per 4 x 4 pixels of the direction box, holding the
+// last cell entry drawn there (-1 for none): four bytes for 16 pixels of a
+// box whose size its bytes bound.
+class CellGrid {
+public:
+    CellGrid(int width, int height)
+        : columns_(std::max(width, 0) / 4 + 2), rows_(std::max(height, 0) / 4 + 2),
+          slots_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), -1) {}
+
+    // `count` slots of a row from `column` on; null unless all lie in the grid.
+    std::int32_t* Run(int column, int row, int count) {
+        if (column < 0 || row < 0 || count < 0 || row >= rows_ || column > columns_ - count) return nullptr;
+        return &slots_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
+    }
+    void Clear() { std::fill(slots_.begin(), slots_.end(), -1); }
+
+private:
+    int columns_;
+    int rows_;
+    CountedVector<std::int32_t> slots_;
+};
+
+// The working plane of palette indexes the size of the direction box, in
+// tiles of 64 x 64 pixels made when first written. Memory and clearing
+// follow the area the frames' cells cover, not the box, which may be mostly
+// empty. Pixels outside the plane read as blank and writes there are dropped.
 class TiledPlane {
 public:
     static constexpr int Shift = 6;
     static constexpr int Side = 1 << Shift;
-    static constexpr int SlotSide = Side / 4;
 
     // `blank` is what pixels hold until a cell is drawn there: code 0.
     TiledPlane(int width, int height, std::uint8_t blank)
@@ -67,18 +87,6 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     std::uint8_t Blank() const { return blank_; }
-
-    // The slot of grid column and row; null outside the plane's grid.
-    std::int32_t* Slot(int column, int row) {
-        if (column < 0 || row < 0 || column >= (across_ << (Shift - 2)) || row >= (down_ << (Shift - 2)))
-            return nullptr;
-        Tile& tile = Touch(column >> (Shift - 2), row >> (Shift - 2));
-        return &tile.slots[(row & (SlotSide - 1)) * SlotSide + (column & (SlotSide - 1))];
-    }
-    // Every slot empty again; the codes stay.
-    void ClearSlots() {
-        for (Tile& tile : tiles_) tile.slots.fill(-1);
-    }
 
     // The codes of a rectangle inside the plane as rows of `stride`, or null
     // when it does not lie in one tile.
@@ -121,8 +129,6 @@ public:
 private:
     struct Tile {
         std::array<std::uint8_t, Side * Side> codes;
-        std::array<std::int32_t, SlotSide * SlotSide> slots;
-        Tile() { slots.fill(-1); }
     };
 
     Tile& Touch(int tileX, int tileY) {
@@ -238,15 +244,16 @@ Result<std::uint64_t> CountCells(const CellSteps& steps, const DccStreams& strea
 // read a mask of the codes it changes; codes are collected raw or as sums of
 // displacements until one repeats. `nullPixelMask` is set when cells needed a
 // mask the empty PixelMask stream could not give: they take 15.
-Status ReadCellCodes(const CellSteps& steps, StreamReaders& in, bool pixelMaskEmpty, TiledPlane& plane,
+Status ReadCellCodes(const CellSteps& steps, StreamReaders& in, bool pixelMaskEmpty, CellGrid& grid,
                      std::span<CellEntry> entries, bool& nullPixelMask) {
     std::size_t k = 0;
     for (std::size_t f = 0; f < steps.frames.size(); ++f) {
         const FrameLayout layout(steps.frames[f], steps.dir.box);
         for (int cy = 0; cy < layout.down.count; ++cy) {
+            std::int32_t* const run = grid.Run(layout.x0 / 4, layout.y0 / 4 + cy, layout.across.count);
+            if (!run) return DccDamage(FaultDetail("a cell of frame %zu of direction %d lies outside its box", f, steps.d));
             for (int cx = 0; cx < layout.across.count; ++cx, ++k) {
-                std::int32_t* slot = plane.Slot(layout.x0 / 4 + cx, layout.y0 / 4 + cy);
-                if (!slot) return DccDamage(FaultDetail("a cell of frame %zu of direction %d lies outside its box", f, steps.d));
+                std::int32_t* const slot = run + cx;
                 CellEntry& entry = entries[k];
                 const CellEntry* prev = *slot >= 0 ? &entries[static_cast<std::size_t>(*slot)] : nullptr;
                 unsigned mask = 15;
@@ -369,12 +376,15 @@ void DrawCodedCell(const CellEntry& entry, const std::array<std::uint8_t, 256>& 
 // by all frames, in the order of step 2 (entries from `k` on), the
 // EqualCells stream read again from its start for the first frame.
 Status DrawFrameCells(const CellSteps& steps, std::size_t f, const std::array<std::uint8_t, 256>& values,
-                      StreamReaders& in, TiledPlane& plane, std::span<CellEntry> entries, std::size_t& k) {
+                      StreamReaders& in, CellGrid& grid, TiledPlane& plane, std::span<CellEntry> entries,
+                      std::size_t& k) {
     const FrameLayout layout(steps.frames[f], steps.dir.box);
     int cellY = layout.y0;
     for (int cy = 0; cy < layout.down.count; ++cy) {
         const int cellHeight = layout.down.Size(cy);
         int cellX = layout.x0;
+        // Step 2 found every run inside the grid.
+        std::int32_t* const run = grid.Run(layout.x0 / 4, layout.y0 / 4 + cy, layout.across.count);
         for (int cx = 0; cx < layout.across.count; ++cx, ++k) {
             const int cellWidth = layout.across.Size(cx);
             CellEntry& entry = entries[k];
@@ -383,7 +393,7 @@ Status DrawFrameCells(const CellSteps& steps, std::size_t f, const std::array<st
             entry.width = cellWidth;
             entry.height = cellHeight;
             cellX += cellWidth;
-            std::int32_t* slot = plane.Slot(layout.x0 / 4 + cx, layout.y0 / 4 + cy);
+            std::int32_t* const slot = run + cx;
             const CellEntry* prev = *slot >= 0 ? &entries[static_cast<std::size_t>(*slot)] : nullptr;
             if (prev && steps.hasEqualCells && in.equalCells.Bit()) {
                 DrawEqualCell(steps, f, *prev, entry, plane, slot, k);
@@ -477,10 +487,12 @@ Status DccFile::DecodeCells(int d, bool& nullPixelMask) {
     const Result<std::uint64_t> cells = CountCells(steps, streams_, streamsStart);
     if (!cells) return cells.error();
 
-    TiledPlane plane(dir.box.right - dir.box.left + 1, dir.box.bottom - dir.box.top + 1, pixelValues_[0]);
+    const int boxWidth = dir.box.right - dir.box.left + 1;
+    const int boxHeight = dir.box.bottom - dir.box.top + 1;
+    CellGrid grid(boxWidth, boxHeight);
     CountedVector<CellEntry> entries(static_cast<std::size_t>(*cells));
     StreamReaders in(data_, streams_);
-    if (Status read = ReadCellCodes(steps, in, streams_.PixelMaskBitstreamSize == 0, plane, entries, nullPixelMask);
+    if (Status read = ReadCellCodes(steps, in, streams_.PixelMaskBitstreamSize == 0, grid, entries, nullPixelMask);
         !read)
         return read;
 
@@ -489,11 +501,12 @@ Status DccFile::DecodeCells(int d, bool& nullPixelMask) {
     for (const DccFrameRecord& frame : steps.frames) pixels += static_cast<std::size_t>(frame.width) * frame.height;
     framePixels_.assign(pixels, 0);
     frameCodeOffsets_.assign(frameCount + 1, 0);
-    plane.ClearSlots();
+    TiledPlane plane(boxWidth, boxHeight, pixelValues_[0]);
+    grid.Clear();
     in.equalCells.Restart();
     std::size_t k = 0;
     for (std::size_t f = 0; f < steps.frames.size(); ++f) {
-        if (Status drawn = DrawFrameCells(steps, f, pixelValues_, in, plane, entries, k); !drawn) return drawn;
+        if (Status drawn = DrawFrameCells(steps, f, pixelValues_, in, grid, plane, entries, k); !drawn) return drawn;
         CutFrame(steps, plane, framePixels_, frameCodeOffsets_, f);
     }
     if (auto damage = in.Exhausted(d)) return *damage;
