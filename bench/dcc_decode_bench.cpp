@@ -9,11 +9,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/frozen_dcc/dcc_file.h"
-#include "bench/ratio_reporter.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dcc_file.h"
 #include "tests/support/dcc_builder.h"
@@ -103,18 +103,39 @@ BENCHMARK(DecodeDirection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrozenDecodeDirection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemcpySamePixels)->Unit(benchmark::kMicrosecond);
 
+// The usual table, and each benchmark's processor time: on a machine shared
+// with other work the wall-clock times of two benchmarks run one after the
+// other are not comparable, their processor times are.
+class CpuTimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const {
+        const auto found = times_.find(name);
+        return found == times_.end() ? 0 : found->second;
+    }
+    double Ratio(const std::string& ours, const std::string& peer) const {
+        return Time(peer) == 0 ? 0 : Time(ours) / Time(peer);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    kq::bench::RatioReporter reporter;
+    CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double ratio = reporter.Ratio("DecodeDirection", "MemcpySamePixels");
     const double frozen = reporter.Ratio("DecodeDirection", "FrozenDecodeDirection");
     const double ns = reporter.Time("DecodeDirection") * 1000.0 / static_cast<double>(Pixels);
     const double frozenNs = reporter.Time("FrozenDecodeDirection") * 1000.0 / static_cast<double>(Pixels);
-    std::printf("\n%d frames of %d x %d (%zu bytes of DCC): %.2f ns per pixel (the frozen decoder: %.2f), "
+    std::printf("\n%d frames of %d x %d (%zu bytes of DCC), processor time: %.2f ns per pixel (the frozen decoder: %.2f), "
                 "%.2f x the frozen decoder's time (%.1f x as fast), %.1f x a memcpy of the pixels\n",
                 Frames, Width, Height, DccBytes().size(), ns, frozenNs, frozen, frozen > 0 ? 1.0 / frozen : 0.0,
                 ratio);

@@ -89,8 +89,10 @@ public:
     std::uint8_t Blank() const { return blank_; }
 
     // The codes of a rectangle inside the plane as rows of `stride`, or null
-    // when it does not lie in one tile.
+    // when it does not lie in one tile or is empty (a plane of width or
+    // height 0 has no tiles at all).
     std::uint8_t* Rows(int x, int y, int width, int height) {
+        if (width <= 0 || height <= 0) return nullptr;
         if ((x & (Side - 1)) + width > Side || (y & (Side - 1)) + height > Side) return nullptr;
         return &Touch(x >> Shift, y >> Shift).codes[(y & (Side - 1)) * Side + (x & (Side - 1))];
     }
