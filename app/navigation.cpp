@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -16,78 +17,20 @@
 #include "archive/locator.h"
 #include "platform/ascii_case.h"
 #include "platform/files.h"
+#include "platform/fault_text.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette.h"
 #include "ui/dialog_control.h"
 #include "ui/paint_text.h"
-#include "viewers/ds1_viewer.h"
-#include "viewers/dt1_viewer.h"
-#include "viewers/bmp_viewer.h"
-#include "viewers/cof_viewer.h"
-#include "viewers/dc6_viewer.h"
-#include "viewers/dcc_viewer.h"
-#include "viewers/palette_viewer.h"
-#include "viewers/pcx_viewer.h"
 #include "viewers/document_viewers.h"
+#include "viewers/file_formats.h"
 #include "viewers/view_state.h"
 
 namespace kq {
 
 namespace {
-
-using ViewerFactory = Viewer* (*)(MainWindow*, std::string_view, const std::uint8_t*, int);
-
-Viewer* NewDc6Viewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new Dc6Viewer(window, path, bytes, size);
-}
-
-Viewer* NewPaletteViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new PaletteViewer(window, path, bytes, size);
-}
-
-Viewer* NewDccViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new DccViewer(window, path, bytes, size);
-}
-
-Viewer* NewDs1Viewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new Ds1Viewer(window, path, bytes, size);
-}
-
-Viewer* NewDt1Viewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new Dt1Viewer(window, path, bytes, size);
-}
-
-Viewer* NewCofViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new CofViewer(window, path, bytes, size);
-}
-
-Viewer* NewPcxViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new PcxViewer(window, path, bytes, size);
-}
-
-Viewer* NewBmpViewer(MainWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new BmpViewer(window, path, bytes, size);
-}
-
-struct ViewerChoice {
-    const char* ending;
-    ViewerFactory make;  // null: the viewer of that format lands later
-};
-
-// Tried in this order.
-constexpr ViewerChoice ViewerTable[] = {
-    // One entry a line, so that each format's viewer lands on its own line.
-    {".dcc", &NewDccViewer},
-    {".cof", &NewCofViewer},
-    {".dc6", &NewDc6Viewer},
-    {".ds1", &NewDs1Viewer},
-    {".dt1", &NewDt1Viewer},
-    {".pl2", &NewPaletteViewer},
-    {".pcx", &NewPcxViewer},
-    {".bmp", &NewBmpViewer},
-};
 
 constexpr const char* StepHints[] = {"Click Zoom for frames", "Click Frame for dir +/-", "Click Dir for zoom"};
 constexpr const char* StepFormats[] = {"Zoom x %d", "Frame = %d", "Dir = %d"};
@@ -100,13 +43,18 @@ bool Inside(const Rect& r, Point p) { return p.x >= r.left && p.x <= r.right && 
 }  // namespace
 
 Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes, int size) {
-    if (gamePath.size() < 4) return nullptr;
-    const std::string_view ending = gamePath.substr(gamePath.size() - 4);
-    for (const ViewerChoice& choice : ViewerTable) {
-        if (!EqualNoCase(ending, choice.ending)) continue;
-        return choice.make ? choice.make(mainWindow, gamePath, bytes, size) : nullptr;
+    const FileFormat* format = FormatOfName(gamePath);
+    // Tables, texts, string tables, pal.dat colours and sounds have viewers
+    // of their own outside the table of picture formats.
+    if (!format) return CreateDocumentViewer(mainWindow, gamePath, bytes, size);
+    // A file of another kind under the format's ending is refused here as
+    // quillet refuses it.
+    const std::span<const std::uint8_t> file(bytes, bytes && size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (const Status accepted = AcceptAs(format->kind, gamePath, file); !accepted) {
+        ShowMessage(DescribeFault(accepted.error()), "Error", MessageIcon::Error);
+        return nullptr;
     }
-    return CreateDocumentViewer(mainWindow, gamePath, bytes, size);
+    return format->makeViewer(mainWindow, gamePath, bytes, size);
 }
 
 int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {

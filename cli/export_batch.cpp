@@ -16,20 +16,18 @@
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
-#include "cli/sprite_kind.h"
 #include "export/export_directions.h"
 #include "export/export_driver.h"
 #include "export/export_frames.h"
 #include "export/png_exporters.h"
 #include "platform/ascii_case.h"
 #include "platform/fault_text.h"
+#include "platform/fault.h"
 #include "platform/message_box.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette_files.h"
-#include "viewers/dc6_viewer.h"
-#include "viewers/bmp_viewer.h"
-#include "viewers/dcc_viewer.h"
-#include "viewers/pcx_viewer.h"
+#include "viewers/file_formats.h"
+#include "viewers/viewer.h"
 #include "sprites/cof_component_files.h"
 #include "sprites/cof_file.h"
 
@@ -63,30 +61,6 @@ private:
     StderrMessageBoxService fallback_;
 };
 
-// The kind a name's extension says, if it is one the export reads.
-std::optional<SpriteKind> KindOf(const std::string& name) {
-    auto ends = [&](std::string_view ext) {
-        return name.size() >= 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ext);
-    };
-    if (ends(".dc6")) return SpriteKind::Dc6;
-    if (ends(".dcc")) return SpriteKind::Dcc;
-    return std::nullopt;
-}
-
-// PCX and BMP pictures check their own headers as they are read.
-std::unique_ptr<Viewer> PictureViewerFor(const std::string& name, std::span<const std::uint8_t> bytes) {
-    const int size = static_cast<int>(bytes.size());
-    auto ends = [&](std::string_view ext) {
-        return name.size() >= 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ext);
-    };
-    if (ends(".pcx")) return std::make_unique<PcxViewer>(nullptr, name, bytes.data(), size);
-    if (ends(".bmp")) return std::make_unique<BmpViewer>(nullptr, name, bytes.data(), size);
-    return nullptr;
-}
-
-bool IsCof(const std::string& name) {
-    return name.size() >= 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ".cof");
-}
 
 // A COF composite as the export driver draws it: what the COF viewer's
 // export operations do, without a main window.
@@ -160,13 +134,6 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
     return ExportDirections(source, task, request, directions, [](int d) { return d; });
 }
 
-std::unique_ptr<Viewer> ViewerFor(SpriteKind kind, const std::string& name, std::span<const std::uint8_t> bytes) {
-    const int size = static_cast<int>(bytes.size());
-    if (kind == SpriteKind::Dc6) return std::make_unique<Dc6Viewer>(nullptr, name, bytes.data(), size);
-    return std::make_unique<DccViewer>(nullptr, name, bytes.data(), size);
-}
-
-
 }  // namespace
 
 bool HasWildcard(std::string_view pattern) { return IsWildcardPattern(pattern); }
@@ -177,22 +144,20 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
                   const std::vector<std::string>& cofNames) {
-    if (IsCof(task.name)) return ExportCof(task, bytes, request, cofNames);
-    std::unique_ptr<Viewer> viewer = PictureViewerFor(task.name, bytes);
-    if (!viewer) {
-        const std::optional<SpriteKind> kind = KindOf(task.name);
-        if (!kind) {
-            ShowMessage(task.name + " is no DC6, DCC, COF, PCX or BMP file", "Error");
-            return false;
-        }
-        // Told from the first bytes before anything decodes them, as the
-        // sprite commands do.
-        if (!IsOfKind(*kind, bytes)) {
-            ShowMessage(task.name + (*kind == SpriteKind::Dcc ? " is not a DCC file" : " is not a DC6 file"), "Error");
-            return false;
-        }
-        viewer = ViewerFor(*kind, task.name, bytes);
+    const FileFormat* format = FormatOfName(task.name);
+    if (!format || !format->exported) {
+        ShowMessage(task.name + " is no DC6, DCC, COF, PCX or BMP file", "Error");
+        return false;
     }
+    // Told from the first bytes before anything decodes them, as the sprite
+    // commands and the desktop do.
+    if (!AcceptAs(format->kind, task.name, bytes)) {
+        ShowMessage(task.name + " is not a " + format->name + " file", "Error");
+        return false;
+    }
+    if (format->kind == FileKind::Cof) return ExportCof(task, bytes, request, cofNames);
+    // PCX and BMP pictures check their own headers as they are read.
+    std::unique_ptr<Viewer> viewer(format->makeViewer(nullptr, task.name, bytes.data(), static_cast<int>(bytes.size())));
     // A damaged sprite is reported and not written, even where the decoder
     // could still show some of it.
     if (CurrentLog && CurrentLog->errors > 0) return false;

@@ -3,29 +3,25 @@
 #include <cstdio>
 
 #include "cli/quillet.h"
-#include "platform/byte_reader.h"
-#include "sprites/dc6_layout.h"
+#include "viewers/file_formats.h"
 
 namespace kq::cli {
 
 namespace {
 
-constexpr std::uint8_t DccSignature = 0x74;
-constexpr std::uint8_t DccVersion = 6;
+FileKind FileKindOf(SpriteKind kind) { return kind == SpriteKind::Dc6 ? FileKind::Dc6 : FileKind::Dcc; }
 
 }  // namespace
 
 bool IsOfKind(SpriteKind kind, std::span<const std::uint8_t> bytes) {
-    if (kind == SpriteKind::Dc6)
-        return bytes.size() >= Dc6HeaderSize && static_cast<std::int32_t>(LoadLe32(bytes.data())) == Dc6Version;
-    return bytes.size() >= 2 && bytes[0] == DccSignature && bytes[1] == DccVersion;
+    return AcceptAs(FileKindOf(kind), {}, bytes).has_value();
 }
 
 int RefuseOtherKind(std::string_view command, SpriteKind kind, const std::string& name,
                     std::span<const std::uint8_t> bytes) {
     if (IsOfKind(kind, bytes)) return StatusOk;
     std::fprintf(stderr, "quillet %.*s: %s is not a %s file\n", static_cast<int>(command.size()), command.data(),
-                 name.c_str(), kind == SpriteKind::Dc6 ? "DC6" : "DCC");
+                 name.c_str(), FormatOf(FileKindOf(kind)).name);
     return StatusFailed;
 }
 

@@ -10,8 +10,8 @@ namespace kq::cli {
 
 enum class SpriteKind { Dc6, Dcc };
 
-// DC6: a whole 24-byte header with version 6. DCC: signature byte 0x74 and
-// version 6.
+// The format table's signature check of the kind (viewers/file_formats.h),
+// the one the desktop applies too.
 bool IsOfKind(SpriteKind kind, std::span<const std::uint8_t> bytes);
 
 // "quillet dcc: NAME is not a DCC file" on stderr and the exit status when

@@ -556,6 +556,30 @@ TEST_F(MainWindowTest, TheViewerIsChosenByTheNamesEndingWithoutRegardToCase) {
     EXPECT_NE(dynamic_cast<BmpViewer*>(bmpViewer.get()), nullptr);
 }
 
+// The format table's signature check, which quillet applies too: a DCC under
+// a DC6's name and a DC6 under a DCC's are refused with one message and
+// get no viewer.
+TEST_F(MainWindowTest, AFileOfAnotherKindUnderAFormatsEndingIsRefused) {
+    const std::vector<std::uint8_t> dcc = BuildDcc({{DccPicture{{"12"}, 0, 0, {}}}});
+    const std::vector<std::uint8_t> notDcc(dcc.size(), 6);
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"data\\global\\x.dc6", dcc, "data\\global\\x.dc6 is not a DC6 file."},
+        {"data\\global\\x.DCC", notDcc, "data\\global\\x.DCC is not a DCC file."},
+    };
+    for (const Case& c : cases) {
+        hw.Boxes().Clear();
+        EXPECT_EQ(CreateViewerFor(window, c.name, c.bytes.data(), static_cast<int>(c.bytes.size())), nullptr) << c.name;
+        ASSERT_EQ(hw.Boxes().Shown().size(), 1u) << c.name;
+        EXPECT_EQ(hw.Boxes().Shown()[0].text, c.text);
+        EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Error");
+    }
+}
+
 TEST_F(MainWindowTest, ANameTheArchiveDoesNotHoldIsReportedAndShowsNoViewer) {
     ListAddString(Control(FileListId), "data\\global\\chars\\ghost.dc6");
     SelectFile("data\\global\\chars\\ghost.dc6");

@@ -1,0 +1,140 @@
+// The format table both programs look files up in: a file of each kind, files
+// of one kind under another kind's ending and a file of no kind, each
+// accepted or refused by the table (what the desktop's navigation asks) and
+// by quillet run for real, alike.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/cof_builder.h"
+#include "tests/support/dcc_builder.h"
+#include "tests/support/level_builder.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "viewers/file_formats.h"
+
+namespace kq {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::RunProgram;
+
+void Put32(Bytes& b, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// One direction, one frame of 2 x 1 pixels.
+Bytes Dc6() {
+    Bytes b;
+    for (std::uint32_t v : {6u, 1u, 0u, 0xEEEEEEEEu, 1u, 1u, 28u}) Put32(b, v);
+    for (std::uint32_t v : {0u, 2u, 1u, 0u, 0u, 0u, 0u, 4u}) Put32(b, v);
+    b.insert(b.end(), {0x02, 0x11, 0x22, 0x80});
+    return b;
+}
+
+Bytes Dcc() { return test::BuildDcc({{{{".55.", "5665", ".55."}, 0, 3, {}}}}); }
+
+Bytes Pl2() {
+    Bytes b(1024 + 256 * 4);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7);
+    return b;
+}
+
+Bytes Text() {
+    const std::string text = "# Korvane Quillet\n\nA workbench for game data.\n";
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Tiles() {
+    test::BlockPicture dot(1, std::vector<std::uint8_t>(32, 0));
+    dot[0][0] = 3;
+    const test::LevelBytes dt1 = test::BuildDt1({test::BuiltTile{.blocks = {test::RunLengthBlock(0, 0, dot)}}});
+    return Bytes(dt1.begin(), dt1.end());
+}
+
+Bytes Map() {
+    test::BuiltDs1 level;
+    level.floors = {{test::Ds1Cell(1, 0, 1)}};
+    const test::LevelBytes ds1 = test::BuildDs1(level);
+    return Bytes(ds1.begin(), ds1.end());
+}
+
+struct Sample {
+    std::string name;
+    Bytes bytes;
+    // The format named in the refusal; none when the file is accepted.
+    std::optional<std::string> refusedAs;
+};
+
+// Whether quillet's command of the name's format (export for a name of no
+// format) refuses the file as not of a format, and which.
+std::optional<std::string> QuilletRefusal(const FileFormat* format, const std::string& path,
+                                          const std::string& palette, const std::string& out) {
+    const std::vector<std::string> args =
+        format ? std::vector<std::string>{format->command, "info", path}
+               : std::vector<std::string>{"export", path, "--palette", palette, "-o", out};
+    const test::ProgramResult r = RunProgram(QUILLET_PROGRAM, args);
+    if (!format) {
+        if (r.err.find(" is no DC6, DCC, COF, PCX or BMP file") == std::string::npos) return std::nullopt;
+        EXPECT_NE(r.status, 0) << r.err;
+        return "";
+    }
+    const std::string refusal = path + " is not a " + format->name + " file";
+    if (r.err.find(refusal) == std::string::npos) {
+        EXPECT_EQ(r.err.find(" is not a"), std::string::npos) << r.err;
+        return std::nullopt;
+    }
+    EXPECT_EQ(r.status, 2) << r.err;
+    return format->name;
+}
+
+TEST(FileFormats, DesktopAndQuilletAcceptAndRefuseTheSameFiles) {
+    const std::vector<Sample> samples = {
+        {"sprite.dcc", Dcc(), std::nullopt},
+        {"ZZNUHTH.cof", test::BuildCof({}), std::nullopt},
+        {"sprite.dc6", Dc6(), std::nullopt},
+        {"map.ds1", Map(), std::nullopt},
+        {"tiles.dt1", Tiles(), std::nullopt},
+        {"pal.pl2", Pl2(), std::nullopt},
+        {"picture.pcx", test::BuildPcx({.rows = test::PatternRows(4, 3), .palette = test::RampRgb()}), std::nullopt},
+        {"picture.bmp", test::BuildBmp({.width = 2, .height = 1, .pixels = {{1, 2}}, .colorTable = Bytes(1024, 9)}),
+         std::nullopt},
+        // One kind under another's ending, and a text, are refused as that kind.
+        {"dc6inside.dcc", Dc6(), "DCC"},
+        {"readme.dcc", Text(), "DCC"},
+        {"dccinside.dc6", Dcc(), "DC6"},
+        {"readme.dc6", Text(), "DC6"},
+        {"short.dc6", Bytes{6, 0, 0, 0}, "DC6"},
+        // A name of no format.
+        {"readme.txt", Text(), ""},
+    };
+    test::TempDir dir;
+    const std::string palette = dir.path("pal.dat");
+    test::WriteFile(palette, Bytes(768, 5));
+    std::set<FileKind> accepted;
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.name);
+        const std::string path = dir.path(s.name);
+        test::WriteFile(path, s.bytes);
+
+        const Result<const FileFormat*> desktop = AcceptFile(s.name, s.bytes);
+        std::optional<std::string> desktopRefusal;
+        if (!desktop) {
+            EXPECT_EQ(desktop.error().kind, FaultKind::NotThisKind);
+            desktopRefusal = desktop.error().format;
+        } else {
+            accepted.insert((*desktop)->kind);
+        }
+        EXPECT_EQ(desktopRefusal, s.refusedAs);
+        EXPECT_EQ(QuilletRefusal(FormatOfName(s.name), path, palette, dir.path("out.gif")), s.refusedAs);
+    }
+    // Every kind the table knows had its file.
+    EXPECT_EQ(accepted.size(), FileFormats().size());
+}
+
+}  // namespace
+}  // namespace kq
