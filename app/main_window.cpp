@@ -14,7 +14,6 @@
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette.h"
-#include "sprites/stretch_mode.h"
 #include "ui/dialog_control.h"
 #include "viewers/splash_window.h"
 #include "viewers/view_state.h"

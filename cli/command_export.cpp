@@ -308,11 +308,11 @@ int RunExport(const Arguments& args) {
                 status = StatusFailed;
                 continue;
             }
-            std::string relative =
-                GamePathToRelative(archive || line->game.game ? name : name.substr(name.find_last_of("/\\") + 1));
-            if (const std::size_t dot = relative.rfind('.'); dot != std::string::npos && dot > relative.rfind('/') + 1)
-                relative.resize(dot);
-            task.target = line->folder + "/" + relative + "." + line->format;
+            // The desktop's "Save As" rule, below the folder; a local file
+            // goes there by its name alone.
+            task.target = ExportTargetName(
+                archive || line->game.game ? name : name.substr(name.find_last_of("/\\") + 1), line->folder,
+                line->format);
         }
         task.extension = UpperExtension(ExtensionOf(task.target));
         tasks.push_back(std::move(task));

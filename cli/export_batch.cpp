@@ -17,6 +17,7 @@
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 #include "export/export_directions.h"
+#include "export/cof_export_source.h"
 #include "export/export_driver.h"
 #include "export/export_frames.h"
 #include "export/png_exporters.h"
@@ -62,34 +63,6 @@ private:
 };
 
 
-// A COF composite as the export driver draws it: what the COF viewer's
-// export operations do, without a main window.
-class CofSource final : public ExportSource {
-public:
-    explicit CofSource(CofFile& cof) : cof_(cof) {}
-    int GetFrameCount() override { return cof_.GetFrameCount(); }
-    int SaveNative(const char*, const char*) override { return 0; }
-    void SetPageMode(int) override {}
-    void ComputeBounds(int d) override {
-        cof_.SetCofDirection(d, 0);
-        cof_.ComputeCofBounds(d);
-    }
-    void DrawFrame(DeviceContext&, DibBitmap& target, int d, int frame, int x, int y) override {
-        cof_.DrawCofFrame(target, d, frame, x, y);
-    }
-    int GetBoundsLeft() override { return cof_.Bounds().left; }
-    int GetBoundsTop() override { return cof_.Bounds().top; }
-    int GetBoundsRight() override { return cof_.Bounds().right; }
-    int GetBoundsBottom() override { return cof_.Bounds().bottom; }
-    int GetFrameLeft(int f) override { return cof_.FrameBox(f).left; }
-    int GetFrameTop(int f) override { return cof_.FrameBox(f).top; }
-    int GetFrameRight(int f) override { return cof_.FrameBox(f).right; }
-    int GetFrameBottom(int f) override { return cof_.FrameBox(f).bottom; }
-    const Palette* GetPalette() override { return CurrentPalette; }
-
-private:
-    CofFile& cof_;
-};
 
 // Every direction asked for, each into its own writer (or all in one sheet);
 // `select` makes display direction d current and answers the direction
@@ -130,7 +103,7 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
         ShowMessage("Unknown Format: " + task.target, "Error");
         return false;
     }
-    CofSource source(cof);
+    CofExportSource source(&cof, CurrentPalette);
     return ExportDirections(source, task, request, directions, [](int d) { return d; });
 }
 

@@ -29,15 +29,21 @@ private:
 
 }  // namespace
 
-std::string PrepareDefaultName(std::string_view filePath) {
+std::string ExportTargetName(std::string_view filePath, const std::string& folder, std::string_view extension) {
     std::string name(filePath);
     if (name.size() >= 4) name.resize(name.size() - 4);
-    name += ".gif";
+    name += ".";
+    name += extension;
     if (CheckGamePath(filePath) != GamePathProblem::None) {
         const std::size_t cut = name.find_last_of("\\/");
         return cut == std::string::npos ? name : name.substr(cut + 1);
     }
-    const std::string local = ResolveForWriting("", GamePathToRelative(name));
+    return ResolveForWriting(folder, GamePathToRelative(name));
+}
+
+std::string PrepareDefaultName(std::string_view filePath) {
+    const std::string local = ExportTargetName(filePath, "", "gif");
+    if (CheckGamePath(filePath) != GamePathProblem::None) return local;
     if (const std::size_t slash = local.rfind('/'); slash != std::string::npos) MakeDirectories(local.substr(0, slash));
     return local;
 }

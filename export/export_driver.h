@@ -22,9 +22,16 @@ std::unique_ptr<Exporter> MakeExporter(std::string_view extension, bool sheet);
 // itself for any other extension.
 std::string ExportDestination(std::string_view target, std::string_view extension, bool sheet);
 
-// The viewed file's folders below the current directory, and the name the
-// save dialog proposes: the file's path with ".gif" for its extension. A
-// path that would leave the folder makes no folders and proposes its name.
+// Where an export of the game file `filePath` goes below `folder` ("" = the
+// current directory): the path without its last four characters and with
+// `extension`, its folders spelled as they already are on disk. A path that
+// would leave the folder gives only its name. The desktop's "Save As"
+// proposes this name and quillet export writes to it.
+std::string ExportTargetName(std::string_view filePath, const std::string& folder, std::string_view extension);
+
+// The name the save dialog proposes, ExportTargetName with "gif" below the
+// current directory, with its folders made (none for a path that would
+// leave the folder).
 std::string PrepareDefaultName(std::string_view filePath);
 
 }  // namespace kq

@@ -7,7 +7,6 @@
 
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette.h"
-#include "sprites/stretch_mode.h"
 
 namespace kq {
 
@@ -37,22 +36,6 @@ void Outline(DibBitmap& picture, int x, int y, int width, int height, std::uint8
     }
 }
 
-// Holds colour-on-colour stretching while frames are drawn. Only written
-// when it differs, so exports running side by side never write it.
-class ColorOnColorStretch {
-public:
-    ColorOnColorStretch() : previous_(StretchMode) {
-        if (previous_ != StretchColorOnColor) StretchMode = StretchColorOnColor;
-    }
-    ~ColorOnColorStretch() {
-        if (previous_ != StretchColorOnColor) StretchMode = previous_;
-    }
-    ColorOnColorStretch(const ColorOnColorStretch&) = delete;
-    ColorOnColorStretch& operator=(const ColorOnColorStretch&) = delete;
-
-private:
-    int previous_;
-};
 
 }  // namespace
 
@@ -122,7 +105,6 @@ ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::
     DibBitmap boxPicture(dc, W0, H0, 8);
     DibBitmap picture(dc, Wo, Ho, 8);
     {
-        const ColorOnColorStretch stretch;
         dc.SelectSurface(picture.Surface());
         const auto outline = static_cast<std::uint8_t>(OutlineIndex(palette));
         for (int f = 0; f < source.GetFrameCount(); ++f) {
@@ -131,7 +113,9 @@ ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::
             // nearest one draws it a pixel off (the sources clamp to int).
             source.DrawFrame(dc, boxPicture, direction, f, ClampToInt(-L), ClampToInt(-T));
             picture.Fill(static_cast<std::uint32_t>(background));
-            boxPicture.StretchTo(dc, target);
+            // Files are always stretched colour on colour, whatever the
+            // preview's halftone option.
+            boxPicture.StretchTo(dc, target, StretchColorOnColor);
 
             int fw = Round((static_cast<double>(source.GetFrameRight(f)) - source.GetFrameLeft(f) + 1) * scale);
             int fh = Round((static_cast<double>(source.GetFrameBottom(f)) - source.GetFrameTop(f) + 1) * scale);

@@ -8,7 +8,6 @@
 #include "platform/message_box.h"
 #include "platform/notices.h"
 #include "sprites/palette.h"
-#include "sprites/stretch_mode.h"
 
 namespace kq {
 
@@ -87,9 +86,9 @@ PixelSource DibBitmap::Source() const {
     return {bits_.get(), width_, height_, stride_, bitsPerPixel_};
 }
 
-void DibBitmap::StretchTo(DeviceContext& dc, const Rect& inclusive) const {
+void DibBitmap::StretchTo(DeviceContext& dc, const Rect& inclusive, int stretchMode) const {
     if (!Valid()) return;
-    const int previous = dc.SetStretchBltMode(StretchMode);
+    const int previous = dc.SetStretchBltMode(stretchMode);
     dc.StretchDib(inclusive, Rect{0, 0, width_ - 1, height_ - 1}, Source());
     if (previous != 0) dc.SetStretchBltMode(previous);
 }

@@ -45,9 +45,10 @@ public:
     void Fill(std::uint32_t value);
 
     // Draws the whole bitmap stretched over the inclusive rectangle in the
-    // process-wide StretchMode (the context's own mode is put back after)
-    // and, for 8 bits, through the palette realised in the context.
-    void StretchTo(DeviceContext& dc, const Rect& inclusive) const;
+    // given mode, StretchColorOnColor or StretchHalftone (the context's own
+    // mode is put back after) and, for 8 bits, through the palette realised
+    // in the context.
+    void StretchTo(DeviceContext& dc, const Rect& inclusive, int stretchMode) const;
     // Copies the whole bitmap unscaled into target with its top-left corner
     // at (x, y), through a memory context compatible with dc (whose colour
     // table turns 8-bit pixels into colours when the depths differ).

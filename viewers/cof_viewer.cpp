@@ -188,23 +188,23 @@ void CofViewer::SetDirection(int displayDirection, int reload) {
 
 void CofViewer::FillFrameList() { FillFrameListKeepingSelection(); }
 
-void CofViewer::ComputeBounds(int displayDirection) {
-    if (!resource) return;
-    resource->SetCofDirection(displayDirection, 0);
-    resource->ComputeCofBounds(displayDirection);
+// The export operations are those of the COF's export source, which quillet
+// export draws through too.
+CofExportSource CofViewer::ExportSourceOf() { return CofExportSource(resource.get(), GetPalette()); }
+
+void CofViewer::ComputeBounds(int displayDirection) { ExportSourceOf().ComputeBounds(displayDirection); }
+
+void CofViewer::DrawFrame(DeviceContext& dc, DibBitmap& target, int displayDirection, int frame, int x, int y) {
+    ExportSourceOf().DrawFrame(dc, target, displayDirection, frame, x, y);
 }
 
-void CofViewer::DrawFrame(DeviceContext&, DibBitmap& target, int displayDirection, int frame, int x, int y) {
-    if (resource) resource->DrawCofFrame(target, displayDirection, frame, x, y);
-}
-
-int CofViewer::GetBoundsLeft() { return resource ? resource->Bounds().left : CofBoxStart; }
-int CofViewer::GetBoundsTop() { return resource ? resource->Bounds().top : CofBoxStart; }
-int CofViewer::GetBoundsRight() { return resource ? resource->Bounds().right : -CofBoxStart; }
-int CofViewer::GetBoundsBottom() { return resource ? resource->Bounds().bottom : -CofBoxStart; }
-int CofViewer::GetFrameLeft(int frame) { return resource ? resource->FrameBox(frame).left : CofBoxStart; }
-int CofViewer::GetFrameTop(int frame) { return resource ? resource->FrameBox(frame).top : CofBoxStart; }
-int CofViewer::GetFrameRight(int frame) { return resource ? resource->FrameBox(frame).right : -CofBoxStart; }
-int CofViewer::GetFrameBottom(int frame) { return resource ? resource->FrameBox(frame).bottom : -CofBoxStart; }
+int CofViewer::GetBoundsLeft() { return ExportSourceOf().GetBoundsLeft(); }
+int CofViewer::GetBoundsTop() { return ExportSourceOf().GetBoundsTop(); }
+int CofViewer::GetBoundsRight() { return ExportSourceOf().GetBoundsRight(); }
+int CofViewer::GetBoundsBottom() { return ExportSourceOf().GetBoundsBottom(); }
+int CofViewer::GetFrameLeft(int frame) { return ExportSourceOf().GetFrameLeft(frame); }
+int CofViewer::GetFrameTop(int frame) { return ExportSourceOf().GetFrameTop(frame); }
+int CofViewer::GetFrameRight(int frame) { return ExportSourceOf().GetFrameRight(frame); }
+int CofViewer::GetFrameBottom(int frame) { return ExportSourceOf().GetFrameBottom(frame); }
 
 }  // namespace kq

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "export/cof_export_source.h"
 #include "sprites/cof_file.h"
 #include "viewers/viewer.h"
 
@@ -64,6 +65,7 @@ public:
     std::unique_ptr<CofFile> resource;
 
 private:
+    CofExportSource ExportSourceOf();
     void SetUpSelectors();
     void PlaceSelectors();
     void FindComponentFiles();

@@ -201,7 +201,7 @@ void Ds1Viewer::Paint(DeviceContext& dc, bool, const Rect&) {
     if (!label.Valid()) return;
     label.Fill(0);
     SmallGameFont->DrawText(label, FormatText("FPS : %d", framesPerSecond), 0, 0);
-    label.StretchTo(dc, Rect{r.left, r.top, r.left + 99, r.top + 19});
+    label.StretchTo(dc, Rect{r.left, r.top, r.left + 99, r.top + 19}, StretchMode);
 }
 
 void Ds1Viewer::BuildLevelSurfaces(void* levelPreviewWindow) {

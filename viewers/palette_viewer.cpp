@@ -272,7 +272,7 @@ void PaletteViewer::DrawTextColors(DeviceContext& dc, std::uint8_t background) {
                 SmallGameFont->DrawText(bitmap, text, x, y);
         }
     }
-    bitmap.StretchTo(dc, r);
+    bitmap.StretchTo(dc, r, StretchMode);
 }
 
 }  // namespace kq

@@ -9,6 +9,7 @@
 #include "sprites/frame_drawing.h"
 #include "sprites/palette.h"
 #include "viewers/format_text.h"
+#include "viewers/view_state.h"
 
 namespace kq {
 
@@ -75,7 +76,7 @@ void PreviewWindow::Paint(DeviceContext& dc, bool, const Rect&) {
             bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
             if (dc6) BlitDc6Page(*dc6, bitmap, page);
             // Unscaled: the bitmap is as large as the client area.
-            bitmap.StretchTo(dc, Rect{0, 0, bitmap.Width() - 1, bitmap.Height() - 1});
+            bitmap.StretchTo(dc, Rect{0, 0, bitmap.Width() - 1, bitmap.Height() - 1}, StretchMode);
         }
     }
     if (CurrentPalette) dc.SelectPalette(previous);

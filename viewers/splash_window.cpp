@@ -4,6 +4,7 @@
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "viewers/game_font.h"
+#include "viewers/view_state.h"
 
 namespace kq {
 
@@ -62,7 +63,7 @@ void SplashWindow::Paint(DeviceContext& dc, bool, const Rect&) {
     for (const CentredText& t : SmallTexts) small.DrawCentredText(bitmap, t.text, Centre, t.y);
 
     // Pixel for pixel onto the 300 x 300 client area.
-    bitmap.StretchTo(dc, Rect{0, 0, SplashSize - 1, SplashSize - 1});
+    bitmap.StretchTo(dc, Rect{0, 0, SplashSize - 1, SplashSize - 1}, StretchMode);
     dc.SelectPalette(previous);
 }
 

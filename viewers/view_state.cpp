@@ -1,5 +1,7 @@
 #include "viewers/view_state.h"
 
+#include "platform/device_context.h"
+
 namespace kq {
 
 double ZoomFactor = 1.0;
@@ -9,5 +11,6 @@ int StepMode = 0;
 int AnimationCounter = 0;
 bool RightDragging = false;
 Window* LevelPreviewWindow = nullptr;
+int StretchMode = StretchColorOnColor;
 
 }  // namespace kq

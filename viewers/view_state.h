@@ -18,6 +18,10 @@ extern int AnimationCounter;
 extern bool RightDragging;
 // The open level preview window, or none.
 extern Window* LevelPreviewWindow;
+// How bitmaps are stretched onto windows: StretchColorOnColor at start,
+// StretchHalftone while the main window's halftone option is on. Files are
+// always written colour on colour.
+extern int StretchMode;
 
 // Control ids of the main window that viewers use.
 inline constexpr int DirectionListId = 1055;

@@ -21,7 +21,7 @@ void DrawZoomedPreview(Viewer& viewer, DeviceContext& dc, const std::function<vo
     if (!bitmap.Valid()) return;
     bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
     draw(bitmap);
-    bitmap.StretchTo(dc, r);
+    bitmap.StretchTo(dc, r, StretchMode);
 }
 
 }  // namespace kq

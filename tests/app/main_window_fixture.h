@@ -23,7 +23,7 @@
 #include "sprites/palette.h"
 #include "sprites/palette_choice.h"
 #include "sprites/palette_files.h"
-#include "sprites/stretch_mode.h"
+#include "viewers/view_state.h"
 #include "tests/support/scoped_cwd.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/storm_archive.h"

@@ -630,6 +630,27 @@ TEST_F(SaveAsTest, ATargetThatCannotBeCreatedIsReportedWithoutConversionComplete
     EXPECT_NE(hw.Boxes().Shown()[0].text, "Conversion Complete");
 }
 
+// The one naming rule of "Save As" and quillet export: the path without its
+// extension below the folder, folders spelled as found on disk, only the
+// name for a path that would leave the folder.
+TEST(ExportTargetNameTest, FollowsTheGamePathBelowTheFolderInTheSpellingFound) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path("out/Data/Global"));
+    const std::string out = dir.path("out");
+    const struct {
+        const char* gamePath;
+        const char* extension;
+        std::string expected;
+    } cases[] = {
+        {"data\\global\\monsters\\ghost.dc6", "gif", out + "/Data/Global/monsters/ghost.gif"},
+        {"data/global/ui/Panel.PCX", "png", out + "/Data/Global/ui/Panel.png"},
+        {"ghost.dcc", "bmp", out + "/ghost.bmp"},
+        {"..\\..\\evil.dc6", "gif", "evil.gif"},
+        {"\\rooted\\x.dc6", "gif", "x.gif"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExportTargetName(c.gamePath, out, c.extension), c.expected) << c.gamePath;
+}
+
 TEST(ExportOptionsTemplateTest, EveryControlAtItsPlace) {
     RegisterExportOptionsTemplate();
     const DialogTemplate* t = FindDialogTemplate(ExportOptionsTemplate);

@@ -11,7 +11,6 @@
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette.h"
-#include "sprites/stretch_mode.h"
 
 namespace kq {
 namespace {
@@ -26,13 +25,6 @@ std::uint32_t Word(const DibBitmap& bitmap, int x, int y) {
 void SetWord(DibBitmap& bitmap, int x, int y, std::uint32_t v) {
     std::memcpy(bitmap.Bits() + y * bitmap.Stride() + 4 * x, &v, 4);
 }
-
-// Restores the process-wide stretch mode after a test changes it.
-struct ScopedStretchMode {
-    explicit ScopedStretchMode(int mode) : previous(StretchMode) { StretchMode = mode; }
-    ~ScopedStretchMode() { StretchMode = previous; }
-    int previous;
-};
 
 TEST(DibBitmapLayout, RowsArePaddedToFourBytes) {
     const struct {
@@ -90,7 +82,7 @@ TEST(DibBitmapCreation, FailuresAreReportedAndDrawNothing) {
         canvas.Clear(Untouched);
         DeviceContext dc(canvas);
         bitmap.Fill(0);
-        bitmap.StretchTo(dc, {0, 0, 3, 3});
+        bitmap.StretchTo(dc, {0, 0, 3, 3}, StretchColorOnColor);
         DibBitmap target(4, 4, 8);
         bitmap.CopyInto(target, dc, 0, 0);
         for (std::uint32_t pixel : canvas.Pixels()) ASSERT_EQ(pixel, Untouched);
@@ -112,7 +104,7 @@ TEST(DibBitmapStretch, InclusiveRectangleCoversExactlyItsPixelsThroughTheSelecte
     DeviceContext dc(canvas);
     dc.SelectPalette(&palette.Handle());
     dc.RealizePalette();
-    bitmap.StretchTo(dc, {10, 10, 19, 29});
+    bitmap.StretchTo(dc, {10, 10, 19, 29}, StretchColorOnColor);
     int drawn = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
@@ -143,12 +135,11 @@ TEST(DibBitmapStretch, HalftoneAveragesWhenShrinkingAndMatchesColourOnColourWhen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        ScopedStretchMode mode(c.mode);
         Canvas canvas(8, 1);
         DeviceContext dc(canvas);
         dc.SetStretchBltMode(c.mode == StretchHalftone ? StretchColorOnColor : StretchHalftone);
         const int before = dc.GetStretchBltMode();
-        bitmap.StretchTo(dc, c.rect);
+        bitmap.StretchTo(dc, c.rect, c.mode);
         for (std::size_t x = 0; x < c.expected.size(); ++x)
             EXPECT_EQ(canvas.Pixel(static_cast<int>(x), 0), c.expected[x]) << x;
         EXPECT_EQ(dc.GetStretchBltMode(), before) << "the context's own mode comes back";

@@ -20,7 +20,6 @@
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette.h"
 #include "sprites/palette_files.h"
-#include "sprites/stretch_mode.h"
 #include "ui/dialog_window.h"
 #include "viewers/view_state.h"
 #include "viewers/viewer.h"

@@ -1,0 +1,15 @@
+#include "export/cof_export_source.h"
+
+namespace kq {
+
+void CofExportSource::ComputeBounds(int displayDirection) {
+    if (!cof_) return;
+    cof_->SetCofDirection(displayDirection, 0);
+    cof_->ComputeCofBounds(displayDirection);
+}
+
+void CofExportSource::DrawFrame(DeviceContext&, DibBitmap& target, int displayDirection, int frame, int x, int y) {
+    if (cof_) cof_->DrawCofFrame(target, displayDirection, frame, x, y);
+}
+
+}  // namespace kq

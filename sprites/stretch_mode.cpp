@@ -1,7 +1,0 @@
-#include "sprites/stretch_mode.h"
-
-namespace kq {
-
-int StretchMode = StretchColorOnColor;
-
-}  // namespace kq
