@@ -56,5 +56,6 @@ int RunPack(const Arguments& args);
 int RunAdd(const Arguments& args);
 int RunRemove(const Arguments& args);
 int RunCompact(const Arguments& args);
+int RunImport(const Arguments& args);
 
 }  // namespace kq::cli

@@ -18,7 +18,7 @@ void NoFlush(png_structp) {}
 // Only plain values live across setjmp here, so a libpng error that jumps
 // back skips no destructor. Without `colors` the rows are 8-bit RGB.
 bool WritePng(std::vector<std::uint8_t>* out, png_uint_32 width, png_uint_32 height, const std::uint8_t* pixels,
-              const png_color* colors, const png_byte* alpha, int alphaCount) {
+              const png_color* colors, const png_byte* alpha, int alphaCount, const PngOffset* offset) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * (colors ? 1 : 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
@@ -32,6 +32,7 @@ bool WritePng(std::vector<std::uint8_t>* out, png_uint_32 width, png_uint_32 hei
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colors) png_set_PLTE(png, info, colors, 256);
     if (alphaCount > 0) png_set_tRNS(png, info, alpha, alphaCount, nullptr);
+    if (offset) png_set_oFFs(png, info, offset->x, offset->y, PNG_OFFSET_PIXEL);
     png_write_info(png, info);
     for (png_uint_32 row = 0; row < height; ++row)
         png_write_row(png, const_cast<png_bytep>(pixels + row * rowBytes));
@@ -43,7 +44,8 @@ bool WritePng(std::vector<std::uint8_t>* out, png_uint_32 width, png_uint_32 hei
 }  // namespace
 
 std::vector<std::uint8_t> EncodeIndexedPng(int width, int height, std::span<const std::uint8_t> pixels,
-                                           std::span<const std::uint8_t, 768> rgb, int transparentIndex) {
+                                           std::span<const std::uint8_t, 768> rgb, int transparentIndex,
+                                           const PngOffset* offset) {
     std::vector<std::uint8_t> out;
     if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height) return out;
     png_color colors[256];
@@ -55,7 +57,7 @@ std::vector<std::uint8_t> EncodeIndexedPng(int width, int height, std::span<cons
         alphaCount = transparentIndex + 1;
     }
     if (!WritePng(&out, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), pixels.data(), colors, alpha,
-                  alphaCount))
+                  alphaCount, offset))
         out.clear();
     return out;
 }
@@ -64,7 +66,7 @@ std::vector<std::uint8_t> EncodeRgbPng(int width, int height, std::span<const st
     std::vector<std::uint8_t> out;
     if (width <= 0 || height <= 0 || rgb.size() < 3 * static_cast<std::size_t>(width) * height) return out;
     if (!WritePng(&out, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rgb.data(), nullptr, nullptr,
-                  0))
+                  0, nullptr))
         out.clear();
     return out;
 }

@@ -19,7 +19,10 @@ std::vector<std::uint8_t> EncodePngFrame(const PictureBox& box, int, int, std::s
     for (int row = 0; row < box.height; ++row)
         for (int column = 0; column < box.width; ++column)
             pixels[static_cast<std::size_t>(row) * width + column] = box.At(column, row);
-    return EncodeIndexedPng(width, height, pixels, rgb, transparent ? 0 : -1);
+    // The box's place in the picture goes with it, so an import can put
+    // the frame back around the sprite's origin.
+    const PngOffset offset{box.x, box.y};
+    return EncodeIndexedPng(width, height, pixels, rgb, transparent ? 0 : -1, &offset);
 }
 
 }  // namespace

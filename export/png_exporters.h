@@ -15,10 +15,17 @@
 
 namespace kq {
 
+// Where a picture cut from a larger one lay in it (an oFFs chunk in pixels).
+struct PngOffset {
+    int x = 0;
+    int y = 0;
+};
+
 // A whole PNG file of `height` rows of `width` indexes, row r at
 // pixels[r * width]; transparentIndex -1 writes no tRNS. Empty on failure.
 std::vector<std::uint8_t> EncodeIndexedPng(int width, int height, std::span<const std::uint8_t> pixels,
-                                           std::span<const std::uint8_t, 768> rgb, int transparentIndex);
+                                           std::span<const std::uint8_t, 768> rgb, int transparentIndex,
+                                           const PngOffset* offset = nullptr);
 
 // A whole PNG file (colour type 2) of `height` rows of `width` red, green,
 // blue triples, row r at rgb[3 * r * width]. Empty on failure.

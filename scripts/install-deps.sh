@@ -14,7 +14,7 @@ packages=(
   openbox x11-utils
   libbenchmark-dev
   zlib1g-dev libbz2-dev
-  libpng-dev libgif-dev
+  libpng-dev libgif-dev nlohmann-json3-dev
   libsdl2-dev
   fonts-wine desktop-file-utils
   xdg-utils
