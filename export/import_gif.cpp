@@ -104,7 +104,7 @@ Result<std::vector<ImportPicture>> ReadGifPictures(std::span<const std::uint8_t>
         const ColorMapObject* table = desc.ColorMap ? desc.ColorMap : global;
         if (!table) return fault(FaultKind::Damaged, FaultDetail("image %zu has no colour table", pictures.size()));
         if (desc.ColorMap) ownTables = true;
-        if (desc.Width <= 0 || desc.Height <= 0 ||
+        if (desc.Width < 0 || desc.Height < 0 ||
             static_cast<std::uint64_t>(desc.Width) * static_cast<std::uint64_t>(desc.Height) > ImportPixelLimit)
             return fault(FaultKind::Damaged, FaultDetail("image %zu is %d x %d", pictures.size(), desc.Width, desc.Height));
         pixelsKept += area;
@@ -122,7 +122,15 @@ Result<std::vector<ImportPicture>> ReadGifPictures(std::span<const std::uint8_t>
             for (int pass = 0; pass < 4; ++pass)
                 for (int r = Starts[pass]; r < desc.Height; r += Steps[pass]) order.push_back(r);
         }
-        for (int k = 0; k < desc.Height; ++k) {
+        if (desc.Width == 0 || desc.Height == 0) {
+            // No pixels: the coded data still has to be passed over.
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return gifFault("an image's pixels are cut short");
+            while (block)
+                if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return gifFault("an image's pixels are cut short");
+        }
+        for (int k = 0; k < desc.Height && desc.Width > 0; ++k) {
             if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
                 return gifFault("an image's pixels are cut short");
             const int row = desc.Interlace ? order[static_cast<std::size_t>(k)] : k;
@@ -157,6 +165,15 @@ Result<std::vector<ImportPicture>> ReadGifPictures(std::span<const std::uint8_t>
         for (std::size_t i = 0; i < area; ++i) {
             picture.indices[i] = static_cast<std::uint8_t>(std::max<std::int16_t>(screen.index[i], 0));
             picture.opaque[i] = screen.index[i] >= 0;
+        }
+        // An image its screen forgets again is one frame's box.
+        if (disposal == DISPOSE_BACKGROUND) {
+            const int left = std::clamp(desc.Left, 0, screen.width), top = std::clamp(desc.Top, 0, screen.height);
+            picture.boxed = true;
+            picture.boxX = left;
+            picture.boxY = top;
+            picture.boxWidth = std::clamp(desc.Left + desc.Width, 0, screen.width) - left;
+            picture.boxHeight = std::clamp(desc.Top + desc.Height, 0, screen.height) - top;
         }
         picture.colorCount = std::min(table->ColorCount, 256);
         for (int i = 0; i < picture.colorCount; ++i) {

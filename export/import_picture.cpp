@@ -95,6 +95,19 @@ Result<ImportPicture> ReadBmpPicture(std::span<const std::uint8_t> bytes, const 
 }
 
 Result<ImportPicture> ReadPcxPicture(std::span<const std::uint8_t> bytes, const std::string& name) {
+    // The export writes an empty frame as a box whose far corner lies one
+    // before its near one: no pixels, a place.
+    if (const auto header = ReadPcxHeader(bytes);
+        header && header->manufacturer == PcxManufacturer && header->bitsPerPixel == 8 &&
+        (((header->xmax + 1) & 0xFFFF) == header->xmin || ((header->ymax + 1) & 0xFFFF) == header->ymin)) {
+        ImportPicture picture;
+        picture.x = header->xmin;
+        picture.y = header->ymin;
+        picture.boxed = true;
+        picture.indexed = true;
+        picture.colorCount = 256;
+        return picture;
+    }
     std::unique_ptr<PcxImage> image;
     {
         const HeldMessages held;
@@ -114,6 +127,10 @@ Result<ImportPicture> ReadPcxPicture(std::span<const std::uint8_t> bytes, const 
     // The export keeps the whole picture's size in the resolution fields.
     picture.canvasWidth = bytes[12] | bytes[13] << 8;
     picture.canvasHeight = bytes[14] | bytes[15] << 8;
+    // A box of a picture as large as those fields or larger.
+    picture.boxed = picture.canvasWidth >= picture.x + picture.width && picture.canvasHeight >= picture.y + picture.height;
+    picture.boxWidth = picture.width;
+    picture.boxHeight = picture.height;
     picture.indexed = true;
     picture.colorCount = 256;
     std::memcpy(picture.rgb.data(), palette.data(), 768);

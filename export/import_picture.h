@@ -27,6 +27,12 @@ struct ImportPicture {
     int y = 0;
     int canvasWidth = 0;
     int canvasHeight = 0;
+    // The part of the picture that is one frame's box as a writer cut it
+    // (a PNG with oFFs, a PCX with its box on a larger picture, a GIF image
+    // that its screen forgets again): kept whole, margins and all. Other
+    // pictures are cut to their ink.
+    bool boxed = false;
+    int boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
 
     bool indexed = false;
     // Indexed: width x height indexes, top row first, and the colour table.

@@ -116,6 +116,9 @@ bool DecodePng(png_structp png, png_infop info, ImportPicture& picture, PngInput
     if (png_get_oFFs(png, info, &offsetX, &offsetY, &unit) && unit == PNG_OFFSET_PIXEL) {
         picture.x = offsetX;
         picture.y = offsetY;
+        picture.boxed = true;
+        picture.boxWidth = picture.width;
+        picture.boxHeight = picture.height;
     }
     return true;
 }

@@ -158,9 +158,15 @@ Result<ImportedSprite> SpriteFromPictures(const std::vector<std::vector<ImportPi
         std::vector<ImportedFrame> frames;
         for (const ImportPicture& picture : direction) {
             const std::vector<std::uint8_t> mapped = MapToPalette(picture, mapper, request.mapping);
-            const Box ink = InkOf(mapped, picture.width, {0, 0, picture.width, picture.height});
+            const Box whole{0, 0, picture.width, picture.height};
+            const Box region = picture.boxed ? Box{picture.boxX, picture.boxY, picture.boxWidth, picture.boxHeight} : whole;
+            Box ink = InkOf(mapped, picture.width, region);
+            // A box keeps its margins; one pixel with nothing in it is how an
+            // empty frame is written.
+            if (picture.boxed && ink.width > 0) ink = region;
+            if (picture.boxed && ink.width == 0 && (region.width > 1 || region.height > 1)) ink = region;
             ImportedFrame frame = Cut(mapped, picture.width, ink);
-            if (frame.width > 0 && request.origin)
+            if ((frame.width > 0 || picture.boxed) && request.origin)
                 Place(frame, picture.x + ink.x - (*request.origin)[0], picture.y + ink.y - (*request.origin)[1],
                       request.target);
             else if (frame.width > 0 && request.target == SpriteTarget::Dcc)
