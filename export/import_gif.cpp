@@ -166,8 +166,11 @@ Result<std::vector<ImportPicture>> ReadGifPictures(std::span<const std::uint8_t>
             picture.indices[i] = static_cast<std::uint8_t>(std::max<std::int16_t>(screen.index[i], 0));
             picture.opaque[i] = screen.index[i] >= 0;
         }
-        // An image its screen forgets again is one frame's box.
-        if (disposal == DISPOSE_BACKGROUND) {
+        // An image its screen forgets again, smaller than the screen, is
+        // one frame's box; a whole screen is cut to its ink.
+        const bool wholeScreen = desc.Left <= 0 && desc.Top <= 0 && desc.Left + desc.Width >= screen.width &&
+                                 desc.Top + desc.Height >= screen.height;
+        if (disposal == DISPOSE_BACKGROUND && !wholeScreen) {
             const int left = std::clamp(desc.Left, 0, screen.width), top = std::clamp(desc.Top, 0, screen.height);
             picture.boxed = true;
             picture.boxX = left;

@@ -127,8 +127,12 @@ Result<ImportPicture> ReadPcxPicture(std::span<const std::uint8_t> bytes, const 
     // The export keeps the whole picture's size in the resolution fields.
     picture.canvasWidth = bytes[12] | bytes[13] << 8;
     picture.canvasHeight = bytes[14] | bytes[15] << 8;
-    // A box of a picture as large as those fields or larger.
-    picture.boxed = picture.canvasWidth >= picture.x + picture.width && picture.canvasHeight >= picture.y + picture.height;
+    // A box of a larger picture whose size those fields give; a picture
+    // that fills them is cut to its ink.
+    picture.boxed = picture.canvasWidth >= picture.x + picture.width &&
+                    picture.canvasHeight >= picture.y + picture.height &&
+                    (picture.x > 0 || picture.y > 0 || picture.canvasWidth > picture.width ||
+                     picture.canvasHeight > picture.height);
     picture.boxWidth = picture.width;
     picture.boxHeight = picture.height;
     picture.indexed = true;
