@@ -36,8 +36,6 @@ constexpr std::uint8_t Bayer[8][8] = {
     {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
     {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
     {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
-// How far the ordered pattern moves a component, in 8-bit steps.
-constexpr float OrderedSpread = 32.0f;
 
 std::uint8_t Clamp8(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
@@ -167,17 +165,28 @@ std::vector<std::uint8_t> MapToPalette(const ImportPicture& picture, PaletteMapp
     }
 
     if (options.dither == DitherMode::Ordered) {
+        // Between the nearest entry and the nearest one on the colour's far
+        // side: the threshold matrix picks the far one as often as the colour
+        // lies toward it, so an area's mean comes out right.
         for (std::size_t i = 0; i < count; ++i) {
             if (!pixels.Opaque(i)) continue;
             const std::uint8_t* c = pixels.Color(i);
-            if (mapper.IsPaletteColor(c[0], c[1], c[2])) {
-                out[i] = mapper.Nearest(c[0], c[1], c[2]);
-                continue;
+            const std::uint8_t nearest = mapper.Nearest(c[0], c[1], c[2]);
+            const std::uint8_t* n = mapper.Rgb().data() + 3 * nearest;
+            out[i] = nearest;
+            if (n[0] == c[0] && n[1] == c[1] && n[2] == c[2]) continue;
+            const std::uint8_t far = mapper.Nearest(Clamp8(2.0f * c[0] - n[0]), Clamp8(2.0f * c[1] - n[1]),
+                                                    Clamp8(2.0f * c[2] - n[2]));
+            const std::uint8_t* f = mapper.Rgb().data() + 3 * far;
+            float along = 0, length = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                along += static_cast<float>(c[ch] - n[ch]) * static_cast<float>(f[ch] - n[ch]);
+                length += static_cast<float>(f[ch] - n[ch]) * static_cast<float>(f[ch] - n[ch]);
             }
+            if (far == nearest || length == 0) continue;
+            const float share = std::clamp(along / length, 0.0f, 1.0f);
             const std::size_t x = i % static_cast<std::size_t>(width), y = i / static_cast<std::size_t>(width);
-            const float shift = (Bayer[y % 8][x % 8] + 0.5f) / 64.0f - 0.5f;
-            const float d = shift * OrderedSpread;
-            out[i] = mapper.Nearest(Clamp8(c[0] + d), Clamp8(c[1] + d), Clamp8(c[2] + d));
+            if ((Bayer[y % 8][x % 8] + 0.5f) / 64.0f < share) out[i] = far;
         }
         return out;
     }

@@ -324,6 +324,17 @@ Result<DccEncoding> EncodeDcc(int directions, int framesPerDirection, std::span<
     if (frames.size() != static_cast<std::size_t>(directions) * framesPerDirection)
         return fault(FaultKind::BadInput, "the frames do not fill every direction");
 
+    // A direction whose frames are all empty has no box the decoder can lay
+    // cells in: its frames are written as one transparent pixel each.
+    static constexpr std::uint8_t Transparent[1] = {0};
+    std::vector<DccEncoderFrame> adjusted(frames.begin(), frames.end());
+    for (int d = 0; d < directions; ++d) {
+        const auto first = adjusted.begin() + static_cast<std::ptrdiff_t>(d) * framesPerDirection;
+        if (std::all_of(first, first + framesPerDirection, [](const DccEncoderFrame& f) { return f.width == 0 || f.height == 0; }))
+            for (auto f = first; f != first + framesPerDirection; ++f) *f = {1, 1, f->xoffset, f->yoffset, Transparent};
+    }
+    frames = adjusted;
+
     DccEncoding result;
     std::vector<BitSink> bodies;
     for (int d = 0; d < directions; ++d) {

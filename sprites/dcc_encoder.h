@@ -11,7 +11,9 @@
 // A cell holds at most four colours (transparent counts as one). A frame
 // with more in some cell is coded with that cell's colours reduced to the
 // four that matter most (transparency kept), each other pixel taking the
-// nearest of them; the count of such cells is given back.
+// nearest of them; the count of such cells is given back. A direction whose
+// frames are all empty (no pixels) is written with one transparent pixel a
+// frame, which the decoder can place.
 #include <array>
 #include <cstdint>
 #include <optional>
