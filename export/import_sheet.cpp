@@ -129,7 +129,7 @@ Result<ImportedSprite> SpriteFromSheet(const SheetLayout& layout, const ImportPi
             frame.width = f->width;
             frame.height = f->height;
             frame.pixels.resize(static_cast<std::size_t>(f->width) * f->height);
-            for (int r = 0; r < f->height; ++r)
+            for (int r = 0; r < f->height && f->width > 0; ++r)
                 std::memcpy(frame.pixels.data() + static_cast<std::size_t>(r) * f->width,
                             mapped.data() + static_cast<std::size_t>(f->cellY + f->y + r) * sheet.width + f->cellX + f->x,
                             static_cast<std::size_t>(f->width));

@@ -102,6 +102,7 @@ ImportedFrame Cut(const std::vector<std::uint8_t>& mapped, int pictureWidth, con
     frame.width = box.width;
     frame.height = box.height;
     frame.pixels.resize(static_cast<std::size_t>(box.width) * box.height);
+    if (frame.pixels.empty()) return frame;
     for (int r = 0; r < box.height; ++r)
         std::memcpy(frame.pixels.data() + static_cast<std::size_t>(r) * box.width,
                     mapped.data() + static_cast<std::size_t>(box.y + r) * pictureWidth + box.x,
