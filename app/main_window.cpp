@@ -57,6 +57,7 @@ MainWindow::MainWindow(const char* title) : DialogWindow(nullptr, MainWindowTemp
 }
 
 MainWindow::~MainWindow() {
+    StopWatchingImport();
     // Destroyed here, while its destroy message still reaches this class.
     if (hwnd) {
         selfDeleting = false;
@@ -139,7 +140,10 @@ LResult MainWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lPar
             reinterpret_cast<MinMaxInfo*>(lParam)->minTrackSize = templateSize;
             break;
         case WM_COMMAND: OnCommand(wParam, lParam); break;
-        case WM_TIMER: AnimationTick(); break;
+        case WM_TIMER:
+            if (wParam == ImportWatchTimerId) CheckImportSources();
+            else AnimationTick();
+            break;
         // The loop gives the main window no dialog keys: Return reaches it
         // as a key, from the file list's edit line among others.
         case WM_KEYDOWN:
@@ -228,6 +232,8 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
             return 0;
         case CmdBackgroundColor: ChooseBackgroundColor(); return 0;
         case CmdSaveToLocal: SaveToLocalFile(); return 0;
+        case CmdImportFrames: ImportFrames(); return 0;
+        case CmdReloadOnChange: ToggleReloadOnChange(); return 0;
         case CmdRebuildLocalList: RebuildLocalList(); return 0;
         case CmdHelpContents: OpenHelpContents(programPlaces); return 0;
         case CmdViewReadme: OpenReadme(programPlaces); return 0;

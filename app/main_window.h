@@ -88,7 +88,13 @@ inline constexpr int CmdGameFolder = 40070;
 inline constexpr int CmdModFolder = 40071;
 inline constexpr int CmdFindFile = 40091;
 
+inline constexpr int CmdImportFrames = 40072;
+inline constexpr int CmdReloadOnChange = 40073;
 inline constexpr int AnimationTimerId = 0;
+// While an import is shown with "Reload on change": how often its sources
+// are looked at.
+inline constexpr int ImportWatchTimerId = 7;
+inline constexpr int ImportWatchPeriodMs = 250;
 inline constexpr int AnimationPeriodMs = 40;
 
 // Registers template 1638, menu 102, accelerator table 128 and the list
@@ -188,6 +194,17 @@ public:
     void SaveToLocalFile();
     // Writes a viewer's edited file at its game path in the mod folder.
     void SaveEditedFile(std::string_view name, std::span<const std::uint8_t> bytes);
+    // "Import Frames..." (import_frames.cpp): the imported sprite stands in
+    // for the selected file until another is opened.
+    void ImportFrames();
+    bool ShowImport();
+    // True when an import is shown (and was saved, or the user declined).
+    bool SaveImportToLocalFile();
+    void WatchImportSources();
+    void CheckImportSources();
+    void StopWatchingImport();
+    void ToggleReloadOnChange();
+    void EndImport();
 
     // The palette chooser (palette_chooser.cpp).
     void BuildPaletteFileLists();
@@ -251,6 +268,13 @@ public:
     Point templateSize;
     // A local file OpenSelectedFile shows instead of the list's selection.
     std::string localFileToShow;
+    struct ImportShown {
+        bool active = false;
+        std::vector<std::string> sources;
+        std::string gamePath;  // the file it stands in for
+        std::vector<std::uint8_t> bytes;
+        int watch = -1;  // inotify descriptor
+    } importShown;
 
     // The export options kept from one Save As to the next.
     ExportMemory exportMemory;

@@ -104,6 +104,9 @@ MenuTemplate MainWindowMenu() {
                   // Enabled by the viewers that can export.
                   Item("Save &As", SaveAsCommand, MF_GRAYED),
                   Separator(),
+                  Item("&Import Frames...", CmdImportFrames),
+                  Item("Reload on &change", CmdReloadOnChange, MF_CHECKED),
+                  Separator(),
                   Item("E&xit", CmdExit),
               }),
         Popup("&Options",

@@ -156,6 +156,7 @@ void MainWindow::SaveEditedFile(std::string_view name, std::span<const std::uint
 }
 
 void MainWindow::SaveToLocalFile() {
+    if (SaveImportToLocalFile()) return;
     char name[260] = {};
     if (ComboBoxControl(this, FileListId).GetSelectionText(name) < 0 || name[0] == '\0') return;
     if (ExistsInLocalFolder(name) &&

@@ -102,6 +102,7 @@ std::string LocalSourceName(const std::string& path) {
 }
 
 void MainWindow::OpenSelectedFile() {
+    EndImport();
     const int wasAnimating = viewer ? viewer->animating : 0;
     if (wasAnimating) KillTimer(hwnd, AnimationTimerId);
     // The level preview lets go of the viewer before it goes.

@@ -21,10 +21,21 @@ namespace {
 using test::Demo;
 using test::RunProgram;
 
+// A pal.dat of 256 colours made here (blue, green, red), with some entries
+// repeated as in the game's palettes; the demo is only built where its
+// sprites are used.
 const std::string& PalDat() {
+    static const test::TempDir dir;
     static const std::string path = [] {
-        const std::string p = Demo().path("import-cmd-pal.dat");
-        test::WriteFile(p, *test::StormReadFile(Demo().path("game/d2data.mpq"), "data\\global\\palette\\ACT1\\pal.dat"));
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < 256; ++i) {
+            const int k = i >= 250 ? 7 : i;
+            bytes.push_back(static_cast<std::uint8_t>((k * 97) % 256));
+            bytes.push_back(static_cast<std::uint8_t>((k * 53 + 11) % 256));
+            bytes.push_back(static_cast<std::uint8_t>((k * 29 + 101) % 256));
+        }
+        const std::string p = dir.path("pal.dat");
+        test::WriteFile(p, bytes);
         return p;
     }();
     return path;
