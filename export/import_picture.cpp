@@ -6,35 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/message_box.h"
 #include "sprites/bmp_image.h"
 #include "sprites/pcx_image.h"
 
 namespace kq {
 
 namespace {
-
-// The picture readers still announce their problems as they read; an import
-// gives them back as faults instead, so their boxes are held while they read.
-class HeldMessages final : public MessageBoxService {
-public:
-    HeldMessages() : previous_(&CurrentMessageBoxService()) { SetMessageBoxService(this); }
-    ~HeldMessages() override { SetMessageBoxService(previous_); }
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
-    MessageResult Show(const MessageBoxRequest& request) override { return FirstButton(request.buttons); }
-
-private:
-    MessageBoxService* previous_;
-};
-
-FaultKind KindOf(PictureFault fault) {
-    switch (fault) {
-        case PictureFault::NotThisKind: return FaultKind::NotThisKind;
-        case PictureFault::Unsupported: return FaultKind::Unsupported;
-        default: return FaultKind::Damaged;
-    }
-}
 
 void TakePalette(ImportPicture& picture, const Palette* palette, int count) {
     picture.colorCount = palette ? std::clamp(count, 0, 256) : 0;
@@ -49,12 +26,8 @@ void TakePalette(ImportPicture& picture, const Palette* palette, int count) {
 }  // namespace
 
 Result<ImportPicture> ReadBmpPicture(std::span<const std::uint8_t> bytes, const std::string& name) {
-    std::unique_ptr<BmpImage> image;
-    {
-        const HeldMessages held;
-        image = std::make_unique<BmpImage>(bytes, name);
-    }
-    if (image->Problem()) return Fault{KindOf(image->Problem().fault), "BMP", name, image->Problem().reason};
+    const auto image = std::make_unique<BmpImage>(bytes, name);
+    if (image->Problem()) return *image->Problem();
     const DibBitmap* bits = image->Picture();
     if (!bits || !bits->Valid()) return Fault{FaultKind::Damaged, "BMP", name, "it holds no pixels"};
     ImportPicture picture;
@@ -108,12 +81,8 @@ Result<ImportPicture> ReadPcxPicture(std::span<const std::uint8_t> bytes, const 
         picture.colorCount = 256;
         return picture;
     }
-    std::unique_ptr<PcxImage> image;
-    {
-        const HeldMessages held;
-        image = std::make_unique<PcxImage>(bytes, name);
-    }
-    if (image->Problem()) return Fault{KindOf(image->Problem().fault), "PCX", name, image->Problem().reason};
+    const auto image = std::make_unique<PcxImage>(bytes, name);
+    if (image->Problem()) return *image->Problem();
     if (!image->Drawable()) return Fault{FaultKind::Damaged, "PCX", name, "it holds no pixels"};
     const std::span<const std::uint8_t> palette = image->PaletteBytes();
     if (palette.size() < 768) return Fault{FaultKind::Unsupported, "PCX", name, "it has no 256-colour palette"};
