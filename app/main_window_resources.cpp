@@ -105,7 +105,7 @@ MenuTemplate MainWindowMenu() {
                   Item("Save &As", SaveAsCommand, MF_GRAYED),
                   Separator(),
                   Item("&Import Frames...", CmdImportFrames),
-                  Item("Reload on &change", CmdReloadOnChange, MF_CHECKED),
+                  Item("&Reload on change", CmdReloadOnChange, MF_CHECKED),
                   Separator(),
                   Item("E&xit", CmdExit),
               }),

@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, TheWindowShowsTheLayoutAndTheMenuOfTheProgram) {
     EXPECT_EQ(file, (std::vector<std::string>{"&Local Path", "&patchd2.mpq", "d2&exp.mpq", "d2&data.mpq",
                                               "d2&char.mpq", "Other MPQ...", "&Game Folder...", "&Mod Folder...",
                                               "Find File...	Ctrl+Shift+F", "Save to Local &File", "Save &As",
-                                              "&Import Frames...", "Reload on &change", "E&xit"}));
+                                              "&Import Frames...", "&Reload on change", "E&xit"}));
     const MenuItem& external = (*bar)[1].items.back();
     EXPECT_EQ(external.text, "Use external list for ");
     ASSERT_EQ(external.items.size(), 5u);

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -704,6 +706,76 @@ TEST_F(RealWindow, StartsWithoutAGameFolderAndListsTheArchiveNamedOnItsCommandLi
     const Area list = FromDialogUnits(5, 273, 205, 54);
     const Area fileList = onScreen(Area{list.left + 2, list.top + 2, list.width - 24, list.height - 4});
     EXPECT_GE(TextBands(*shot, fileList), 3);
+
+// File, Import Frames...: a sheet (a 24-bit BMP and its JSON, one frame of
+// 80 x 80 in one colour) chosen in the open dialog shows in the preview as a
+// solid square of one colour.
+TEST_F(RealWindow, ImportsASheetThroughTheMenuAndShowsIt) {
+    constexpr int Side = 80;
+    std::vector<std::uint8_t> bmp(54 + Side * Side * 3, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, Side);
+    put32(22, Side);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (std::size_t i = 54; i < bmp.size(); i += 3) {
+        bmp[i] = 220;     // blue
+        bmp[i + 1] = 40;  // green
+        bmp[i + 2] = 200; // red
+    }
+    test::WriteFile(demo.path("sheet/sheet.bmp"), bmp);
+    test::WriteFile(demo.path("sheet/sheet.json"),
+                    R"({"image": "sheet.bmp", "cell": {"width": 80, "height": 80}, "anchor": {"x": 40, "y": 79},)"
+                    R"( "frames": [{"direction": 0, "frame": 0, "cell": {"x": 0, "y": 0},)"
+                    R"( "box": {"x": 0, "y": 0, "width": 80, "height": 80}}]})");
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    OpenFileMenu();
+    Xdotool({"key", "i"});
+    ASSERT_TRUE(FindWindowNamed("^Import Frames$", 10s)) << "no open dialog";
+    std::this_thread::sleep_for(1s);
+    FocusWindowNamed("^Import Frames$");
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", demo.path("sheet/sheet.json")});
+    Xdotool({"key", "Return"});
+    std::this_thread::sleep_for(2s);
+
+    window = FindMainWindow(5s);
+    ASSERT_TRUE(window);
+    const auto shot = TakeScreenshot(shotPath);
+    ASSERT_TRUE(shot);
+    const Area inner = PreviewInside(ClientAreaOf(*window));
+    // The colour most of the preview shows besides its background, and where.
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = inner.top; y < inner.top + inner.height; ++y)
+        for (int x = inner.left; x < inner.left + inner.width; ++x) {
+            const auto c = shot->At(x, y);
+            ++counts[{c.r, c.g, c.b}];
+        }
+    std::vector<std::pair<int, std::tuple<int, int, int>>> byCount;
+    for (const auto& [colour, n] : counts) byCount.push_back({n, colour});
+    std::sort(byCount.rbegin(), byCount.rend());
+    ASSERT_GE(byCount.size(), 2u) << "the preview shows one colour only";
+    // Background first, then the square (at zoom 1 or more).
+    const auto [r, g, b] = byCount[1].second;
+    const Screenshot::Color square{r, g, b};
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    for (int y = inner.top; y < inner.top + inner.height; ++y)
+        for (int x = inner.left; x < inner.left + inner.width; ++x)
+            if (shot->At(x, y) == square) {
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(byCount[1].first, Side * Side) << "no square of the sheet's colour";
+    EXPECT_EQ(right - left + 1, bottom - top + 1) << "not a square";
+    EXPECT_EQ(PixelsOf(*shot, {left, top, right - left + 1, bottom - top + 1}, square),
+              (right - left + 1) * (bottom - top + 1)) << "the square is not solid";
     ExitThroughTheFileMenu();
 }
 
