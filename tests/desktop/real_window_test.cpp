@@ -706,6 +706,99 @@ TEST_F(RealWindow, StartsWithoutAGameFolderAndListsTheArchiveNamedOnItsCommandLi
     const Area list = FromDialogUnits(5, 273, 205, 54);
     const Area fileList = onScreen(Area{list.left + 2, list.top + 2, list.width - 24, list.height - 4});
     EXPECT_GE(TextBands(*shot, fileList), 3);
+    ExitThroughTheFileMenu();
+}
+
+// File, Find File from the keyboard: the pattern, Enter to search, Enter to
+// open the first file found from its archive.
+void FindAndOpen(const std::string& pattern) {
+    Xdotool({"key", "ctrl+shift+f"});
+    ASSERT_TRUE(FindWindowNamed("^Find File$", 10s)) << "no Find File dialog";
+    std::this_thread::sleep_for(500ms);
+    FocusWindowNamed("^Find File$");
+    Xdotool({"type", "--delay", "20", pattern});
+    Xdotool({"key", "Return"});
+    std::this_thread::sleep_for(500ms);
+    Xdotool({"key", "Return"});
+    std::this_thread::sleep_for(1500ms);
+}
+
+// A table found by name opens as a grid; a click on a header sorts it, a
+// cell is chosen with a click and changed from the keyboard, and the table
+// saved to the mod folder differs from the archive's in that cell alone. A
+// string table and a sound open too: text on paper, a waveform.
+TEST_F(RealWindow, FindsATableSortsItEditsACellAndOpensAStringTableAndASound) {
+    const std::string tableName = "data\\global\\excel\\lvlprest.txt";
+    const auto original = test::StormReadFile(demo.path("game/d2data.mpq"), tableName);
+    ASSERT_TRUE(original);
+    std::string text(original->begin(), original->end());
+    ASSERT_NE(text.find("Demo Cliff Path\t"), std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const ClientArea onScreen = ClientAreaOf(*window);
+    const Area inner = PreviewInside(onScreen);
+    const Area pane = onScreen(FromDialogUnits(7, 7, 140, 75));
+    FindAndOpen("lvlprest");
+    FocusWindowNamed("^Korvane Quillet - ");
+
+    auto table = TakeScreenshot(shotPath);
+    ASSERT_TRUE(table);
+    const Screenshot::Color paper{255, 255, 255};
+    EXPECT_EQ(table->At(inner.left + inner.width - 4, inner.top + inner.height - 4), paper) << "no table in the preview";
+
+    // The Name header: sorted up, the pane says so.
+    Click(inner.left + 6, inner.top + 6);
+    std::this_thread::sleep_for(700ms);
+    auto sorted = TakeScreenshot(shotPath);
+    ASSERT_TRUE(sorted);
+    int changed = 0;
+    for (int y = pane.top; y < pane.top + pane.height; ++y)
+        for (int x = pane.left; x < pane.left + pane.width; ++x) changed += !(table->At(x, y) == sorted->At(x, y));
+    EXPECT_GT(changed, 20) << "the pane did not change with the sort";
+
+    // The first data row by name is Demo Cliff Path; its cell goes to the
+    // cell line, edited there from the keyboard, and Set with the space bar.
+    Click(inner.left + 6, inner.top + 16 + 8);
+    std::this_thread::sleep_for(500ms);
+    const Area cellLine = onScreen(Area{340, 30, 200, 20});
+    Click(cellLine.left + 20, cellLine.top + 10);
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", "Demo Cliff Road"});
+    Xdotool({"key", "Tab"});
+    Xdotool({"key", "space"});
+    std::this_thread::sleep_for(500ms);
+    OpenFileMenu();
+    Xdotool({"key", "f"});  // Save to Local File
+    const std::string saved = demo.path("mod/data/global/excel/lvlprest.txt");
+    for (int i = 0; i < 50 && !std::filesystem::exists(saved); ++i) std::this_thread::sleep_for(100ms);
+    const std::vector<std::uint8_t> savedBytes = test::ReadFileBytes(saved);
+    text.replace(text.find("Demo Cliff Path\t"), 15, "Demo Cliff Road");
+    EXPECT_EQ(std::string(savedBytes.begin(), savedBytes.end()), text);
+
+    // A string table: dark text on the paper.
+    FindAndOpen("LNG\\ENG\\string.tbl");
+    auto strings = TakeScreenshot(shotPath);
+    ASSERT_TRUE(strings);
+    int dark = 0;
+    for (int y = inner.top; y < inner.top + 40; ++y)
+        for (int x = inner.left; x < inner.left + inner.width; ++x) {
+            const auto c = strings->At(x, y);
+            dark += c.r < 100 && c.g < 100 && c.b < 100;
+        }
+    EXPECT_GT(dark, 50) << "no strings in the preview";
+
+    // A sound: its waveform's strokes.
+    FindAndOpen("misc\\demo.wav");
+    auto sound = TakeScreenshot(shotPath);
+    ASSERT_TRUE(sound);
+    const Screenshot::Color stroke{0x40, 0xE0, 0xA0};
+    int strokes = 0;
+    for (int y = inner.top; y < inner.top + inner.height; ++y)
+        for (int x = inner.left; x < inner.left + inner.width; ++x) strokes += sound->At(x, y) == stroke;
+    EXPECT_GT(strokes, 200) << "no waveform in the preview";
+
+    ExitThroughTheFileMenu();
+}
 
 // File, Import Frames...: a sheet (a 24-bit BMP and its JSON, one frame of
 // 80 x 80 in one colour) chosen in the open dialog shows in the preview as a
