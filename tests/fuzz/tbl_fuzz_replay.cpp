@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
         auto table = kq::BuildStringTable("seed", strings);
         if (table) seeds.push_back(*table);
     }
-    return kq::fuzz::RunSeededReplay(argc, argv, {"keyed_strings_fuzz_replay", seeds, {}, 1024, 0x7B100002});
+    return kq::fuzz::RunSeededReplay(argc, argv, {"tbl_fuzz_replay", seeds, {}, 1024, 0x7B100002});
 }

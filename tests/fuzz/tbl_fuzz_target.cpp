@@ -11,7 +11,7 @@
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "keyed strings fuzz target: %s\n", what);
+    std::fprintf(stderr, "tbl fuzz target: %s\n", what);
     std::abort();
 }
 
