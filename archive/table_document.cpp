@@ -23,13 +23,6 @@ bool AsNumber(std::string_view text, double& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
-    if (needle.size() > haystack.size()) return false;
-    for (std::size_t at = 0; at + needle.size() <= haystack.size(); ++at)
-        if (EqualNoCase(haystack.substr(at, needle.size()), needle)) return true;
-    return false;
-}
-
 }  // namespace
 
 Result<TableDocument> TableDocument::Parse(std::string_view name, std::span<const std::uint8_t> bytes) {

@@ -15,6 +15,14 @@ constexpr bool EqualNoCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
+// Whether `needle` stands somewhere in `haystack`, letters without regard
+// to case; an empty needle stands everywhere.
+constexpr bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
+    for (std::size_t at = 0; at + needle.size() <= haystack.size(); ++at)
+        if (EqualNoCase(haystack.substr(at, needle.size()), needle)) return true;
+    return false;
+}
+
 // Ordered by the lower-case bytes (as unsigned).
 constexpr bool LessNoCase(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

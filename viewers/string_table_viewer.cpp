@@ -10,16 +10,6 @@
 
 namespace kq {
 
-namespace {
-
-bool HoldsNoCase(std::string_view haystack, std::string_view needle) {
-    for (std::size_t at = 0; at + needle.size() <= haystack.size(); ++at)
-        if (EqualNoCase(haystack.substr(at, needle.size()), needle)) return true;
-    return false;
-}
-
-}  // namespace
-
 StringTableViewer::StringTableViewer(DialogWindow* mainWindow_, std::string_view filePath_,
                                      const std::uint8_t* fileBytes_, int fileSize_)
     : DocumentViewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
@@ -48,7 +38,7 @@ std::ptrdiff_t StringTableViewer::FindFrom(std::size_t from, std::string_view te
     if (text.empty() || strings.empty()) return -1;
     for (std::size_t step = 1; step <= strings.size(); ++step) {
         const std::size_t i = (from + step) % strings.size();
-        if (HoldsNoCase(strings[i].key, text) || HoldsNoCase(strings[i].text, text)) return static_cast<std::ptrdiff_t>(i);
+        if (ContainsNoCase(strings[i].key, text) || ContainsNoCase(strings[i].text, text)) return static_cast<std::ptrdiff_t>(i);
     }
     return -1;
 }
