@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/cli/demo_folder.h"
+#include "tests/cli/test_palette.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storm_archive.h"
 #include "tests/support/temp_dir.h"
@@ -21,25 +22,7 @@ namespace {
 using test::Demo;
 using test::RunProgram;
 
-// A pal.dat of 256 colours made here (blue, green, red), with some entries
-// repeated as in the game's palettes; the demo is only built where its
-// sprites are used.
-const std::string& PalDat() {
-    static const test::TempDir dir;
-    static const std::string path = [] {
-        std::vector<std::uint8_t> bytes;
-        for (int i = 0; i < 256; ++i) {
-            const int k = i >= 250 ? 7 : i;
-            bytes.push_back(static_cast<std::uint8_t>((k * 97) % 256));
-            bytes.push_back(static_cast<std::uint8_t>((k * 53 + 11) % 256));
-            bytes.push_back(static_cast<std::uint8_t>((k * 29 + 101) % 256));
-        }
-        const std::string p = dir.path("pal.dat");
-        test::WriteFile(p, bytes);
-        return p;
-    }();
-    return path;
-}
+const std::string& PalDat() { return test::TestPalDat(); }
 
 // Act 1's colours as red, green, blue (the file holds blue, green, red).
 std::vector<std::array<int, 3>> PaletteColours() {

@@ -17,6 +17,7 @@
 #include "sprites/dcc_file.h"
 #include "sprites/direction_order.h"
 #include "tests/cli/demo_folder.h"
+#include "tests/cli/test_palette.h"
 #include "tests/support/dcc_builder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/storm_archive.h"
@@ -127,25 +128,7 @@ const std::string& Quillet() {
     return q;
 }
 
-// A pal.dat of 256 colours made here (blue, green, red), with some entries
-// repeated as in the game's palettes; the demo is only built where its
-// sprites are used.
-const std::string& PalDat() {
-    static const test::TempDir dir;
-    static const std::string path = [] {
-        std::vector<std::uint8_t> bytes;
-        for (int i = 0; i < 256; ++i) {
-            const int k = i >= 250 ? 7 : i;
-            bytes.push_back(static_cast<std::uint8_t>((k * 97) % 256));
-            bytes.push_back(static_cast<std::uint8_t>((k * 53 + 11) % 256));
-            bytes.push_back(static_cast<std::uint8_t>((k * 29 + 101) % 256));
-        }
-        const std::string p = dir.path("pal.dat");
-        test::WriteFile(p, bytes);
-        return p;
-    }();
-    return path;
-}
+const std::string& PalDat() { return test::TestPalDat(); }
 
 void Run(const std::vector<std::string>& args) {
     const auto r = RunProgram(Quillet(), args);
