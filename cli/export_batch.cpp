@@ -18,17 +18,20 @@
 #include "cli/sprite_command_line.h"
 #include "export/export_directions.h"
 #include "export/cof_export_source.h"
+#include "export/dc6_export_source.h"
+#include "export/dcc_export_source.h"
 #include "export/export_driver.h"
 #include "export/export_frames.h"
+#include "export/picture_export_sources.h"
 #include "export/png_exporters.h"
 #include "platform/ascii_case.h"
 #include "platform/fault_text.h"
 #include "platform/fault.h"
 #include "platform/message_box.h"
+#include "ui/fault_box.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette_files.h"
 #include "viewers/file_formats.h"
-#include "viewers/viewer.h"
 #include "sprites/cof_component_files.h"
 #include "sprites/cof_file.h"
 
@@ -107,6 +110,35 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
     return ExportDirections(source, task, request, directions, [](int d) { return d; });
 }
 
+// Every direction asked for of a decoded sprite, or its own format when the
+// target asks for it; `select` as ExportDirections takes it.
+bool ExportSpriteSource(const ExportTask& task, const ExportRequest& request, ExportSource& source, int count,
+                        const std::function<int(int)>& select) {
+    // A damaged sprite is reported and not written, even where the decoder
+    // could still show some of it.
+    if (CurrentLog && CurrentLog->errors > 0) return false;
+    std::vector<int> directions;
+    if (request.allDirections)
+        for (int d = 0; d < count; ++d) directions.push_back(d);
+    else if (request.direction < count)
+        directions.push_back(request.direction);
+    if (directions.empty()) {
+        ShowMessage(count == 0 ? task.name + " has no directions"
+                               : task.name + " has no direction " + std::to_string(request.direction) + " (it has " +
+                                     std::to_string(count) + ")",
+                    "Error");
+        return false;
+    }
+
+    select(directions.front());
+    if (source.SaveNative(task.target.c_str(), task.extension.c_str())) return true;
+    if (!MakeExporter(task.extension, request.sheet)) {
+        ShowMessage("Unknown Format: " + task.target, "Error");
+        return false;
+    }
+    return ExportDirections(source, task, request, directions, select);
+}
+
 }  // namespace
 
 bool HasWildcard(std::string_view pattern) { return IsWildcardPattern(pattern); }
@@ -129,36 +161,33 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
         return false;
     }
     if (format->kind == FileKind::Cof) return ExportCof(task, bytes, request, cofNames);
-    // PCX and BMP pictures check their own headers as they are read.
-    std::unique_ptr<Viewer> viewer(format->makeViewer(nullptr, task.name, bytes.data(), static_cast<int>(bytes.size())));
-    // A damaged sprite is reported and not written, even where the decoder
-    // could still show some of it.
-    if (CurrentLog && CurrentLog->errors > 0) return false;
-    const int count = viewer->GetDirectionCount();
-    std::vector<int> directions;
-    if (request.allDirections)
-        for (int d = 0; d < count; ++d) directions.push_back(d);
-    else if (request.direction < count)
-        directions.push_back(request.direction);
-    if (directions.empty()) {
-        ShowMessage(count == 0 ? task.name + " has no directions"
-                               : task.name + " has no direction " + std::to_string(request.direction) + " (it has " +
-                                     std::to_string(count) + ")",
-                    "Error");
-        return false;
+    if (format->kind == FileKind::Dc6) {
+        const Dc6File dc6(bytes, task.name);
+        Dc6ExportSource source(&dc6, CurrentPalette);
+        return ExportSpriteSource(task, request, source, dc6.GetDirectionCount(), [&](int d) {
+            source.SetDirection(d);
+            return d;
+        });
     }
-
-    viewer->SetDirection(directions.front(), 0);
-    if (viewer->SaveNative(task.target.c_str(), task.extension.c_str())) return true;
-    if (!MakeExporter(task.extension, request.sheet)) {
-        ShowMessage("Unknown Format: " + task.target, "Error");
-        return false;
+    if (format->kind == FileKind::Dcc) {
+        DccFile dcc(task.name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+        DccExportSource source(&dcc, CurrentPalette);
+        return ExportSpriteSource(task, request, source, dcc.GetDirectionCount(), [&](int d) {
+            source.SetDirection(d, 0);
+            return source.Slot();
+        });
     }
-
-    return ExportDirections(*viewer, task, request, directions, [&](int d) {
-        viewer->SetDirection(d, 0);
-        return viewer->direction;
-    });
+    // PCX and BMP check their own headers as they are read.
+    if (format->kind == FileKind::Pcx) {
+        const PcxImage pcx(bytes, task.name);
+        if (pcx.Problem()) ShowFault(*pcx.Problem());
+        PcxExportSource source(&pcx, CurrentPalette);
+        return ExportSpriteSource(task, request, source, 1, [](int d) { return d; });
+    }
+    const BmpImage bmp(bytes, task.name);
+    if (bmp.Problem()) ShowFault(*bmp.Problem());
+    BmpExportSource source(&bmp, CurrentPalette);
+    return ExportSpriteSource(task, request, source, 1, [](int d) { return d; });
 }
 
 int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,

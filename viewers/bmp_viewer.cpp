@@ -10,11 +10,12 @@ namespace kq {
 
 BmpViewer::BmpViewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
                      int fileSize_)
-    : PictureViewer(mainWindow_, filePath_, fileBytes_, fileSize_, "bmp") {
+    : PictureViewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
     busy = 1;
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new BmpImage(CopyOfBytes(), size, filePath));
     if (resource->Problem()) ShowFault(*resource->Problem());
+    exportSource_ = BmpExportSource(resource.get(), nullptr);
     busy = 0;
 }
 
@@ -22,10 +23,6 @@ BmpViewer::~BmpViewer() {
     busy = 1;
     resource.reset();
     busy = 0;
-}
-
-std::span<const std::uint8_t> BmpViewer::LoadedBytes() const {
-    return resource ? resource->Data() : std::span<const std::uint8_t>();
 }
 
 void BmpViewer::DrawInformation(DeviceContext& dc) {
@@ -63,14 +60,6 @@ void BmpViewer::Paint(DeviceContext& dc, bool, const Rect&) {
     });
     if (own) dc.SelectPalette(previous);
 }
-
-void BmpViewer::DrawFrame(DeviceContext& dc, DibBitmap& target, int, int, int x, int y) {
-    if (resource && resource->Picture()) CopyPicture(*resource->Picture(), dc, target, x, y);
-}
-
-// The decoded picture's size: a file that cannot be shown has an empty box.
-int BmpViewer::GetFrameRight(int) { return resource ? resource->Width() - 1 : -1; }
-int BmpViewer::GetFrameBottom(int) { return resource ? resource->Height() - 1 : -1; }
 
 const Palette* BmpViewer::GetPalette() {
     if (resource && resource->GetImagePalette()) return resource->GetImagePalette();

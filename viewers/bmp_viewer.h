@@ -19,20 +19,16 @@ public:
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
     // The header fields in the information pane, as quillet bmp info gives them.
     void DrawInformation(DeviceContext& dc);
-    // The picture with its top-left corner at (x, y).
-    void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) override;
-    // (0, 0, width - 1, |height| - 1).
-    int GetFrameLeft(int) override { return 0; }
-    int GetFrameTop(int) override { return 0; }
-    int GetFrameRight(int frame) override;
-    int GetFrameBottom(int frame) override;
     // Its colour table, else the current palette.
     const Palette* GetPalette() override;
 
     std::unique_ptr<BmpImage> resource;
 
 protected:
-    std::span<const std::uint8_t> LoadedBytes() const override;
+    PictureExportSource& Source() override { return exportSource_; }
+
+private:
+    BmpExportSource exportSource_{nullptr, nullptr};
 };
 
 }  // namespace kq

@@ -29,10 +29,7 @@ Dc6Viewer::Dc6Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new Dc6File(CopyBytes(fileBytes, size), size, filePath));
     directionOrder = DirectionOrderFor(GetDirectionCount());
-    for (int n = 0; n < resource->GetFrameCount(); ++n) {
-        const Dc6FrameHeader h = resource->GetFrameHeader(n);
-        if (h.left != 0 || h.top != 0) offsetsAllZero_ = false;
-    }
+    exportSource_ = Dc6ExportSource(resource.get(), nullptr);
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
     const Hwnd button = MainControl(PreviewButtonId);
     SetDlgCtrlID(button, Dc6PreviewButtonId);
@@ -54,12 +51,17 @@ Dc6Viewer::~Dc6Viewer() {
 
 int Dc6Viewer::GetDirectionCount() { return resource ? resource->GetDirectionCount() : 0; }
 
-int Dc6Viewer::GetFrameCount() {
-    if (!resource) return 0;
-    return pageMode ? resource->GetPageCount() : resource->GetFramesPerDirection();
+int Dc6Viewer::GetFrameCount() { return exportSource_.GetFrameCount(); }
+
+void Dc6Viewer::SetDirection(int displayDirection, int) {
+    direction = displayDirection;
+    exportSource_.SetDirection(displayDirection);
 }
 
-void Dc6Viewer::SetDirection(int displayDirection, int) { direction = displayDirection; }
+void Dc6Viewer::SetPageMode(int flag) {
+    Viewer::SetPageMode(flag);
+    exportSource_.SetPageMode(flag);
+}
 
 int Dc6Viewer::FileDirectionOf(int displayDirection) const {
     return FileDirection(directionOrder, resource ? resource->GetDirectionCount() : 0, displayDirection);
@@ -84,11 +86,6 @@ void Dc6Viewer::OnCommand(WParam wParam, LParam lParam) {
     Viewer::OnCommand(wParam, lParam);
 }
 
-int Dc6Viewer::SaveNative(const char* path, const char* extension) {
-    if (!path || !extension || !resource || !EqualNoCase(extension, "dc6")) return 0;
-    // Handled either way: a file that cannot be created is reported by Save.
-    resource->Save(path);
-    return 1;
-}
+int Dc6Viewer::SaveNative(const char* path, const char* extension) { return exportSource_.SaveNative(path, extension); }
 
 }  // namespace kq

@@ -5,6 +5,7 @@
 // the export driver.
 #include <memory>
 
+#include "export/dc6_export_source.h"
 #include "sprites/dc6_file.h"
 #include "viewers/viewer.h"
 
@@ -32,14 +33,17 @@ public:
     int SaveNative(const char* path, const char* extension) override;
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
 
+    // The export operations are those of the file's export source (which
+    // quillet export draws through too); the palette stays the one shown.
+    void SetPageMode(int flag) override;
     void ComputeBounds(int direction) override;
     // With the frame's own Left and Top plus (x, y); in page mode the frame is
     // the page number and (x, y) is not used.
     void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) override;
-    int GetBoundsLeft() override { return boundsLeft; }
-    int GetBoundsTop() override { return boundsTop; }
-    int GetBoundsRight() override { return boundsRight; }
-    int GetBoundsBottom() override { return boundsBottom; }
+    int GetBoundsLeft() override { return exportSource_.GetBoundsLeft(); }
+    int GetBoundsTop() override { return exportSource_.GetBoundsTop(); }
+    int GetBoundsRight() override { return exportSource_.GetBoundsRight(); }
+    int GetBoundsBottom() override { return exportSource_.GetBoundsBottom(); }
     // Frames of the current direction, boxed where the preview draws them
     // around the origin: (Left, Top - height) to (Left + width - 1, Top - 1);
     // from (0, 0) when every frame's Left and Top are 0. Page mode: every
@@ -59,18 +63,10 @@ public:
     PreviewWindow* previewWindow = nullptr;
 
 private:
-    // Every frame at Left 0 and Top 0: a picture, not a sprite around an origin.
-    bool offsetsAllZero_ = true;
-    struct Dc6FrameBox {
-        int left, top, right, bottom;
-    };
-    // The inclusive box of absolute frame n (all zero-sized for none).
-    Dc6FrameBox FrameBox(int n) const;
+    Dc6ExportSource exportSource_{nullptr, nullptr};
     // Frame `frame` of file direction fd as an absolute number, or -1 when the
     // file has no such frame.
     int AbsoluteFrame(int fileDirection, int frame) const;
-    // The absolute frame operations 24..27 read, or -1 for none.
-    int FrameHeaderOf(int frame) const;
     void DrawInformation(DeviceContext& dc, int fileDirection, int frame);
     void DrawPreview(DeviceContext& dc, int fileDirection, int frame);
 };

@@ -18,6 +18,7 @@ DccViewer::DccViewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     busy = 1;
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new DccFile(filePath, fileBytes, size, 0));
+    exportSource_ = DccExportSource(resource.get(), nullptr);
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
     busy = 0;
 }
@@ -50,35 +51,19 @@ int DccViewer::FileDirectionOfDisplay(int displayDirection) const {
 
 void DccViewer::SetDirection(int displayDirection, int reload) {
     busy = 1;
-    const int slot = SlotOf(displayDirection);
-    if (resource && displayDirection >= 0) {
-        // Once per decoding, however many cells took mask 15 for it.
-        if (resource->DecodeDirection(slot, reload, 0).nullPixelMask) ShowMessage("Null PixelMaskSize", "Notice");
-    }
+    // Once per decoding, however many cells took mask 15 for it.
+    if (exportSource_.SetDirection(displayDirection, reload).nullPixelMask) ShowMessage("Null PixelMaskSize", "Notice");
     busy = 0;
-    direction = slot;
+    direction = exportSource_.Slot();
 }
 
 void DccViewer::FillFrameList() { FillFrameListKeepingSelection(); }
 
 int DccViewer::SaveNative(const char* path, const char* extension) {
-    if (!path || !extension || !resource) return 0;
-    // The success messages follow only a written file; a failure has been
-    // reported by the writer.
-    if (EqualNoCase(extension, "dcc")) {
-        if (SaveDcc(*resource, path)) ShowMessage("File saved", "Export to dcc");
-        return 1;
-    }
-    if (EqualNoCase(extension, "dc6")) {
-        busy = 1;
-        int nullPixelMasks = 0;
-        const bool saved = SaveAsDc6(*resource, path, &nullPixelMasks);
-        busy = 0;
-        for (int i = 0; i < nullPixelMasks; ++i) ShowMessage("Null PixelMaskSize", "Notice");
-        if (saved) ShowMessage("Conversion Complete", "Export to dc6");
-        return 1;
-    }
-    return 0;
+    busy = 1;
+    const int handled = exportSource_.SaveNative(path, extension);
+    busy = 0;
+    return handled;
 }
 
 }  // namespace kq

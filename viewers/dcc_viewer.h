@@ -7,6 +7,7 @@
 // outlive it.
 #include <memory>
 
+#include "export/dcc_export_source.h"
 #include "sprites/dcc_file.h"
 #include "viewers/viewer.h"
 
@@ -33,6 +34,8 @@ public:
     int SaveNative(const char* path, const char* extension) override;
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
 
+    // The export operations are those of the file's export source (which
+    // quillet export draws through too); the palette stays the one shown.
     // The bounds are the current direction's box: nothing to compute.
     void ComputeBounds(int) override {}
     // Frame `frame` of the current direction (not the direction argument),
@@ -57,6 +60,7 @@ public:
     std::unique_ptr<DccFile> resource;
 
 private:
+    DccExportSource exportSource_{nullptr, nullptr};
     void DrawFileHeader(DeviceContext& dc);
     void DrawDirectionHeader(DeviceContext& dc, int fileDirection);
     void DrawFrameHeader(DeviceContext& dc, int fileDirection, int frame);

@@ -13,11 +13,12 @@ namespace kq {
 
 PcxViewer::PcxViewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
                      int fileSize_)
-    : PictureViewer(mainWindow_, filePath_, fileBytes_, fileSize_, "pcx") {
+    : PictureViewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
     busy = 1;
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new PcxImage(CopyOfBytes(), size, filePath));
     if (resource->Problem()) ShowFault(*resource->Problem());
+    exportSource_ = PcxExportSource(resource.get(), nullptr);
     busy = 0;
 }
 
@@ -25,10 +26,6 @@ PcxViewer::~PcxViewer() {
     busy = 1;
     resource.reset();
     busy = 0;
-}
-
-std::span<const std::uint8_t> PcxViewer::LoadedBytes() const {
-    return resource ? resource->Data() : std::span<const std::uint8_t>();
 }
 
 void PcxViewer::DrawInformation(DeviceContext& dc) {
@@ -70,23 +67,6 @@ void PcxViewer::Paint(DeviceContext& dc, bool, const Rect&) {
             DrawPcx(*resource, bitmap, x, y);
     });
     if (own) dc.SelectPalette(previous);
-}
-
-void PcxViewer::DrawFrame(DeviceContext&, DibBitmap& target, int, int, int x, int y) {
-    if (resource) DrawPcx(*resource, target, x, y);
-}
-
-int PcxViewer::GetFrameLeft(int) { return resource ? resource->Header().xmin : 0; }
-int PcxViewer::GetFrameTop(int) { return resource ? resource->Header().ymin : 0; }
-// A picture that cannot be drawn has an empty box at its corner.
-int PcxViewer::GetFrameRight(int) {
-    if (!resource) return -1;
-    return resource->Drawable() ? resource->Header().xmax : resource->Header().xmin - 1;
-}
-
-int PcxViewer::GetFrameBottom(int) {
-    if (!resource) return -1;
-    return resource->Drawable() ? resource->Header().ymax : resource->Header().ymin - 1;
 }
 
 const Palette* PcxViewer::GetPalette() {

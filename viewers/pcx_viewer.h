@@ -18,20 +18,16 @@ public:
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
     // The header fields in the information pane, as quillet pcx info gives them.
     void DrawInformation(DeviceContext& dc);
-    // The picture at (x, y) plus its xmin, ymin, without a colour map.
-    void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) override;
-    // xmin, ymin, xmax, ymax.
-    int GetFrameLeft(int frame) override;
-    int GetFrameTop(int frame) override;
-    int GetFrameRight(int frame) override;
-    int GetFrameBottom(int frame) override;
     // Its own palette, else the current one.
     const Palette* GetPalette() override;
 
     std::unique_ptr<PcxImage> resource;
 
 protected:
-    std::span<const std::uint8_t> LoadedBytes() const override;
+    PictureExportSource& Source() override { return exportSource_; }
+
+private:
+    PcxExportSource exportSource_{nullptr, nullptr};
 };
 
 }  // namespace kq

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "platform/ascii_case.h"
-#include "platform/saved_file.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_window.h"
 #include "viewers/view_state.h"
@@ -11,8 +9,8 @@
 namespace kq {
 
 PictureViewer::PictureViewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
-                             int fileSize_, const char* ownExtension)
-    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_), ownExtension_(ownExtension) {
+                             int fileSize_)
+    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
     directionOrder = DirectionOrderFor(1);
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
 }
@@ -23,12 +21,6 @@ PictureViewer::~PictureViewer() {
 
 MemBlock PictureViewer::CopyOfBytes() const {
     return CopyToBlock(fileBytes, fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0);
-}
-
-int PictureViewer::SaveNative(const char* path, const char* extension) {
-    if (!path || !extension || !EqualNoCase(extension, ownExtension_)) return 0;
-    SaveFileReplacing(path, LoadedBytes());
-    return 1;
 }
 
 }  // namespace kq

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "export/picture_export_sources.h"
 #include "viewers/viewer.h"
 
 namespace kq {
@@ -13,30 +14,35 @@ class PictureViewer : public Viewer {
 public:
     int GetDirectionCount() override { return 1; }
     int GetFrameCount() override { return 1; }
-    // The extension given (any case): the loaded bytes written unchanged,
+    // The export operations are those of the picture's export source (which
+    // quillet export draws through too); the palette stays the viewer's.
+    // The own extension (any case): the loaded bytes written unchanged,
     // answering 1 even when the file could not be created (that is
     // reported), so the export driver stops there.
-    int SaveNative(const char* path, const char* extension) override;
-    void ComputeBounds(int /*direction*/) override { ComputeBoundsFromFrames(); }
-    int GetBoundsLeft() override { return boundsLeft; }
-    int GetBoundsTop() override { return boundsTop; }
-    int GetBoundsRight() override { return boundsRight; }
-    int GetBoundsBottom() override { return boundsBottom; }
+    int SaveNative(const char* path, const char* extension) override { return Source().SaveNative(path, extension); }
+    void ComputeBounds(int direction) override { Source().ComputeBounds(direction); }
+    int GetBoundsLeft() override { return Source().GetBoundsLeft(); }
+    int GetBoundsTop() override { return Source().GetBoundsTop(); }
+    int GetBoundsRight() override { return Source().GetBoundsRight(); }
+    int GetBoundsBottom() override { return Source().GetBoundsBottom(); }
+    void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) override {
+        Source().DrawFrame(dc, target, direction, frame, x, y);
+    }
+    int GetFrameLeft(int frame) override { return Source().GetFrameLeft(frame); }
+    int GetFrameTop(int frame) override { return Source().GetFrameTop(frame); }
+    int GetFrameRight(int frame) override { return Source().GetFrameRight(frame); }
+    int GetFrameBottom(int frame) override { return Source().GetFrameBottom(frame); }
 
     // The one-direction table, all entries 0.
     const DirectionOrderTable* directionOrder = nullptr;
 
 protected:
-    PictureViewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize,
-                  const char* ownExtension);
+    PictureViewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize);
     ~PictureViewer() override;
     // The viewer's own copy of the file's bytes.
     MemBlock CopyOfBytes() const;
-    // The file as loaded, for SaveNative.
-    virtual std::span<const std::uint8_t> LoadedBytes() const = 0;
-
-private:
-    const char* ownExtension_;
+    // The export source over the picture the viewer holds.
+    virtual PictureExportSource& Source() = 0;
 };
 
 }  // namespace kq

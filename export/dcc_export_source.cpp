@@ -1,0 +1,83 @@
+#include "export/dcc_export_source.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/ascii_case.h"
+#include "platform/message_box.h"
+#include "sprites/current_map_blit.h"
+#include "sprites/dcc_to_dc6.h"
+
+namespace kq {
+
+namespace {
+
+int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+int DccExportSource::SlotOf(int displayDirection) const {
+    const int count = GetDirectionCount();
+    if (count <= 0) return 0;
+    return (displayDirection * 32 / count) % 32;
+}
+
+DccDecodeNotes DccExportSource::SetDirection(int displayDirection, int reload) {
+    const int slot = SlotOf(displayDirection);
+    DccDecodeNotes notes;
+    if (dcc_ && displayDirection >= 0) notes = dcc_->DecodeDirection(slot, reload, 0);
+    slot_ = slot;
+    return notes;
+}
+
+int DccExportSource::SaveNative(const char* path, const char* extension) {
+    if (!path || !extension || !dcc_) return 0;
+    // A failure has been reported by the writer.
+    if (EqualNoCase(extension, "dcc")) {
+        if (SaveDcc(*dcc_, path)) ShowMessage("File saved", "Export to dcc");
+        return 1;
+    }
+    if (EqualNoCase(extension, "dc6")) {
+        int nullPixelMasks = 0;
+        const bool saved = SaveAsDc6(*dcc_, path, &nullPixelMasks);
+        for (int i = 0; i < nullPixelMasks; ++i) ShowMessage("Null PixelMaskSize", "Notice");
+        if (saved) ShowMessage("Conversion Complete", "Export to dc6");
+        return 1;
+    }
+    return 0;
+}
+
+void DccExportSource::DrawFrame(DeviceContext&, DibBitmap& target, int, int frame, int x, int y) {
+    const Dc6File* dc6 = dcc_ ? dcc_->GetDirectionDc6(slot_) : nullptr;
+    // A damaged direction decodes to a file without frames. The top row goes
+    // where the frame's box has it (yoffset - height + 1), so that a frame
+    // drawn at minus the bounds lies inside them.
+    if (!dc6 || frame < 0 || frame >= dc6->GetFrameCount()) return;
+    const Dc6FrameHeader h = dc6->GetFrameHeader(frame);
+    BlitThroughCurrentMap(*dc6, target, frame, ClampToInt(std::int64_t{x} + h.left),
+                          ClampToInt(std::int64_t{y} + h.top - h.height + 1));
+}
+
+int DccExportSource::GetBoundsLeft() { return dcc_ ? dcc_->Direction(CurrentFileDirection()).box.left : DccBoxStart; }
+int DccExportSource::GetBoundsTop() { return dcc_ ? dcc_->Direction(CurrentFileDirection()).box.top : DccBoxStart; }
+int DccExportSource::GetBoundsRight() {
+    return dcc_ ? dcc_->Direction(CurrentFileDirection()).box.right : -DccBoxStart;
+}
+int DccExportSource::GetBoundsBottom() {
+    return dcc_ ? dcc_->Direction(CurrentFileDirection()).box.bottom : -DccBoxStart;
+}
+
+int DccExportSource::GetFrameLeft(int frame) {
+    return dcc_ ? dcc_->Frame(CurrentFileDirection(), frame).box.left : DccBoxStart;
+}
+int DccExportSource::GetFrameTop(int frame) {
+    return dcc_ ? dcc_->Frame(CurrentFileDirection(), frame).box.top : DccBoxStart;
+}
+int DccExportSource::GetFrameRight(int frame) {
+    return dcc_ ? dcc_->Frame(CurrentFileDirection(), frame).box.right : -DccBoxStart;
+}
+int DccExportSource::GetFrameBottom(int frame) {
+    return dcc_ ? dcc_->Frame(CurrentFileDirection(), frame).box.bottom : -DccBoxStart;
+}
+
+}  // namespace kq
