@@ -6,8 +6,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "modding/mod_diff.h"
 
 namespace kq {
+
+// The game's open archives (patch_d2, d2exp, d2data, d2char), named
+// without their folder.
+std::vector<GameArchiveRef> OpenGameArchiveRefs();
 
 // ", added", ", overriding d2char.mpq" or ", same as d2data.mpq", for the
 // source label of a file shown from the mod folder.

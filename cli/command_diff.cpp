@@ -5,8 +5,9 @@
 #include <unordered_set>
 
 #include "archive/list_file.h"
-#include "cli/mod_diff.h"
+#include "cli/game_archives.h"
 #include "cli/quillet.h"
+#include "platform/fault_text.h"
 #include "platform/files.h"
 #include "platform/game_paths.h"
 
@@ -69,12 +70,12 @@ int RunDiff(const Arguments& args) {
     if (!modGiven) modFolder = ".";
     const auto files = ListModFiles(modFolder);
     if (!files) {
-        std::fprintf(stderr, "quillet diff: %s: the mod folder cannot be read\n", modFolder.c_str());
+        std::fprintf(stderr, "%s\n", CommandLineFaultLine("diff", files.error()).c_str());
         return StatusFailed;
     }
     auto archives = OpenGameArchives("diff", gameDir);
     if (!archives) return StatusFailed;
-    std::vector<DiffEntry> entries = DiffModFiles(*files, *archives);
+    std::vector<DiffEntry> entries = DiffModFiles(*files, Refs(*archives));
     if (all) {
         std::vector<DiffEntry> left = Untouched(entries, *archives);
         entries.insert(entries.end(), left.begin(), left.end());

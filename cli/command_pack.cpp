@@ -1,71 +1,27 @@
 // quillet pack: the mod folder's files as one patch archive.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
-#include "archive/list_file.h"
-#include "archive/mpq_writer.h"
-#include "cli/archive_output.h"
-#include "cli/mod_diff.h"
+#include "cli/game_archives.h"
 #include "cli/quillet.h"
-#include "platform/ascii_case.h"
+#include "cli/terminal_progress.h"
+#include "modding/archive_output.h"
+#include "modding/pack.h"
 #include "platform/fault_text.h"
 #include "platform/files.h"
-#include "platform/game_paths.h"
 
 namespace kq::cli {
 
 namespace {
 
-std::string UpperName(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    std::replace(upper.begin(), upper.end(), '/', '\\');
-    return upper;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadLocal(const std::string& path, std::uint64_t& fileTime) {
-    auto file = InputFile::Open(path);
-    if (!file) return std::nullopt;
-    struct stat info;
-    if (::fstat(file->Descriptor(), &info) != 0) return std::nullopt;
-    fileTime = FileTimeOf(info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    if (file->Read(bytes) != bytes.size()) return std::nullopt;
-    return bytes;
-}
-
-// The files a --listfile names, found in the mod folder without regard to
-// case; a name missing there is reported.
-std::optional<std::vector<ModFile>> FilesFromList(const std::string& modFolder, const std::string& listPath, int& status) {
-    auto list = InputFile::Open(listPath);
-    std::vector<std::uint8_t> bytes;
-    if (list) {
-        if (auto size = list->Size()) {
-            bytes.resize(*size);
-            bytes.resize(list->Read(bytes));
-        }
+// Says each fault once; the exit status of the worst.
+int Report(const FaultList& faults) {
+    int status = StatusOk;
+    for (const Fault& f : faults) {
+        std::fprintf(stderr, "%s\n", CommandLineFaultLine("pack", f).c_str());
+        status = std::max(status, ExitStatusFor(f));
     }
-    if (!list) {
-        std::fprintf(stderr, "quillet pack: %s: the list file cannot be read\n", listPath.c_str());
-        status = StatusFailed;
-        return std::nullopt;
-    }
-    std::vector<ModFile> files;
-    for (const std::string& name : SplitListFile(bytes, {true})) {
-        const std::string gamePath = GameName(name);
-        std::optional<std::string> local;
-        if (CheckGamePath(gamePath) == GamePathProblem::None) local = ResolveExisting(modFolder, GamePathToRelative(gamePath));
-        if (!local || IsDirectory(*local)) {
-            std::fprintf(stderr, "quillet pack: %s is not in the mod folder %s\n", gamePath.c_str(), modFolder.c_str());
-            status = std::max<int>(status, StatusNotInArchive);
-            continue;
-        }
-        files.push_back({gamePath, *local});
-    }
-    return files;
+    return status;
 }
 
 }  // namespace
@@ -73,7 +29,7 @@ std::optional<std::vector<ModFile>> FilesFromList(const std::string& modFolder, 
 int RunPack(const Arguments& args) {
     std::optional<std::string> modFolder, target, listPath, gameDir, hashSize;
     bool changedOnly = false, gameGiven = false;
-    MpqCompression compression = MpqCompression::Implode;
+    PackOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -87,7 +43,7 @@ int RunPack(const Arguments& args) {
             if (!name) return UsageError("pack", "--compress needs implode, zlib, bzip2 or none");
             auto chosen = CompressionNamed(*name);
             if (!chosen) return UsageError("pack", "--compress takes implode, zlib, bzip2 or none, not " + *name);
-            compression = *chosen;
+            options.compression = *chosen;
         } else if (a == "--changed-only") {
             changedOnly = true;
         } else if (a == "--listfile") {
@@ -110,101 +66,50 @@ int RunPack(const Arguments& args) {
     if (!modFolder) return UsageError("pack", "no mod folder given");
     if (!target) return UsageError("pack", "no archive given (-o ARCHIVE.mpq)");
     if (changedOnly && !gameGiven) gameGiven = true;  // the game's folder from the usual places
-    std::uint32_t tableSize = 0;
     if (hashSize) {
         char* end = nullptr;
         const unsigned long v = std::strtoul(hashSize->c_str(), &end, 10);
         if (*end || v < MinHashTableEntries || v > MaxHashTableEntries || (v & (v - 1)))
             return UsageError("pack", "--hash-table-size takes a power of two from 16 to 524288");
-        tableSize = static_cast<std::uint32_t>(v);
+        options.hashTableSize = static_cast<std::uint32_t>(v);
     }
 
-    int status = StatusOk;
-    std::optional<std::vector<ModFile>> files;
-    if (listPath) files = FilesFromList(*modFolder, *listPath, status);
-    else {
-        files = ListModFiles(*modFolder);
-        if (!files) {
-            std::fprintf(stderr, "quillet pack: %s: the mod folder cannot be read\n", modFolder->c_str());
-            return StatusFailed;
+    std::vector<ModFile> files;
+    if (listPath) {
+        auto list = InputFile::Open(*listPath);
+        std::vector<std::uint8_t> bytes;
+        if (list) {
+            if (auto size = list->Size()) {
+                bytes.resize(*size);
+                bytes.resize(list->Read(bytes));
+            }
         }
+        if (!list) return Report({Fault{FaultKind::BadInput, "", *listPath, "the list file cannot be read"}});
+        FaultList missing;
+        files = ModFilesNamedIn(*modFolder, bytes, missing);
+        if (!missing.empty()) return Report(missing);
+    } else {
+        auto listed = ListModFiles(*modFolder);
+        if (!listed) return Report({listed.error()});
+        files = std::move(*listed);
     }
-    if (!files || status != StatusOk) return status == StatusOk ? StatusFailed : status;
-
     // Every name is checked before anything is written.
-    std::unordered_set<std::string> seen;
-    for (const ModFile& f : *files) {
-        if (auto problem = CheckArchiveName(f.gamePath)) {
-            std::fprintf(stderr, "quillet pack: %s: it cannot be a name in an archive: %s\n", f.gamePath.c_str(),
-                         problem->c_str());
-            status = StatusFailed;
-        } else if (!seen.insert(UpperName(f.gamePath)).second) {
-            std::fprintf(stderr, "quillet pack: %s: another file has the same name but for letter case\n",
-                         f.gamePath.c_str());
-            status = StatusFailed;
-        }
-    }
-    if (status != StatusOk) return status;
+    if (FaultList bad = CheckPackNames(files); !bad.empty()) return Report(bad);
 
     std::size_t unchanged = 0;
     if (changedOnly) {
         auto archives = OpenGameArchives("pack", gameDir.value_or(""));
         if (!archives) return StatusFailed;
-        const std::vector<DiffEntry> diff = DiffModFiles(*files, *archives);
-        std::vector<ModFile> changed;
-        for (std::size_t i = 0; i < files->size(); ++i) {
-            if (diff[i].state == ModState::Same) ++unchanged;
-            else changed.push_back((*files)[i]);
-        }
-        *files = std::move(changed);
+        files = ChangedFiles(files, Refs(*archives), unchanged);
     }
 
-    const std::size_t entries = files->size() + 2;  // and the list file and the attributes
-    const std::uint32_t size = tableSize ? tableSize : HashTableSizeFor(entries);
-    if (entries > size) {
-        std::fprintf(stderr, "quillet pack: %s: %zu files are more than a hash table of %u entries can hold\n",
-                     target->c_str(), files->size(), size);
-        return StatusFailed;
-    }
-
-    ArchiveOutput output;
-    if (!output.Open(*target)) {
-        std::fprintf(stderr, "quillet pack: %s: the archive cannot be written there\n", target->c_str());
-        return StatusFailed;
-    }
-    MpqBuilder builder(output, size, compression, *target);
-    PackProgress progress("pack", files->size());
-    for (std::size_t i = 0; i < files->size(); ++i) {
-        const ModFile& f = (*files)[i];
-        std::uint64_t fileTime = 0;
-        const auto bytes = ReadLocal(f.localPath, fileTime);
-        if (!bytes) {
-            progress.Done();
-            std::fprintf(stderr, "quillet pack: %s: it cannot be read; no archive was written\n", f.localPath.c_str());
-            return StatusFailed;
-        }
-        if (kq::Status added = builder.Add(f.gamePath, *bytes, fileTime); !added) {
-            progress.Done();
-            std::fprintf(stderr, "%s\n", CommandLineFaultLine("pack", added.error()).c_str());
-            return StatusFailed;
-        }
-        progress.Step(i + 1);
-    }
+    TerminalProgress progress("pack", files.size());
+    auto summary = WritePack(files, *target, options, progress.Callback());
     progress.Done();
-    if (kq::Status finished = builder.Finish(); !finished) {
-        std::fprintf(stderr, "%s\n", CommandLineFaultLine("pack", finished.error()).c_str());
-        return StatusFailed;
-    }
-    if (!output.Commit()) {
-        std::fprintf(stderr, "quillet pack: %s: the archive cannot be written completely\n", target->c_str());
-        return StatusFailed;
-    }
-    const double ratio = builder.FileBytes() ? 100.0 * static_cast<double>(builder.StoredBytes()) /
-                                                   static_cast<double>(builder.FileBytes())
-                                             : 100.0;
-    std::printf("%s: %zu files, %llu bytes, stored in %llu bytes (%.1f%%)", target->c_str(), files->size(),
-                static_cast<unsigned long long>(builder.FileBytes()),
-                static_cast<unsigned long long>(builder.StoredBytes()), ratio);
+    if (!summary) return std::max<int>(Report({summary.error()}), StatusFailed);
+    std::printf("%s: %zu files, %llu bytes, stored in %llu bytes (%.1f%%)", target->c_str(), summary->files,
+                static_cast<unsigned long long>(summary->fileBytes),
+                static_cast<unsigned long long>(summary->storedBytes), summary->Percent());
     if (changedOnly) std::printf(", %zu left out as unchanged", unchanged);
     std::printf("\n");
     return StatusOk;

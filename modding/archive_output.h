@@ -2,12 +2,14 @@
 // An archive written beside its target and renamed over it only when
 // complete, so an interrupted or failed write leaves the old archive as it
 // was.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "archive/mpq_writer.h"
 #include "platform/files.h"
 
-namespace kq::cli {
+namespace kq {
 
 class ArchiveOutput final : public ArchiveSink {
 public:
@@ -22,22 +24,7 @@ private:
     ReplacingFileWriter file_;
 };
 
-// Shows "NAME: done/total files" on standard error when it is a terminal,
-// at most a few times a second.
-class PackProgress {
-public:
-    PackProgress(std::string_view command, std::size_t total);
-    void Step(std::size_t done);
-    void Done();
-
-private:
-    std::string command_;
-    std::size_t total_;
-    bool terminal_;
-    long long lastShown_ = 0;
-};
-
-// The compression a --compress value names.
+// The compression a name gives: "implode", "zlib", "bzip2" or "none".
 std::optional<MpqCompression> CompressionNamed(std::string_view name);
 
-}  // namespace kq::cli
+}  // namespace kq

@@ -1,4 +1,4 @@
-#include "cli/archive_output.h"
+#include "cli/terminal_progress.h"
 
 #include <unistd.h>
 
@@ -7,10 +7,10 @@
 
 namespace kq::cli {
 
-PackProgress::PackProgress(std::string_view command, std::size_t total)
+TerminalProgress::TerminalProgress(std::string_view command, std::size_t total)
     : command_(command), total_(total), terminal_(::isatty(2) == 1) {}
 
-void PackProgress::Step(std::size_t done) {
+void TerminalProgress::Step(std::size_t done) {
     if (!terminal_) return;
     const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now().time_since_epoch())
@@ -21,16 +21,9 @@ void PackProgress::Step(std::size_t done) {
     std::fflush(stderr);
 }
 
-void PackProgress::Done() {
+void TerminalProgress::Done() {
     if (terminal_ && lastShown_ != 0) std::fprintf(stderr, "\n");
-}
-
-std::optional<MpqCompression> CompressionNamed(std::string_view name) {
-    if (name == "implode") return MpqCompression::Implode;
-    if (name == "zlib") return MpqCompression::Zlib;
-    if (name == "bzip2") return MpqCompression::Bzip2;
-    if (name == "none") return MpqCompression::None;
-    return std::nullopt;
+    lastShown_ = 0;
 }
 
 }  // namespace kq::cli
