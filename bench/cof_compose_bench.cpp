@@ -21,6 +21,7 @@
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "tests/support/cof_builder.h"
+#include "tests/support/locator_files.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ struct Creature {
         cof = std::make_unique<kq::CofFile>(CofPath, cofBytes.data(), static_cast<std::uint32_t>(cofBytes.size()));
         kq::CofVariants variants;
         variants.fill("Lit");
-        cof->LoadComponents(variants);
+        cof->LoadComponents(variants, kq::test::LocatorFiles());
     }
     ~Creature() {
         std::error_code error;

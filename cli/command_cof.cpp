@@ -9,6 +9,7 @@
 #include "archive/archive_set.h"
 #include "archive/list_file.h"
 #include "archive/locator.h"
+#include "cli/fault_report.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
@@ -19,6 +20,7 @@
 #include "sprites/cof_file.h"
 #include "sprites/color_maps.h"
 #include "sprites/dib_bitmap.h"
+#include "archive/locator_file_source.h"
 
 namespace kq::cli {
 
@@ -168,15 +170,23 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
     }
     names = SortedNames(std::move(names));
 
-    // A damaged file is reported on stderr.
     CofFile cof(gamePath, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    // A file that cannot be composed fails a render; damage it composes
+    // beside, and a name not of token, mode and class, are warnings.
+    FaultList faults = cof.Faults();
+    if (line.render && cof.Composable())
+        for (Fault& fault : faults) fault.severity = FaultSeverity::Warning;
+    if (line.render && !cof.Composable()) return std::max(ReportFaults(CommandName, faults), int{StatusFailed});
     const CofComponentFiles files = FindCofComponentFiles(cof, names);
     std::vector<std::string> variants;
     for (const auto& [option, value] : line.extra)
         if (option == "--variant") variants.emplace_back(value);
     CofVariants chosen;
     if (!ApplyVariants(files, variants, chosen)) return StatusFailed;
-    cof.LoadComponents(chosen);
+    FaultList archiveFaults;
+    cof.LoadComponents(chosen, LocatorFileSource(&archiveFaults));
+    for (Fault& fault : archiveFaults) fault.severity = FaultSeverity::Warning;
+    faults.insert(faults.end(), archiveFaults.begin(), archiveFaults.end());
     const int direction = directionGiven || line.render ? options.direction : -1;
     if (direction >= 0 && cof.Composable() &&
         !HasFrame(CommandName, name, cof.GetDirectionCount(), line.render ? cof.GetFrameCount() : 1, options))
@@ -188,19 +198,18 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
     if (!line.render) {
         PrintInfo(cof, files, chosen, direction);
         if (std::fflush(stdout) != 0) return StatusFailed;
-        if (!cof.Damage().empty()) return StatusFailed;
+        if (const int status = ReportFaults(CommandName, faults); status != StatusOk) return status;
+    } else {
+        ReportFaults(CommandName, faults);  // warnings beside the picture
     }
-    if (!cof.Composable()) return StatusFailed;  // reported on stderr
-    if (const auto none = NoComponentFault(cof)) {
-        std::fprintf(stderr, "%s\n", CommandLineFaultLine(std::string(CommandName), *none).c_str());
-        return ExitStatusFor(*none);
-    }
+    if (!cof.Composable()) return StatusFailed;
+    if (const auto none = NoComponentFault(cof)) return ReportFault(CommandName, *none);
     if (!line.render) return StatusOk;
     const CofBox& box = cof.Bounds();
     if (box.Empty()) {
-        Complain(name + " draws nothing in direction " + std::to_string(direction) +
-                 " (no layer has a component to draw)");
-        return StatusFailed;
+        return ReportFault(CommandName, Fault{FaultKind::BadInput, "", name,
+                                              "it draws nothing in direction " + std::to_string(direction) +
+                                                  " (no layer has a component to draw)"});
     }
     DibBitmap picture(box.right - box.left + 1, box.bottom - box.top + 1, 8);
     if (!picture.Valid()) return StatusFailed;  // reported on stderr

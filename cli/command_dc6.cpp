@@ -1,8 +1,10 @@
 // quillet dc6: a DC6 sprite's headers, or one of its frames as a picture.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/fault_report.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 #include "cli/sprite_kind.h"
@@ -50,16 +52,20 @@ int RunInfo(const SourceArgs& source) {
     std::string name;
     if (int status = ReadSprite(CommandName, source, bytes, name); status != StatusOk) return status;
     if (int status = RefuseOtherKind(CommandName, SpriteKind::Dc6, name, bytes); status != StatusOk) return status;
-    const Dc6File file(bytes, name);  // a damaged file is reported on stderr
+    const Dc6File file(bytes, name);
+    std::optional<Fault> problem = file.FileFault();
     // A file damaged as a whole has no counts to show; its header would
     // contradict the report.
-    if (!file.Damage().empty() && file.DamagedFrameCount() == 0) return StatusFailed;
+    if (problem && file.GetFrameCount() == 0) return ReportFault(CommandName, *problem);
     PrintHeader(file);
     for (int d = 0; d < file.GetDirectionCount(); ++d)
         for (int f = 0; f < file.GetFramesPerDirection(); ++f) PrintFrameHeader(file, d, f);
     if (std::fflush(stdout) != 0) return StatusFailed;
-    // Frames cut short are drawn as far as their codes go: a warning only.
-    return file.Damage().empty() || file.DamagedFrameCount() == 0 ? StatusOk : StatusFailed;
+    if (!problem) return StatusOk;
+    // Frames cut short are drawn as far as their codes go: a warning only;
+    // a frame left out spoils the file's account.
+    problem->severity = file.DamagedFrameCount() == 0 ? FaultSeverity::Warning : FaultSeverity::Error;
+    return ReportFault(CommandName, *problem);
 }
 
 int RunRender(const SpriteCommandLine& line) {
@@ -73,12 +79,18 @@ int RunRender(const SpriteCommandLine& line) {
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
     if (status = RefuseOtherKind(CommandName, SpriteKind::Dc6, name, bytes); status != StatusOk) return status;
     const Dc6File file(bytes, name);
-    // Damage is reported on stderr; the frames it leaves usable still render.
-    if (!file.Damage().empty() && file.GetFrameCount() == 0) return StatusFailed;
+    // Damage that leaves no frames, or leaves out the frame asked for, is an
+    // error; another frame left out is a warning beside the picture.
+    std::optional<Fault> problem = file.FileFault();
+    if (problem && file.GetFrameCount() == 0) return ReportFault(CommandName, *problem);
     if (!HasFrame(CommandName, name, file.GetDirectionCount(), file.GetFramesPerDirection(), options))
         return StatusFailed;
     const int n = options.direction * file.GetFramesPerDirection() + options.frame;
-    if (!file.FrameDamage(n).empty()) return StatusFailed;
+    if (const auto frameProblem = file.FrameProblem(n)) return ReportFault(CommandName, *frameProblem);
+    if (problem) {
+        problem->severity = FaultSeverity::Warning;
+        ReportFault(CommandName, *problem);
+    }
     return RenderFrame(CommandName, file, n, name, options.output);
 }
 

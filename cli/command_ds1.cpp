@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/locator_file_source.h"
+#include "cli/fault_report.h"
 #include "cli/level_commands.h"
 #include "level/ds1_file.h"
 #include "level/level_state.h"
@@ -46,7 +47,10 @@ int Run(const SpriteCommandLine& line, const SpriteSource& source, std::optional
     if (int status = source.Read(CommandName, bytes, name); status != StatusOk) return status;
     if (!IsOfKind(CommandName, name, ".ds1", "a DS1 level map")) return StatusFailed;
     Ds1File map(name, bytes);
-    if (map.Columns() == 0) return StatusFailed;  // reported on stderr
+    // The map's own damage spoils what was asked for: nothing is drawn; info
+    // still gives the layout of the layers it holds, then says it.
+    const auto problem = map.Problem();
+    if (problem && (line.render || map.Columns() == 0)) return ReportFault(CommandName, *problem);
     // The tile files as the viewer chooses them: the preset naming the map
     // gives the mask and, through its level, the level type; --level-type
     // overrides that.
@@ -55,8 +59,17 @@ int Run(const SpriteCommandLine& line, const SpriteSource& source, std::optional
     const int levelType = levelTypeGiven ? *levelTypeGiven
                                          : ChooseLevelType(LevelTypeTable.get(), LevelsTable.get(), choice,
                                                            map.ListedFiles(), 1);
-    map.LoadLevelTiles(levelType, maskGiven ? mask : choice.dt1Mask, LocatorFileSource());
+    FaultList archiveFaults;
+    map.LoadLevelTiles(levelType, maskGiven ? mask : choice.dt1Mask, LocatorFileSource(&archiveFaults));
     Warn(map.MissingFilesFault());
+    // Tile files damaged, or read past a damaged copy, leave tiles out of a
+    // map that is still drawn: a warning each.
+    FaultList tileFaults = map.TileFileFaults();
+    tileFaults.insert(tileFaults.begin(), archiveFaults.begin(), archiveFaults.end());
+    for (Fault& fault : tileFaults) {
+        fault.severity = FaultSeverity::Warning;
+        Warn(fault);
+    }
     if (line.render) {
         if (const auto nothing = map.NoTileFoundFault()) {
             Warn(nothing);
@@ -94,9 +107,8 @@ int Run(const SpriteCommandLine& line, const SpriteSource& source, std::optional
             std::printf("tile file %d\t= %s (%d tiles%s)\n", i + 1, file->path.c_str(), file->GetTileCount(),
                         file->Loaded() ? "" : ", not found");
     std::printf("tiles not found\t= %d\n", map.MissingTiles());
-    if (!map.Damage().empty()) std::printf("damage\t= %s\n", map.Damage().c_str());
     if (std::fflush(stdout) != 0) return StatusFailed;
-    return map.Damage().empty() ? StatusOk : StatusFailed;
+    return problem ? ReportFault(CommandName, *problem) : StatusOk;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // quillet dt1: a tile set's headers, or one tile drawn as the viewer draws it.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "cli/fault_report.h"
 #include "cli/level_commands.h"
 #include "level/dt1_file.h"
 #include "level/tile_drawing.h"
@@ -81,17 +83,27 @@ int RunDt1(const Arguments& args) {
     std::string name;
     if (int s = source->Read(CommandName, bytes, name); s != StatusOk) return s;
     if (!IsOfKind(CommandName, name, ".dt1", "a DT1 tile set")) return StatusFailed;
-    // Damage is reported on stderr as it is found; the sound tiles stay.
+    // The sound tiles stay. Damage in the tile asked for, or a file without
+    // tiles, spoils a render: an error; damage elsewhere is a warning beside it.
     const Dt1File file(name, bytes);
-    if (file.GetTileCount() == 0 && !file.Damage().empty()) return StatusFailed;
-    if (line->render) return Render(*line, *source, file, static_cast<int>(*tile), name);
+    std::optional<Fault> problem = file.Problem();
+    if (problem && file.GetTileCount() == 0) return ReportFault(CommandName, *problem);
+    if (line->render) {
+        const int n = static_cast<int>(*tile);
+        if (problem && n < file.GetTileCount() && file.TileDamaged(n)) return ReportFault(CommandName, *problem);
+        if (problem && n < file.GetTileCount()) {
+            problem->severity = FaultSeverity::Warning;
+            ReportFault(CommandName, *problem);
+        }
+        return Render(*line, *source, file, n, name);
+    }
     std::printf("Version : \t%d\n", file.Version());
     std::printf("Unknown : \t%d\n", file.Unknown());
     std::printf("Tiles : \t%d\n", file.StatedTileCount());
     if (file.Version() < Dt1FirstTileVersion) std::printf("Can't display this version\n");
     for (const Dt1Tile& t : file.Tiles()) PrintTile(t);
     if (std::fflush(stdout) != 0) return StatusFailed;
-    return file.Damage().empty() ? StatusOk : StatusFailed;
+    return problem ? ReportFault(CommandName, *problem) : StatusOk;
 }
 
 }  // namespace kq::cli

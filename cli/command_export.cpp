@@ -15,6 +15,7 @@
 #include "archive/locator.h"
 #include "archive/mpq_reader.h"
 #include "cli/export_batch.h"
+#include "cli/fault_report.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
@@ -304,8 +305,10 @@ int RunExport(const Arguments& args) {
             task.target = line->target;
         } else {
             if (CheckGamePath(name) != GamePathProblem::None) {
-                std::fprintf(stderr, "quillet export: %s would leave the target folder; not written\n", name.c_str());
-                status = StatusFailed;
+                // A batch says 1 for any file that fails, as its help gives it.
+                const int failure = names.size() > 1 ? int{StatusNotInArchive} : int{StatusFailed};
+                status = std::max(status, failure);
+                ReportFault("export", Fault{FaultKind::BadInput, "", name, "it would leave the target folder; not written"});
                 continue;
             }
             // The desktop's "Save As" rule, below the folder; a local file

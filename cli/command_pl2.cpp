@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/fault_report.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 #include "sprites/dib_bitmap.h"
@@ -23,8 +24,9 @@ constexpr int TextColorMaps = 13;
 
 bool TooShort(const std::string& name, std::size_t size) {
     if (size >= Pl2PaletteBytes) return false;
-    std::fprintf(stderr, "quillet pl2: %s is too short for a PL2 palette: %zu bytes, 1024 needed for its 256 colours\n",
-                 name.c_str(), size);
+    ReportFault("pl2", Fault{FaultKind::Damaged, "PL2", name,
+                             "it is too short for a PL2 palette: " + std::to_string(size) +
+                                 " bytes, 1024 needed for its 256 colours"});
     return true;
 }
 

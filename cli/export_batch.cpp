@@ -13,9 +13,12 @@
 
 #include "archive/locator.h"
 #include "archive/name_search.h"
+#include "cli/fault_report.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
+#include "cli/sprite_kind.h"
+#include "archive/locator_file_source.h"
 #include "export/export_directions.h"
 #include "export/cof_export_source.h"
 #include "export/dc6_export_source.h"
@@ -28,7 +31,6 @@
 #include "platform/fault_text.h"
 #include "platform/fault.h"
 #include "platform/message_box.h"
-#include "ui/fault_box.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette_files.h"
 #include "viewers/file_formats.h"
@@ -39,25 +41,23 @@ namespace kq::cli {
 
 namespace {
 
-// What one task reported, kept until its turn to be printed.
+// What one task found wrong, kept until its turn to be printed: the faults
+// it counts, and the text of any message box its code still showed (said
+// only when the task failed without a fault of its own).
 struct TaskLog {
-    std::string text;
-    int errors = 0;
+    FaultList faults;
+    std::vector<std::string> shown;
 };
 
 thread_local TaskLog* CurrentLog = nullptr;
 
-// Messages of a task go to its log; others print as the command-line
-// service does.
+// Message boxes of a task are kept in its log, never counted; others print
+// as the command-line service does.
 class BatchMessages final : public MessageBoxService {
 public:
     MessageResult Show(const MessageBoxRequest& request) override {
         if (!CurrentLog) return fallback_.Show(request);
-        // Success notices ("Conversion Complete") are the exit status's job.
-        const bool error = request.caption == "Error" || request.icon == MessageIcon::Error;
-        if (!error && request.icon != MessageIcon::Warning) return FirstButton(request.buttons);
-        CurrentLog->text += request.caption + ": " + request.text + "\n";
-        if (error) ++CurrentLog->errors;
+        CurrentLog->shown.push_back(request.text);
         return FirstButton(request.buttons);
     }
 
@@ -65,20 +65,31 @@ private:
     StderrMessageBoxService fallback_;
 };
 
-
+bool HasError(const FaultList& faults) {
+    return std::any_of(faults.begin(), faults.end(),
+                       [](const Fault& f) { return f.severity == FaultSeverity::Error; });
+}
 
 // Every direction asked for, each into its own writer (or all in one sheet);
 // `select` makes display direction d current and answers the direction
 // value the source's operations take.
 bool ExportDirections(ExportSource& source, const ExportTask& task, const ExportRequest& request,
-                      const std::vector<int>& directions, const std::function<int(int)>& select) {
+                      const std::vector<int>& directions, const std::function<int(int)>& select, FaultList& faults) {
     const DirectionsRequest asked{request.options, request.sheet, request.widthGiven, request.heightGiven};
-    return kq::ExportDirections(source, task.extension, task.target, asked, directions, select, BackgroundIndex);
+    return kq::ExportDirections(source, task.extension, task.target, asked, directions, select, BackgroundIndex,
+                                &faults);
 }
 
 bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-               const std::vector<std::string>& names) {
+               const std::vector<std::string>& names, FaultList& faults) {
     CofFile cof(task.name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    // A COF that cannot be composed is not written; damage it composes
+    // beside is a warning.
+    for (Fault fault : cof.Faults()) {
+        if (cof.Composable()) fault.severity = FaultSeverity::Warning;
+        faults.push_back(std::move(fault));
+    }
+    if (!cof.Composable()) return false;
     // The first variant found of each component, as quillet cof draws it.
     const CofComponentFiles files = FindCofComponentFiles(cof, names);
     CofVariants variants;
@@ -86,11 +97,13 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
         variants[k] = files.variants[k].empty() ? std::string(NoVariant) : files.variants[k][0];
     for (const std::string& choice : request.variants)
         variants[ComponentOfCode(std::string_view(choice).substr(0, 2))] = choice.substr(3);
-    cof.LoadComponents(variants);
-    if ((CurrentLog && CurrentLog->errors > 0) || !cof.Composable()) return false;
+    FaultList archiveFaults;
+    cof.LoadComponents(variants, LocatorFileSource(&archiveFaults));
+    for (Fault& fault : archiveFaults) fault.severity = FaultSeverity::Warning;
+    faults.insert(faults.end(), archiveFaults.begin(), archiveFaults.end());
     // Nothing to draw is no picture to write.
-    if (const auto none = NoComponentFault(cof)) {
-        ShowMessage(DescribeFault(*none), "Error");
+    if (auto none = NoComponentFault(cof)) {
+        faults.push_back(std::move(*none));
         return false;
     }
     std::vector<int> directions;
@@ -99,44 +112,51 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
     else if (request.direction < cof.GetDirectionCount())
         directions.push_back(request.direction);
     if (directions.empty()) {
-        ShowMessage(task.name + " has no direction " + std::to_string(request.direction), "Error");
+        faults.push_back(Fault{FaultKind::BadInput, "", task.name, "it has no direction " + std::to_string(request.direction)});
         return false;
     }
     if (!MakeExporter(task.extension, request.sheet)) {
-        ShowMessage("Unknown Format: " + task.target, "Error");
+        faults.push_back(Fault{FaultKind::BadInput, "", task.target, "no export writes this kind of file"});
         return false;
     }
     CofExportSource source(&cof, CurrentPalette);
-    return ExportDirections(source, task, request, directions, [](int d) { return d; });
+    return ExportDirections(source, task, request, directions, [](int d) { return d; }, faults);
 }
 
 // Every direction asked for of a decoded sprite, or its own format when the
 // target asks for it; `select` as ExportDirections takes it.
 bool ExportSpriteSource(const ExportTask& task, const ExportRequest& request, ExportSource& source, int count,
-                        const std::function<int(int)>& select) {
-    // A damaged sprite is reported and not written, even where the decoder
-    // could still show some of it.
-    if (CurrentLog && CurrentLog->errors > 0) return false;
+                        const std::function<int(int)>& select, FaultList& faults) {
     std::vector<int> directions;
     if (request.allDirections)
         for (int d = 0; d < count; ++d) directions.push_back(d);
     else if (request.direction < count)
         directions.push_back(request.direction);
     if (directions.empty()) {
-        ShowMessage(count == 0 ? task.name + " has no directions"
-                               : task.name + " has no direction " + std::to_string(request.direction) + " (it has " +
-                                     std::to_string(count) + ")",
-                    "Error");
+        faults.push_back(Fault{FaultKind::BadInput, "", task.name,
+                               count == 0 ? std::string("it has no directions")
+                                          : "it has no direction " + std::to_string(request.direction) + " (it has " +
+                                                std::to_string(count) + ")"});
         return false;
     }
 
     select(directions.front());
     if (source.SaveNative(task.target.c_str(), task.extension.c_str())) return true;
     if (!MakeExporter(task.extension, request.sheet)) {
-        ShowMessage("Unknown Format: " + task.target, "Error");
+        faults.push_back(Fault{FaultKind::BadInput, "", task.target, "no export writes this kind of file"});
         return false;
     }
-    return ExportDirections(source, task, request, directions, select);
+    return ExportDirections(source, task, request, directions, select, faults);
+}
+
+// A damaged sprite or picture is reported and not written, even where its
+// decoder could still show some of it; one drawn whole, if partly cut short,
+// is written beside a warning.
+bool KeepFault(std::optional<Fault> fault, FaultList& faults) {
+    if (!fault) return true;
+    fault->severity = fault->message == FaultMessage::DrawnInPart ? FaultSeverity::Warning : FaultSeverity::Error;
+    faults.push_back(std::move(*fault));
+    return faults.back().severity != FaultSeverity::Error;
 }
 
 }  // namespace
@@ -148,46 +168,65 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-                  const std::vector<std::string>& cofNames) {
+                  const std::vector<std::string>& cofNames, FaultList& faults) {
     const FileFormat* format = FormatOfName(task.name);
     if (!format || !format->exported) {
-        ShowMessage(task.name + " is no DC6, DCC, COF, PCX or BMP file", "Error");
+        faults.push_back(Fault{FaultKind::NotThisKind, "", task.name,
+                               "its name ends in none of .dc6, .dcc, .cof, .pcx and .bmp"});
         return false;
     }
     // Told from the first bytes before anything decodes them, as the sprite
     // commands and the desktop do.
-    if (!AcceptAs(format->kind, task.name, bytes)) {
-        ShowMessage(task.name + " is not a " + format->name + " file", "Error");
+    if (format->kind == FileKind::Dc6 || format->kind == FileKind::Dcc) {
+        const SpriteKind kind = format->kind == FileKind::Dc6 ? SpriteKind::Dc6 : SpriteKind::Dcc;
+        if (!IsOfKind(kind, bytes)) {
+            faults.push_back(OtherKindFault(kind, task.name));
+            return false;
+        }
+    } else if (kq::Status accepted = AcceptAs(format->kind, task.name, bytes); !accepted) {
+        faults.push_back(accepted.error());
         return false;
     }
-    if (format->kind == FileKind::Cof) return ExportCof(task, bytes, request, cofNames);
+    if (format->kind == FileKind::Cof) return ExportCof(task, bytes, request, cofNames, faults);
     if (format->kind == FileKind::Dc6) {
         const Dc6File dc6(bytes, task.name);
+        if (!KeepFault(dc6.FileFault(), faults)) return false;
         Dc6ExportSource source(&dc6, CurrentPalette);
-        return ExportSpriteSource(task, request, source, dc6.GetDirectionCount(), [&](int d) {
-            source.SetDirection(d);
-            return d;
-        });
+        return ExportSpriteSource(
+            task, request, source, dc6.GetDirectionCount(),
+            [&](int d) {
+                source.SetDirection(d);
+                return d;
+            },
+            faults);
     }
     if (format->kind == FileKind::Dcc) {
         DccFile dcc(task.name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+        if (!dcc.Damage().empty()) {
+            faults.push_back(Fault{FaultKind::Damaged, "DCC", task.name, dcc.Damage()});
+            return false;
+        }
+        // A direction found damaged as it is decoded fails the file.
         DccExportSource source(&dcc, CurrentPalette);
-        return ExportSpriteSource(task, request, source, dcc.GetDirectionCount(), [&](int d) {
-            source.SetDirection(d, 0);
-            return source.Slot();
-        });
+        return ExportSpriteSource(
+            task, request, source, dcc.GetDirectionCount(),
+            [&](int d) {
+                if (DccDecodeNotes notes = source.SetDirection(d, 0); notes.fault) faults.push_back(*notes.fault);
+                return source.Slot();
+            },
+            faults);
     }
     // PCX and BMP check their own headers as they are read.
     if (format->kind == FileKind::Pcx) {
         const PcxImage pcx(bytes, task.name);
-        if (pcx.Problem()) ShowFault(*pcx.Problem());
+        if (!KeepFault(pcx.Problem(), faults)) return false;
         PcxExportSource source(&pcx, CurrentPalette);
-        return ExportSpriteSource(task, request, source, 1, [](int d) { return d; });
+        return ExportSpriteSource(task, request, source, 1, [](int d) { return d; }, faults);
     }
     const BmpImage bmp(bytes, task.name);
-    if (bmp.Problem()) ShowFault(*bmp.Problem());
+    if (!KeepFault(bmp.Problem(), faults)) return false;
     BmpExportSource source(&bmp, CurrentPalette);
-    return ExportSpriteSource(task, request, source, 1, [](int d) { return d; });
+    return ExportSpriteSource(task, request, source, 1, [](int d) { return d; }, faults);
 }
 
 int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,
@@ -212,17 +251,21 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
             {
                 // Archives are read by every worker at once.
                 if (archive) {
-                    const OpenedArchive::ReadResult r = archive->Read(tasks[i].name, bytes);
+                    const OpenedArchive::ReadResult r = archive->Read(tasks[i].name, bytes, &logs[i].faults);
                     missing = r == OpenedArchive::ReadResult::NotInArchive;
-                    if (missing) logs[i].text += "Error: not in " + archive->Path() + "\n";
+                    if (missing)
+                        logs[i].faults.push_back(Fault{FaultKind::NotFound, "", tasks[i].name, "in " + archive->Path()});
                     read = r == OpenedArchive::ReadResult::Ok;
                 } else if (game) {
                     read = GameFileExists(tasks[i].name, AnySlot, 0) == 1;
                     missing = !read;
-                    if (missing) logs[i].text += "Error: not in the game's archives\n";
-                    const LoadedFile file = read ? ReadGameFile(tasks[i].name) : LoadedFile{};
+                    if (missing)
+                        logs[i].faults.push_back(
+                            Fault{FaultKind::NotFound, "", tasks[i].name, "in the game's archives"});
+                    auto file = read ? LocatorFileSource(&logs[i].faults).Fetch(tasks[i].name)
+                                     : Result<std::vector<std::uint8_t>>(Fault{});
                     read = read && file;
-                    bytes.assign(file.Bytes().begin(), file.Bytes().end());
+                    if (file) bytes.assign(file->begin(), file->end());
                 } else {
                     SourceArgs local;
                     local.names.push_back(tasks[i].name);
@@ -232,7 +275,8 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
                     read = status == StatusOk;
                 }
             }
-            const bool ok = read && ExportSprite(tasks[i], bytes, request, cofNames) && logs[i].errors == 0;
+            const bool ok = read && ExportSprite(tasks[i], bytes, request, cofNames, logs[i].faults) &&
+                            !HasError(logs[i].faults);
             CurrentLog = nullptr;
             const std::lock_guard<std::mutex> guard(lock);
             results[i] = ok ? 1 : 0;
@@ -253,19 +297,28 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
             done.wait(guard, [&] { return results[i] >= 0 || threads == 1; });
         }
         if (progress) std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", i + 1, tasks.size(), tasks[i].name.c_str());
-        if (!logs[i].text.empty() || results[i] == 0) {
-            if (progress) std::fputs("\r\033[K", stderr);
-            std::size_t start = 0;
-            const std::string& text = logs[i].text;
-            while (start < text.size()) {
-                const std::size_t end = text.find('\n', start);
-                std::fprintf(stderr, "quillet export: %s: %s\n", tasks[i].name.c_str(),
-                             text.substr(start, end - start).c_str());
-                start = end + 1;
-            }
+        TaskLog& log = logs[i];
+        // A failure said by no fault of its own: what its code showed, else
+        // that it was not exported.
+        if (results[i] == 0 && !HasError(log.faults)) {
+            for (const std::string& text : log.shown)
+                log.faults.push_back(Fault{FaultKind::BadInput, "", tasks[i].name, text});
+            if (log.shown.empty())
+                log.faults.push_back(Fault{FaultKind::BadInput, "", tasks[i].name, "it was not exported"});
         }
         if (results[i] == 0) {
-            std::fprintf(stderr, "quillet export: %s was not exported\n", tasks[i].name.c_str());
+            // Said once: the first error says that nothing was written.
+            for (Fault& fault : log.faults)
+                if (fault.severity == FaultSeverity::Error) {
+                    fault.detail += fault.detail.empty() ? "not exported" : "; not exported";
+                    break;
+                }
+        }
+        if (!log.faults.empty()) {
+            if (progress) std::fputs("\r\033[K", stderr);
+            ReportFaults("export", log.faults);
+        }
+        if (results[i] == 0) {
             // A batch says 1 for any failure; one file, as every command: 1
             // when it is missing, 2 when it is damaged or not written.
             const int failure = tasks.size() > 1 || missingFiles[i] ? StatusNotInArchive : StatusFailed;

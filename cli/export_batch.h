@@ -38,13 +38,13 @@ bool HasWildcard(std::string_view pattern);
 // '\' and '/' alike.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// Exports one sprite's or COF's bytes (its kind from the name's extension). Messages
-// go to the current message service. A sprite reported damaged while it is
-// read (inside a batch) is not written. True when every file was written.
+// Exports one sprite's or COF's bytes (its kind from the name's extension).
+// What goes wrong is added to `faults`; a sprite its decoder finds damaged is
+// not written. True when every file was written.
 // A COF's components are found among `cofNames` (the first variant of each).
 // Safe to call from several threads at once.
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-                  const std::vector<std::string>& cofNames = {});
+                  const std::vector<std::string>& cofNames, FaultList& faults);
 
 // Every task on `jobs` threads, in the current drawing colours; the files
 // are read one at a time from the archive, from the game's archives (and the

@@ -1,3 +1,4 @@
+#include "cli/fault_report.h"
 #include "cli/level_commands.h"
 
 #include <charconv>
@@ -35,8 +36,11 @@ std::optional<long> ExtraNumber(std::string_view command, const SpriteCommandLin
 bool IsOfKind(std::string_view command, const std::string& name, std::string_view ending, const char* what) {
     if (name.size() >= ending.size() && EqualNoCase(std::string_view(name).substr(name.size() - ending.size()), ending))
         return true;
-    std::fprintf(stderr, "quillet %.*s: %s is not %s\n", static_cast<int>(command.size()), command.data(), name.c_str(),
-                 what);
+    // "a DT1 tile set": the format is its upper-case ending.
+    std::string format(ending.substr(1));
+    for (char& c : format) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    ReportFault(command, Fault{FaultKind::NotThisKind, format, name,
+                               "its name does not end in " + std::string(ending) + ", as " + what + "'s does"});
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -12,15 +13,18 @@
 #include "archive/list_file.h"
 #include "archive/locator.h"
 #include "archive/name_sources.h"
+#include "cli/fault_report.h"
 #include "export/png_exporters.h"
 #include "platform/ascii_case.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/game_folder.h"
 #include "platform/game_paths.h"
+#include "platform/notices.h"
 #include "sprites/current_map_blit.h"
 #include "sprites/palette.h"
 #include "sprites/palette_choice.h"
+#include "archive/locator_file_source.h"
 
 namespace kq::cli {
 
@@ -46,7 +50,9 @@ std::optional<CountedVector<std::uint8_t>> ReadLocal(std::string_view command, c
         bytes.resize(static_cast<std::size_t>(*size));
         if (file->Read(bytes) == bytes.size()) return bytes;
     }
-    Report(command, std::string("cannot read ") + what + " " + path);
+    // A local file names no game file: a missing one is a bad command line.
+    const std::string reason = !file ? SystemErrorText(errno) : std::string("it cannot be read whole");
+    ReportFault(command, Fault{FaultKind::Io, "", path, std::string("the ") + what + " cannot be read: " + reason});
     return std::nullopt;
 }
 
@@ -387,15 +393,24 @@ int SpriteSource::Read(std::string_view command, CountedVector<std::uint8_t>& by
         return archives_.front().ReadFor(command, GamePathOf(name), bytes);
     }
     name = GamePathOf(args_.names[0]);
-    if (GameFileExists(name, AnySlot, 0) != 1) {
-        Report(command, name + (!args_.game  ? " is not in the mod folder"
-                                : args_.local ? " is neither in the mod folder nor in the game's archives"
-                                              : " is not in the game's archives"));
-        return StatusNotInArchive;
+    if (GameFileExists(name, AnySlot, 0) != 1)
+        return ReportFault(command, Fault{FaultKind::NotFound, "", name,
+                                          !args_.game  ? "in the mod folder"
+                                          : args_.local ? "in the mod folder or the game's archives"
+                                                        : "in the game's archives"});
+    FaultList faults;
+    auto file = LocatorFileSource(&faults).Fetch(name);
+    if (!file) {
+        // Every copy damaged: each said once.
+        if (faults.empty()) faults.push_back(Fault{FaultKind::Damaged, "", name, "it cannot be read"});
+        return std::max(ReportFaults(command, faults), int{StatusFailed});
     }
-    LoadedFile file = ReadGameFile(name);
-    if (!file) return StatusFailed;  // the reader has reported why
-    bytes.assign(file.Bytes().begin(), file.Bytes().end());
+    // A damaged copy passed over for a later one is said beside the result.
+    for (Fault& fault : faults) {
+        fault.severity = FaultSeverity::Warning;
+        ReportFault(command, fault);
+    }
+    bytes.assign(file->begin(), file->end());
     return StatusOk;
 }
 

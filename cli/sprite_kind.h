@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
+
 namespace kq::cli {
 
 enum class SpriteKind { Dc6, Dcc };
@@ -14,8 +16,10 @@ enum class SpriteKind { Dc6, Dcc };
 // the one the desktop applies too.
 bool IsOfKind(SpriteKind kind, std::span<const std::uint8_t> bytes);
 
-// "quillet dcc: NAME is not a DCC file" on stderr and the exit status when
-// the bytes are of another kind; StatusOk when they fit.
+// The fault of bytes that are not of the kind.
+Fault OtherKindFault(SpriteKind kind, const std::string& name);
+// "quillet dcc: NAME: not a DCC file: ..." on stderr and the exit status
+// when the bytes are of another kind; StatusOk when they fit.
 int RefuseOtherKind(std::string_view command, SpriteKind kind, const std::string& name,
                     std::span<const std::uint8_t> bytes);
 

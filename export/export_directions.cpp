@@ -22,7 +22,15 @@ ExportOptions OptionsFor(const DirectionsRequest& request, const ExportBounds& b
 
 bool ExportDirections(ExportSource& source, std::string_view extension, const std::string& target,
                       const DirectionsRequest& request, const std::vector<int>& directions,
-                      const std::function<int(int)>& select, int background) {
+                      const std::function<int(int)>& select, int background, FaultList* faults) {
+    // A writer that could not write says which file and why.
+    auto outcome = [&](ExportOutcome result, const Exporter& exporter) {
+        if (result == ExportOutcome::Written) return true;
+        if (faults)
+            faults->push_back(exporter.Failure() ? *exporter.Failure()
+                                                 : Fault{FaultKind::Io, "", target, "it was not written"});
+        return false;
+    };
     bool written = true;
     if (request.sheet && extension == "PNG" && directions.size() > 1) {
         // One sheet: every direction in its rows, in one box around them all.
@@ -41,7 +49,7 @@ bool ExportDirections(ExportSource& source, std::string_view extension, const st
         for (int d : directions) {
             const int dv = select(d);
             source.SetPageMode(request.options.asPages);
-            written = ExportFrames(source, sheet, target, o, dv, background, all) == ExportOutcome::Written && written;
+            written = outcome(ExportFrames(source, sheet, target, o, dv, background, all), sheet) && written;
         }
         return written;
     }
@@ -50,7 +58,7 @@ bool ExportDirections(ExportSource& source, std::string_view extension, const st
         const std::unique_ptr<Exporter> exporter = MakeExporter(extension, request.sheet);
         if (!exporter) return false;
         const ExportOptions o = OptionsFor(request, SourceBounds(source, dv));
-        written = ExportFrames(source, *exporter, target, o, dv, background) == ExportOutcome::Written && written;
+        written = outcome(ExportFrames(source, *exporter, target, o, dv, background), *exporter) && written;
     }
     return written;
 }

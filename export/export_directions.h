@@ -24,9 +24,9 @@ struct DirectionsRequest {
 // `extension` is the upper-case one that picks the writer (MakeExporter);
 // `select` makes display direction d the source's current one and answers
 // the direction value its operations take. True when every file was
-// written.
+// written; a writer's failure (the file and why) goes to `faults` when given.
 bool ExportDirections(ExportSource& source, std::string_view extension, const std::string& target,
                       const DirectionsRequest& request, const std::vector<int>& directions,
-                      const std::function<int(int)>& select, int background);
+                      const std::function<int(int)>& select, int background, FaultList* faults = nullptr);
 
 }  // namespace kq

@@ -30,8 +30,9 @@ std::string NumberedFile(std::string_view folder, int number, std::string_view e
 WriteResult WriteWholeFile(std::string_view path, std::span<const std::uint8_t> bytes) {
     std::string local(path);
     std::replace(local.begin(), local.end(), '\\', '/');
+    // A folder that cannot be made keeps its reason (errno) for the report.
     if (std::size_t slash = local.rfind('/'); slash != std::string::npos && slash > 0)
-        MakeDirectories(local.substr(0, slash));
+        if (!MakeDirectories(local.substr(0, slash))) return WriteResult::NotCreated;
     ReplacingFileWriter writer;
     if (!writer.Open(local)) return WriteResult::NotCreated;
     if (!writer.Write(bytes) || !writer.Commit()) return WriteResult::NotWritten;
@@ -41,6 +42,12 @@ WriteResult WriteWholeFile(std::string_view path, std::span<const std::uint8_t> 
 void ReportWriteResult(WriteResult result, int errorNumber) {
     if (result == WriteResult::NotCreated) ShowMessage("Cannot Create File", "Error");
     if (result == WriteResult::NotWritten) ReportLastError(errorNumber);
+}
+
+Fault WriteFault(WriteResult result, int errorNumber, std::string_view path) {
+    std::string reason = SystemErrorText(errorNumber);
+    if (result == WriteResult::NotCreated) reason = "it cannot be created: " + reason;
+    return Fault{FaultKind::Io, "", std::string(path), reason};
 }
 
 }  // namespace kq

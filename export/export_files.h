@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
+
 namespace kq {
 
 // The path without its last four characters (nothing when shorter), with
@@ -26,5 +28,8 @@ WriteResult WriteWholeFile(std::string_view path, std::span<const std::uint8_t> 
 // "Cannot Create File" (caption "Error") for a file that could not be
 // created, the system's text for one that could not be written.
 void ReportWriteResult(WriteResult result, int errorNumber);
+// The same as a fault naming the file: "it cannot be created: REASON" or the
+// reason it was not written whole.
+Fault WriteFault(WriteResult result, int errorNumber, std::string_view path);
 
 }  // namespace kq

@@ -4,10 +4,12 @@
 // format implements. Viewers are export sources; the driver
 // (export/export_driver.h) draws their frames and feeds a writer.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/device_context.h"
+#include "platform/fault.h"
 #include "platform/memory.h"
 
 namespace kq {
@@ -82,12 +84,20 @@ public:
     // Set by a writer when a file could not be written whole (it has reported
     // why already); the driver then does not announce success.
     bool Failed() const { return failed_; }
+    // Which file could not be begun or written, and why; nothing while all
+    // went well (or for a writer that says no more than Failed()).
+    const std::optional<Fault>& Failure() const { return failure_; }
 
 protected:
     void MarkFailed() { failed_ = true; }
+    void MarkFailed(Fault fault) {
+        failed_ = true;
+        if (!failure_) failure_ = std::move(fault);
+    }
 
 private:
     bool failed_ = false;
+    std::optional<Fault> failure_;
 };
 
 }  // namespace kq

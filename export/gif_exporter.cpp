@@ -14,9 +14,19 @@ std::string GifFileName(const std::string& path, int direction) { return ExportF
 int GifExporter::Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
                        int, int direction) {
     fileName_ = GifFileName(path, direction);
-    MakeDirectories(fileName_.substr(0, fileName_.rfind('/')));
+    // A folder that cannot be made is the reason, not the missing folder.
+    const std::string folder = fileName_.substr(0, fileName_.rfind('/'));
+    if (!MakeDirectories(folder)) {
+        const int error = errno;
+        ShowMessage(SystemErrorText(error), "Error", MessageIcon::Information);
+        MarkFailed(Fault{FaultKind::Io, "", fileName_,
+                         "its folder " + folder + " cannot be created: " + SystemErrorText(error)});
+        return 0;
+    }
     if (!file_.Open(fileName_)) {
-        ShowMessage(SystemErrorText(errno), "Error", MessageIcon::Information);
+        const int error = errno;
+        ShowMessage(SystemErrorText(error), "Error", MessageIcon::Information);
+        MarkFailed(Fault{FaultKind::Io, "", fileName_, "it cannot be created: " + SystemErrorText(error)});
         return 0;
     }
     encoder_.emplace(width, height, colors, bitsPerColor, background);
@@ -39,8 +49,9 @@ void GifExporter::End() {
     if (!encoder_) return;
     encoder_->Close();
     if (!file_.Write(encoder_->Bytes()) || !file_.Commit()) {
-        ReportLastError(errno);
-        MarkFailed();
+        const int error = errno;
+        ReportLastError(error);
+        MarkFailed(Fault{FaultKind::Io, "", fileName_, SystemErrorText(error)});
     }
     encoder_.reset();
 }

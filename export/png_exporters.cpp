@@ -130,8 +130,9 @@ void SheetExporter::Write() {
     if (result == WriteResult::Written)
         result = WriteWholeFile(JsonName(), std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
     if (result != WriteResult::Written) {
-        ReportWriteResult(result, errno);
-        MarkFailed();
+        const int error = errno;
+        ReportWriteResult(result, error);
+        MarkFailed(WriteFault(result, error, ImageName()));
     }
 }
 

@@ -145,7 +145,8 @@ void SequenceExporter::ReportFailure(WriteResult result, int errorNumber) {
     if (!reported_) ReportWriteResult(result, errorNumber);
     reported_ = true;
     frames_.Fail();
-    MarkFailed();
+    // The sequence's folder: where its frames could not be written.
+    MarkFailed(WriteFault(result, errorNumber, folder_));
 }
 
 void SequenceExporter::End() {

@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "archive/locator.h"
-#include "archive/locator_file_source.h"
 #include "level/level_state.h"
 #include "level/level_tables.h"
 #include "platform/byte_reader.h"
-#include "platform/message_box.h"
 #include "platform/window_manager.h"
 
 namespace kq {
@@ -46,31 +43,26 @@ void AddToCell(CellDrawList& list, int key, const Dt1Tile* tile) {
     list.insert(at, CellDrawEntry{key, tile});
 }
 
-Ds1File::Ds1File(std::string_view gamePath, int levelType, int dt1Mask) : path(gamePath) {
-    std::uint32_t size = 0;
-    MemBlock data(LoadGameFile(gamePath, &size, -1, 0));
-    if (data) {
-        bytes_ = CountedBytes(std::move(data), size);
-        Parse();
-    } else {
-        Refuse("the file cannot be read");
-    }
-    ShowDamage();
-    LoadLevelTiles(levelType, dt1Mask);
-}
-
 Ds1File::Ds1File(std::string_view path_, std::span<const std::uint8_t> bytes)
     : path(path_), bytes_(bytes) {
     Parse();
-    ShowDamage();
     BuildCellDrawLists();
 }
 
-void Ds1File::ShowDamage() const {
-    if (damage_.empty()) return;
-    ShowMessage("Damaged DS1 file " + path + ": " + damage_ + "; " +
-                    (columns_ > 0 ? "the layers it holds are shown." : "no map is shown."),
-                "Error");
+std::optional<Fault> Ds1File::Problem() const {
+    if (damage_.empty()) return std::nullopt;
+    // Layers cut short still draw what they hold: the map is shown with less.
+    const bool shown = columns_ > 0;
+    return Fault{FaultKind::Damaged, "DS1", path, damage_, FaultSeverity::Error,
+                 shown ? FaultMessage::Ds1DamagedLayersShown : FaultMessage::Ds1DamagedNothingShown};
+}
+
+FaultList Ds1File::TileFileFaults() const {
+    FaultList faults;
+    for (const auto& file : dt1Files_)
+        if (file)
+            if (auto problem = file->Problem()) faults.push_back(std::move(*problem));
+    return faults;
 }
 
 void Ds1File::Refuse(std::string reason) {
@@ -156,7 +148,6 @@ void Ds1File::SetTileFiles(std::vector<std::unique_ptr<Dt1File>> files) {
     BuildCellDrawLists();
 }
 
-void Ds1File::LoadLevelTiles(int levelType, int dt1Mask) { LoadLevelTiles(levelType, dt1Mask, LocatorFileSource()); }
 
 void Ds1File::LoadLevelTiles(int levelType, int dt1Mask, const GameFileSource& source) {
     levelType_ = levelType;

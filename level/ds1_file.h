@@ -41,8 +41,6 @@ void AddToCell(CellDrawList& list, int key, const Dt1Tile* tile);
 
 class Ds1File : public Counted {
 public:
-    // Reads the file through LoadGameFile, then LoadLevelTiles.
-    Ds1File(std::string_view gamePath, int levelType, int dt1Mask);
     // Only parses: the tiles come from SetTileFiles or LoadLevelTiles.
     Ds1File(std::string_view path, std::span<const std::uint8_t> bytes);
     Ds1File(const Ds1File&) = delete;
@@ -52,8 +50,6 @@ public:
     // the cell draw lists. The files come through `files`; those it does not
     // have are kept as MissingFilePaths, without a message.
     void LoadLevelTiles(int levelType, int dt1Mask, const GameFileSource& files);
-    // The same through the locator.
-    void LoadLevelTiles(int levelType, int dt1Mask);
     // Slot i gets files[i] (those beyond 32 are dropped), then the cell draw
     // lists are built.
     void SetTileFiles(std::vector<std::unique_ptr<Dt1File>> files);
@@ -96,6 +92,10 @@ public:
     const std::vector<std::string>& ListedFiles() const { return listedFiles_; }
     // What was wrong with the map's own bytes; empty when sound.
     const std::string& Damage() const { return damage_; }
+    // The same as a fault for the caller to show; nothing when sound.
+    std::optional<Fault> Problem() const;
+    // The loaded tile files' damage, one fault each in slot order.
+    FaultList TileFileFaults() const;
 
     // Layer cells (4 bytes each) or empty spans for layers the file lacks.
     std::span<const std::uint8_t> WallLayer(int i) const { return walls_[static_cast<std::size_t>(i)]; }
@@ -108,7 +108,6 @@ public:
 private:
     void Parse();
     void Refuse(std::string reason);
-    void ShowDamage() const;
     void BuildCellDrawLists();
     void IndexTiles();
     const Dt1Tile* FindTile(int orientation, int mainIndex, int subIndex) const;

@@ -1,11 +1,10 @@
 #include "level/dt1_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "archive/locator.h"
 #include "platform/byte_reader.h"
-#include "platform/message_box.h"
 
 namespace kq {
 
@@ -52,16 +51,6 @@ const Dt1Tile* FloorTileIndex::Find(int mainIndex, int subIndex) const {
     return found == entries_.end() ? nullptr : found->second;
 }
 
-Dt1File::Dt1File(std::string_view gamePath, FloorTileIndex* floors) : path(gamePath) {
-    std::uint32_t size = 0;
-    MemBlock data(LoadGameFile(gamePath, &size, -1, 0));
-    if (!data) {
-        ShowMessage("DT1 File not found in MPQ!", "Error");
-        return;
-    }
-    bytes_ = CountedBytes(std::move(data), size);
-    Parse(floors);
-}
 
 Dt1File::Dt1File(std::string_view path_, std::span<const std::uint8_t> bytes, FloorTileIndex* floors)
     : path(path_), bytes_(bytes) {
@@ -72,14 +61,21 @@ std::unique_ptr<Dt1File> Dt1File::NotFound(std::string_view path) {
     return std::unique_ptr<Dt1File>(new Dt1File(std::string(path)));
 }
 
-void Dt1File::Report(std::string fault) { damage_.push_back(std::move(fault)); }
+void Dt1File::Report(std::string fault) {
+    damage_.push_back(std::move(fault));
+    if (parsingTile_ >= 0 && (damagedTiles_.empty() || damagedTiles_.back() != parsingTile_))
+        damagedTiles_.push_back(parsingTile_);
+}
 
-void Dt1File::ShowDamage() const {
-    if (damage_.empty()) return;
-    std::string text = "Damaged DT1 file " + path + ": " + damage_.front();
-    if (damage_.size() > 1) text += Format(" (and %zu more faults)", damage_.size() - 1);
-    text += "; the rest is shown.";
-    ShowMessage(text, "Error");
+std::optional<Fault> Dt1File::Problem() const {
+    if (damage_.empty()) return std::nullopt;
+    std::string detail = damage_.front();
+    if (damage_.size() > 1) detail += Format(" (and %zu more faults)", damage_.size() - 1);
+    return Fault{FaultKind::Damaged, "DT1", path, detail, FaultSeverity::Error, FaultMessage::Dt1Damaged};
+}
+
+bool Dt1File::TileDamaged(int number) const {
+    return std::find(damagedTiles_.begin(), damagedTiles_.end(), number) != damagedTiles_.end();
 }
 
 void Dt1File::Parse(FloorTileIndex* floors) {
@@ -87,7 +83,6 @@ void Dt1File::Parse(FloorTileIndex* floors) {
     if (file.size() < Dt1HeaderSize) {
         if (!file.empty()) version_ = ByteReader(file).I32();
         Report(Format("the file has %zu bytes, fewer than its %u-byte header", file.size(), Dt1HeaderSize));
-        ShowDamage();
         return;
     }
     ByteReader in(file);
@@ -101,16 +96,17 @@ void Dt1File::Parse(FloorTileIndex* floors) {
     if (statedTiles_ < 0 || !Inside(tableOffset, tableLength, file.size())) {
         Report(Format("%d tile headers at offset %d run past the end of the file (%zu bytes)", statedTiles_,
                       tableOffset, file.size()));
-        ShowDamage();
         return;
     }
     tiles_.reserve(static_cast<std::size_t>(statedTiles_));
-    for (int i = 0; i < statedTiles_; ++i)
+    for (int i = 0; i < statedTiles_; ++i) {
+        parsingTile_ = i;
         ParseTile(static_cast<std::size_t>(tableOffset) + static_cast<std::size_t>(i) * Dt1TileHeaderSize, i, floors);
+    }
+    parsingTile_ = -1;
     // The tiles no longer move: the index may point at them.
     if (floors)
         for (const Dt1Tile& tile : tiles_) floors->Enter(tile);
-    ShowDamage();
 }
 
 void Dt1File::ParseTile(std::size_t offset, int number, FloorTileIndex*) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "level/dt1_layout.h"
+#include "platform/fault.h"
 #include "platform/memory.h"
 
 namespace kq {
@@ -54,9 +56,6 @@ class FloorTileIndex;
 
 class Dt1File : public Counted {
 public:
-    // Reads the file through LoadGameFile; a file that cannot be read shows
-    // "DT1 File not found in MPQ!" and has no tiles.
-    explicit Dt1File(std::string_view gamePath, FloorTileIndex* floors = nullptr);
     // The given bytes, named `path` in reports.
     Dt1File(std::string_view path, std::span<const std::uint8_t> bytes, FloorTileIndex* floors = nullptr);
     Dt1File(const Dt1File&) = delete;
@@ -77,6 +76,11 @@ public:
     bool Loaded() const { return !bytes_.empty(); }
     // What was found wrong, one line per fault; empty for a sound file.
     const std::vector<std::string>& Damage() const { return damage_; }
+    // The damage as one fault (the first line, and how many more), for the
+    // caller to show; nothing for a sound file.
+    std::optional<Fault> Problem() const;
+    // Whether the damage lies in the tile's own headers or blocks.
+    bool TileDamaged(int number) const;
 
     std::string path;
 
@@ -85,7 +89,6 @@ private:
     void Parse(FloorTileIndex* floors);
     void ParseTile(std::size_t offset, int number, FloorTileIndex* floors);
     void Report(std::string fault);
-    void ShowDamage() const;
 
     CountedBytes bytes_;
     std::int32_t version_ = 0;
@@ -93,6 +96,8 @@ private:
     std::int32_t statedTiles_ = 0;
     std::vector<Dt1Tile> tiles_;
     std::vector<std::string> damage_;
+    std::vector<int> damagedTiles_;
+    int parsingTile_ = -1;
 };
 
 // The floor tiles of the loaded files by Main Index x 256 + Sub Index (rarity

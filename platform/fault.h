@@ -32,6 +32,12 @@ enum class FaultMessage {
     ArchiveMethodUnsupported,  // "ARCHIVE\nNAME\nIs compressed with a method ...: DETAIL"
     ArchiveFileMemory,         // "new Failed opening MPQfile"
     ArchiveFileLeftOpen,       // "MPQ file left open!"
+    Dt1NotFound,               // "DT1 File not found in MPQ!"
+    Dt1Damaged,                // "Damaged DT1 file NAME: DETAIL; the rest is shown."
+    Ds1DamagedLayersShown,     // "Damaged DS1 file NAME: DETAIL; the layers it holds are shown."
+    Ds1DamagedNothingShown,    // "Damaged DS1 file NAME: DETAIL; no map is shown."
+    CofNameLength,             // "COF name is not 7 characters !"
+    DrawnInPart,               // DescribeFault's sentence as a "Warning": everything drawn, some only in part
 };
 
 struct Fault {

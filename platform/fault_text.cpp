@@ -47,7 +47,9 @@ std::string DescribeFaultBriefly(const Fault& fault) {
         case FaultKind::Unsupported: brief = format + "file cannot be shown"; break;
         case FaultKind::Damaged: brief = "damaged " + format + "file"; break;
         case FaultKind::BadInput: brief.clear(); break;
-        case FaultKind::Io: brief = "cannot be read or written"; break;
+        case FaultKind::Io:
+            // The detail says which it was ("it cannot be created: ...").
+            return fault.detail.empty() ? std::string("cannot be read or written") : fault.detail;
     }
     if (brief.empty()) return fault.detail;
     return fault.detail.empty() ? brief : brief + ": " + fault.detail;
@@ -79,6 +81,21 @@ FaultBox DesktopMessageFor(const Fault& fault) {
             return {"new Failed opening MPQfile", "Error", MessageIcon::None};
         case FaultMessage::ArchiveFileLeftOpen:
             return {"MPQ file left open!", "~MPQArchive()", MessageIcon::None};
+        case FaultMessage::Dt1NotFound:
+            return {"DT1 File not found in MPQ!", "Error", MessageIcon::None};
+        case FaultMessage::Dt1Damaged:
+            return {"Damaged DT1 file " + fault.file + ": " + fault.detail + "; the rest is shown.", "Error",
+                    MessageIcon::None};
+        case FaultMessage::Ds1DamagedLayersShown:
+            return {"Damaged DS1 file " + fault.file + ": " + fault.detail + "; the layers it holds are shown.", "Error",
+                    MessageIcon::None};
+        case FaultMessage::CofNameLength:
+            return {"COF name is not 7 characters !", "Notice", MessageIcon::None};
+        case FaultMessage::DrawnInPart:
+            return {DescribeFault(fault), "Warning", MessageIcon::Warning};
+        case FaultMessage::Ds1DamagedNothingShown:
+            return {"Damaged DS1 file " + fault.file + ": " + fault.detail + "; no map is shown.", "Error",
+                    MessageIcon::None};
     }
     return {DescribeFault(fault), "Error", MessageIcon::Error};
 }

@@ -6,10 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "archive/locator.h"
 #include "platform/ascii_case.h"
 #include "platform/byte_reader.h"
-#include "platform/message_box.h"
 #include "sprites/current_map_blit.h"
 #include "sprites/frame_drawing.h"
 
@@ -92,12 +90,10 @@ CofFile::CofFile(std::string_view gamePath, const std::uint8_t* bytes, std::uint
 
 CofFile::~CofFile() = default;
 
-std::string CofFile::Name() const { return path_.empty() ? std::string("(in memory)") : path_; }
-
 void CofFile::Report(std::string reason, bool composable) {
     if (damage_.empty()) damage_ = reason;
     if (!composable) composable_ = false;
-    ShowMessage("The COF file " + Name() + " is damaged: " + reason + ".", "Error", MessageIcon::Error);
+    faults_.push_back(Fault{FaultKind::Damaged, "COF", path_, std::move(reason)});
 }
 
 void CofFile::Parse() {
@@ -181,7 +177,8 @@ void CofFile::TakeName() {
     mode_ = part(2, 2);
     weaponClass_ = part(4, 3);
     if (name.size() <= 7 || name[7] != '.')
-        ShowMessage("COF name is not 7 characters !", "Notice");
+        faults_.push_back(Fault{FaultKind::BadInput, "COF", path_, "its name is not 7 characters before the dot",
+                                FaultSeverity::Warning, FaultMessage::CofNameLength});
     // The folder holding the token folders: "\TT\COF" comes off the COF's folder.
     const std::size_t folder = slash > 0 ? slash - 1 : 0;
     root_ = path_.substr(0, folder >= 7 ? folder - 7 : 0);
@@ -190,7 +187,7 @@ void CofFile::TakeName() {
 void CofFile::UnloadComponents() {
     for (int k = 0; k < CofComponentCount; ++k) {
         components_[k].reset();
-        componentFiles_[k].reset();
+        componentFiles_[k] = {};
         componentMissing_[k] = false;
         blended_[k] = false;
         drawEffect_[k] = 0;
@@ -206,14 +203,14 @@ std::string CofFile::ComponentClass(int k) const {
     return k >= 0 && k < CofComponentCount ? componentClasses_[k] : std::string();
 }
 
-void CofFile::LoadComponents(const CofVariants& variants) {
+void CofFile::LoadComponents(const CofVariants& variants, const GameFileSource& files) {
     UnloadComponents();
     if (!composable_) return;
     for (const CofLayer& layer : layers_)
-        if (layer.component < CofComponentCount) LoadComponent(layer, variants[layer.component]);
+        if (layer.component < CofComponentCount) LoadComponent(layer, variants[layer.component], files);
 }
 
-void CofFile::LoadComponent(const CofLayer& layer, const std::string& variant) {
+void CofFile::LoadComponent(const CofLayer& layer, const std::string& variant, const GameFileSource& files) {
     const int k = layer.component;
     // A second layer of the same component draws the one already loaded.
     if (k >= CofComponentCount || components_[k] || componentMissing_[k]) return;
@@ -223,13 +220,15 @@ void CofFile::LoadComponent(const CofLayer& layer, const std::string& variant) {
     componentPaths_[k] = stem + ".DCC";
     // "None" leaves the component out.
     if (variant != NoVariant) {
-        std::uint32_t size = 0;
-        if (MemBlock dcc{LoadGameFile(componentPaths_[k], &size, AnySlot, 0)}) {
-            componentFiles_[k] = std::move(dcc);
-            components_[k].reset(new DccFile(componentPaths_[k], componentFiles_[k].get(), size, 0));
+        if (auto dcc = files.Fetch(componentPaths_[k])) {
+            componentFiles_[k] = std::move(*dcc);
+            components_[k].reset(new DccFile(componentPaths_[k], componentFiles_[k].data(),
+                                             static_cast<std::uint32_t>(componentFiles_[k].size()), 0));
             if (components_[k]) components_[k]->DecodeDirection(0, 0, 0);
-        } else if (const std::string dc6 = stem + ".DC6"; GameFileExists(dc6, AnySlot, 0)) {
-            components_[k].reset(new DccFile(dc6, nullptr, 0, 1));
+        } else if (const std::string dc6 = stem + ".DC6"; auto bytes = files.Fetch(dc6)) {
+            componentFiles_[k] = std::move(*bytes);
+            components_[k].reset(new DccFile(dc6, componentFiles_[k].data(),
+                                             static_cast<std::uint32_t>(componentFiles_[k].size()), 1));
         }
     }
     if (!components_[k]) {

@@ -20,7 +20,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "archive/game_file_source.h"
+#include "platform/fault.h"
 #include "platform/memory.h"
 #include "sprites/dcc_file.h"
 #include "sprites/dib_bitmap.h"
@@ -111,9 +114,9 @@ public:
     CofFile(const CofFile&) = delete;
     CofFile& operator=(const CofFile&) = delete;
 
-    // (Re)loads the DCC, else the DC6, of every layer's component, with the
-    // given variants; each DCC decodes angle slot 0.
-    void LoadComponents(const CofVariants& variants);
+    // (Re)loads the DCC, else the DC6, of every layer's component from
+    // `files`, with the given variants; each DCC decodes angle slot 0.
+    void LoadComponents(const CofVariants& variants, const GameFileSource& files);
     // Decodes display direction d's angle slot in every loaded DCC component.
     void SetCofDirection(int displayDirection, int reload);
     // The frame boxes of display direction d and their union, the bounds.
@@ -177,17 +180,20 @@ public:
     const std::string& Path() const { return path_; }
     // Why the file was found damaged or is not composed; empty when not.
     const std::string& Damage() const { return damage_; }
+    // Every fault found in reading, in order, for the caller to say: each
+    // damage, and a name that is not token, mode and class (a warning).
+    const FaultList& Faults() const { return faults_; }
 
 private:
     void Parse();
     void TakeName();
     void Report(std::string reason, bool composable);
     void UnloadComponents();
-    void LoadComponent(const CofLayer& layer, const std::string& variant);
-    std::string Name() const;
+    void LoadComponent(const CofLayer& layer, const std::string& variant, const GameFileSource& files);
 
     std::string path_;
     std::span<const std::uint8_t> data_;
+    FaultList faults_;
     CofHeader header_;
     CofHeader fileHeader_;
     CountedVector<CofLayer> layers_;
@@ -197,7 +203,7 @@ private:
     std::string token_, mode_, weaponClass_, root_;
 
     std::array<std::unique_ptr<DccFile>, CofComponentCount> components_{};
-    std::array<MemBlock, CofComponentCount> componentFiles_{};
+    std::array<std::vector<std::uint8_t>, CofComponentCount> componentFiles_{};
     std::array<std::string, CofComponentCount> componentPaths_{};
     std::array<bool, CofComponentCount> componentUsed_{};
     std::array<std::string, CofComponentCount> componentClasses_{};

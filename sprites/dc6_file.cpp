@@ -7,9 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "archive/locator.h"
 #include "platform/fault_text.h"
-#include "platform/message_box.h"
 #include "platform/saved_file.h"
 
 namespace kq {
@@ -51,11 +49,13 @@ std::int32_t RowsCoded(std::span<const std::uint8_t> codes, std::int32_t height)
 
 }  // namespace
 
-Dc6File::Dc6File(std::string_view gamePath) : path_(gamePath), name_(gamePath) {
-    std::uint32_t size = 0;
-    data_.reset(LoadGameFile(gamePath, &size, AnySlot, 0));
+Dc6File::Dc6File(const GameFileSource& files, std::string_view gamePath) : path_(gamePath), name_(gamePath) {
+    auto bytes = files.Fetch(gamePath);
+    if (!bytes || bytes->size() > std::numeric_limits<std::uint32_t>::max()) return;
+    data_ = AllocBlock(bytes->size());
     if (!data_) return;
-    size_ = size;
+    if (!bytes->empty()) std::memcpy(data_.get(), bytes->data(), bytes->size());
+    size_ = static_cast<std::uint32_t>(bytes->size());
     Index();
 }
 
@@ -133,7 +133,10 @@ std::string Dc6File::FrameCutShort(int frame) const {
 std::optional<Fault> Dc6File::FileFault() const {
     if (damage_.empty()) return std::nullopt;
     const bool framesDrawn = frameCount_ > damagedFrames_;
-    return Fault{FaultKind::Damaged, "DC6", name_, damage_, framesDrawn ? FaultSeverity::Warning : FaultSeverity::Error};
+    Fault fault{FaultKind::Damaged, "DC6", name_, damage_, framesDrawn ? FaultSeverity::Warning : FaultSeverity::Error};
+    // Only a file whose every frame is drawn, some in part, is a "Warning" box.
+    if (frameCount_ > 0 && damagedFrames_ == 0) fault.message = FaultMessage::DrawnInPart;
+    return fault;
 }
 
 const Dc6Page& Dc6File::GetPage(int k) const { return k >= 0 && k < pageCount_ ? pages_[k] : EmptyPage; }
@@ -281,12 +284,12 @@ void Dc6File::Forget(std::string damage) {
     Report(std::move(damage));
 }
 
-void Dc6File::Report(std::string damage) {
-    damage_ = std::move(damage);
-    // Only a file whose every frame is drawn, some in part, is a warning.
-    const bool warning = frameCount_ > 0 && damagedFrames_ == 0;
-    ShowMessage(DescribeFault(*FileFault()), warning ? "Warning" : "Error",
-                warning ? MessageIcon::Warning : MessageIcon::Error);
+void Dc6File::Report(std::string damage) { damage_ = std::move(damage); }
+
+std::optional<Fault> Dc6File::FrameProblem(int frame) const {
+    const std::string damage = FrameDamage(frame);
+    if (damage.empty()) return std::nullopt;
+    return Fault{FaultKind::Damaged, "DC6", name_, Format("frame %d is left out: ", frame) + damage};
 }
 
 bool Dc6File::Save(std::string_view path) const {

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/game_file_source.h"
 #include "platform/fault.h"
 #include "platform/memory.h"
 #include "sprites/dc6_layout.h"
@@ -58,11 +59,11 @@ struct Dc6Page {
 
 class Dc6File : public Counted {
 public:
-    // Reads the file with LoadGameFile (local folder first when enabled, then
-    // any archive). A file that cannot be read (the locator reports it) gives
-    // a file without data, directions or frames.
-    explicit Dc6File(std::string_view gamePath);
-    // Takes ownership of `size` bytes. `name` only names the data in reports.
+    // The game path's file from `files`. A file not found gives a file
+    // without data, directions or frames.
+    Dc6File(const GameFileSource& files, std::string_view gamePath);
+    // Takes ownership of `size` bytes. `name` only names the data in its
+    // faults; the reader shows nothing, the caller says FileFault().
     Dc6File(MemBlock data, std::uint32_t size, std::string_view name = {});
     // Copies the bytes.
     explicit Dc6File(std::span<const std::uint8_t> bytes, std::string_view name = {});
@@ -113,7 +114,7 @@ public:
     // width is not 256.
     int FirstRowWidth() const { return firstRowWidth_; }
 
-    // The game path it was read from; empty when built from bytes.
+    // The game path it was fetched by; empty when built from bytes.
     const std::string& Path() const { return path_; }
     std::span<const std::uint8_t> Data() const { return {data_.get(), data_ ? size_ : 0}; }
     bool HasData() const { return data_ != nullptr; }
@@ -123,6 +124,8 @@ public:
     // The same as a fault value: an error when no frame is left to draw, a
     // warning beside the frames still drawn; none for a sound file.
     std::optional<Fault> FileFault() const;
+    // Why the frame was left out, as a fault; nothing for a usable frame.
+    std::optional<Fault> FrameProblem(int frame) const;
 
     // Writes the bytes unchanged to a local path ("\" and "/" both separate
     // folders), creating its folders first. The old file is replaced only by

@@ -9,7 +9,9 @@
 #include "platform/window_manager.h"
 #include "sprites/cof_component_files.h"
 #include "ui/dialog_window.h"
+#include "ui/fault_box.h"
 #include "viewers/format_text.h"
+#include "archive/locator_file_source.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -42,6 +44,7 @@ CofViewer::CofViewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     for (std::vector<std::string>& list : variantLists_) list.assign(1, std::string(NoVariant));
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new CofFile(filePath, fileBytes, size));
+    ShowFaults(resource->Faults());
     if (resource) SetUpSelectors();
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
     busy = 0;
@@ -83,7 +86,7 @@ void CofViewer::SetUpSelectors() {
     }
     ShowVariantsOf(0);
     ListSetCurSel(componentSelector_, 0);
-    resource->LoadComponents(ComponentVariants);
+    resource->LoadComponents(ComponentVariants, LocatorFileSource());
     unusedComponents_ = false;
     for (int k = 0; k < CofComponentCount; ++k)
         if (!resource->ComponentUsed(k) && variantLists_[k].size() > 1) unusedComponents_ = true;
@@ -139,7 +142,7 @@ void CofViewer::ChooseVariant() {
     ComponentVariantChoice[k] = static_cast<std::uint8_t>(choice);
     // "None" names no file: the component is left out.
     ComponentVariants[k] = list[choice];
-    resource->LoadComponents(ComponentVariants);
+    resource->LoadComponents(ComponentVariants, LocatorFileSource());
     SetDirection(ListGetCurSel(MainControl(DirectionListId)), 1);
     if (!mainWindow) return;
     Rect preview;

@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_window.h"
+#include "ui/fault_box.h"
 #include "ui/window_allocation.h"
 #include "viewers/preview_window.h"
 #include "viewers/view_state.h"
@@ -28,6 +29,7 @@ Dc6Viewer::Dc6Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     busy = 1;
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new Dc6File(CopyBytes(fileBytes, size), size, filePath));
+    if (const auto problem = resource->FileFault()) ShowFault(*problem);
     directionOrder = DirectionOrderFor(GetDirectionCount());
     exportSource_ = Dc6ExportSource(resource.get(), nullptr);
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);

@@ -15,6 +15,7 @@
 #include "platform/window_manager.h"
 #include "sprites/dib_bitmap.h"
 #include "ui/dialog_window.h"
+#include "ui/fault_box.h"
 #include "viewers/format_text.h"
 #include "viewers/game_font.h"
 #include "viewers/pixel_rounding.h"
@@ -66,6 +67,7 @@ Ds1Viewer::Ds1Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
 
     const std::size_t size = fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0;
     resource = std::make_unique<Ds1File>(filePath, std::span<const std::uint8_t>(fileBytes, size));
+    if (const auto problem = resource->Problem()) ShowFault(*problem);
     // The map's own level type; the one chosen last only when neither its
     // preset nor its tile files tell.
     levelType = ChooseLevelType(LevelTypeTable.get(), LevelsTable.get(), choice, resource->ListedFiles(),
@@ -117,6 +119,7 @@ void Ds1Viewer::LoadTiles() {
     // Every missing file of the map in one message, not one box per file.
     if (const auto missing = resource->MissingFilesFault())
         ShowMessage(DescribeFault(*missing), "Notice", MessageIcon::Warning);
+    ShowFaults(resource->TileFileFaults());
 }
 
 void Ds1Viewer::ReloadTiles() {

@@ -5,6 +5,7 @@
 #include "level/tile_drawing.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_window.h"
+#include "ui/fault_box.h"
 #include "viewers/format_text.h"
 #include "viewers/pixel_rounding.h"
 #include "viewers/view_state.h"
@@ -18,6 +19,7 @@ Dt1Viewer::Dt1Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     busy = 1;
     const std::size_t size = fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0;
     resource = std::make_unique<Dt1File>(filePath, std::span<const std::uint8_t>(fileBytes, size));
+    if (const auto problem = resource->Problem()) ShowFault(*problem);
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_GRAYED);
     busy = 0;
 }

@@ -9,6 +9,7 @@
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "viewers/format_text.h"
+#include "archive/locator_file_source.h"
 
 namespace kq {
 
@@ -27,7 +28,8 @@ std::string TablePathOf(std::string_view fileName) {
 
 }  // namespace
 
-GameFont::GameFont(std::string_view fileName) : dc6(GlyphPath(fileName)), tablePath(TablePathOf(fileName)) {
+GameFont::GameFont(std::string_view fileName)
+    : dc6(LocatorFileSource(), GlyphPath(fileName)), tablePath(TablePathOf(fileName)) {
     std::uint32_t size = 0;
     const MemBlock table(LoadGameFile(tablePath, &size, AnySlot, 0));
     if (table) ReadTable({table.get(), size});

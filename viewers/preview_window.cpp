@@ -8,7 +8,9 @@
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "sprites/palette.h"
+#include "ui/fault_box.h"
 #include "viewers/format_text.h"
+#include "archive/locator_file_source.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -39,8 +41,9 @@ void EnsureTemplate() {
 }  // namespace
 
 PreviewWindow::PreviewWindow(const char* title_, std::string_view gamePath)
-    : DialogWindow(nullptr, ResizablePreviewTemplate, title_), dc6(new Dc6File(gamePath)) {
+    : DialogWindow(nullptr, ResizablePreviewTemplate, title_), dc6(new Dc6File(LocatorFileSource(), gamePath)) {
     EnsureTemplate();
+    if (const auto problem = dc6->FileFault()) ShowFault(*problem);
 }
 
 PreviewWindow::~PreviewWindow() = default;

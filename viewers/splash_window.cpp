@@ -4,6 +4,7 @@
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "viewers/game_font.h"
+#include "archive/locator_file_source.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -26,7 +27,7 @@ SplashWindow::SplashWindow(const char* title)
       loadingPaletteTable(LoadPaletteDat(LoadingPalettePath)),
       // Without a table every colour is black.
       loadingPalette(loadingPaletteTable.Entries(), PaletteSize),
-      loadingPicture(LoadingPicturePath) {
+      loadingPicture(LocatorFileSource(), LoadingPicturePath) {
     exStyle = 0;
     style = SplashWindowStyle;
 }

@@ -62,7 +62,7 @@ DccFile::~DccFile() = default;
 
 void DccFile::WrapDc6() {
     wrapsDc6_ = true;
-    directionDc6_[0].reset(new Dc6File(path_));
+    directionDc6_[0].reset(new Dc6File(data_, path_));
     const Dc6File* dc6 = directionDc6_[0].get();
     header_.directions = 1;
     if (!dc6) return;

@@ -231,7 +231,7 @@ TEST_F(ColourOptionsTest, BadChoicesAreReportedWithTheirExitStatus) {
     // Names the game does not hold, and folders that are no game.
     r = RunProgram(QUILLET_PROGRAM, {"dc6", "info", "--game", game, "data\\none.dc6"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("data\\none.dc6 is not in the game's archives"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "quillet dc6: data\\none.dc6: not found in the game's archives\n");
     r = RunProgram(QUILLET_PROGRAM, {"dc6", "info", "--game=" + scratch.path(), Orb});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(RunProgram(QUILLET_PROGRAM, {"dc6", "info", "--local", Orb}).status, 2);

@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -172,9 +173,10 @@ TEST(QuilletExport, ABatchGoesOnAfterADamagedFileAndExitsOne) {
         const auto r = RunProgram(QUILLET_PROGRAM,
                                   {"export", dir.path("a.mpq"), "data\\*.dc6", "-C", target, "-j", jobs, "--palette", PalDat()});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("data\\b.dc6 was not exported"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("data\\a.dc6 was not"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("data\\b.dc6: Error: The DC6 file data\\b.dc6 is damaged"), std::string::npos) << r.err;
+        // One line for the one fault, saying that nothing was written.
+        EXPECT_EQ(r.err.rfind("quillet export: data\\b.dc6: damaged DC6 file: ", 0), 0u) << r.err;
+        EXPECT_TRUE(r.err.ends_with("; not exported\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(std::filesystem::exists(target + "/data/a_gif/00.gif"));
         EXPECT_TRUE(std::filesystem::exists(target + "/data/c_gif/00.gif"));
         EXPECT_FALSE(std::filesystem::exists(target + "/data/b_gif/00.gif"));
@@ -189,7 +191,12 @@ TEST(QuilletExport, AFolderThatCannotBeWrittenLeavesNoFileUnderTheTargetName) {
         const auto r =
             RunProgram(QUILLET_PROGRAM, {"export", Char(), Ghost, "-C", dir.path("out"), "--format", format, "--palette", PalDat()});
         EXPECT_EQ(r.status, 2) << format;  // one file, not written
-        EXPECT_NE(r.err.find("was not exported"), std::string::npos) << r.err;
+        // The file that could not be made, and why, once.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("quillet export: " + dir.path("out/data/global/monsters/demo/demoghost_") + format),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("; not exported"), std::string::npos) << r.err;
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path("out")))
         EXPECT_TRUE(entry.is_directory() || entry.path().filename().string().starts_with("demoghost_"))

@@ -79,13 +79,13 @@ std::optional<std::string> QuilletRefusal(const FileFormat* format, const std::s
                : std::vector<std::string>{"export", path, "--palette", palette, "-o", out};
     const test::ProgramResult r = RunProgram(QUILLET_PROGRAM, args);
     if (!format) {
-        if (r.err.find(" is no DC6, DCC, COF, PCX or BMP file") == std::string::npos) return std::nullopt;
+        if (r.err.find(path + ": not a known file") == std::string::npos) return std::nullopt;
         EXPECT_NE(r.status, 0) << r.err;
         return "";
     }
-    const std::string refusal = path + " is not a " + format->name + " file";
+    const std::string refusal = path + ": not a " + std::string(format->name) + " file";
     if (r.err.find(refusal) == std::string::npos) {
-        EXPECT_EQ(r.err.find(" is not a"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(": not a"), std::string::npos) << r.err;
         return std::nullopt;
     }
     EXPECT_EQ(r.status, 2) << r.err;

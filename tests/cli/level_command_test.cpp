@@ -3,6 +3,7 @@
 // with the tile files its tables name, and files of the wrong kind refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -107,20 +108,23 @@ TEST(QuilletLevels, FilesOfTheWrongKindAreRefused) {
     const std::string game = test::Demo().path("game");
     auto sprite = RunProgram(QUILLET_PROGRAM, {"dt1", "info", "--game", game, "data\\global\\chars\\demo\\demoorb.dc6"});
     EXPECT_EQ(sprite.status, 2);
-    EXPECT_NE(sprite.err.find("is not a DT1 tile set"), std::string::npos) << sprite.err;
+    EXPECT_EQ(sprite.err, "quillet dt1: data\\global\\chars\\demo\\demoorb.dc6: not a DT1 file: its name does not end in "
+                          ".dt1, as a DT1 tile set's does\n");
     auto tiles = RunProgram(QUILLET_PROGRAM, {"ds1", "info", "--game", game, "data\\global\\tiles\\Demo\\Town\\floor.dt1"});
     EXPECT_EQ(tiles.status, 2);
-    EXPECT_NE(tiles.err.find("is not a DS1 level map"), std::string::npos) << tiles.err;
+    EXPECT_NE(tiles.err.find(": not a DS1 file: "), std::string::npos) << tiles.err;
 
     test::TempDir dir;
     test::WriteFile(dir.path("short.dt1"), std::vector<std::uint8_t>(10, 7));
     auto damaged = RunProgram(QUILLET_PROGRAM, {"dt1", "info", dir.path("short.dt1")});
     EXPECT_EQ(damaged.status, 2);
-    EXPECT_NE(damaged.err.find("Damaged DT1 file"), std::string::npos) << damaged.err;
+    EXPECT_EQ(damaged.err, "quillet dt1: " + dir.path("short.dt1") +
+                               ": damaged DT1 file: the file has 10 bytes, fewer than its 276-byte header\n");
     test::WriteFile(dir.path("short.ds1"), std::vector<std::uint8_t>(10, 7));
     auto map = RunProgram(QUILLET_PROGRAM, {"ds1", "info", dir.path("short.ds1")});
     EXPECT_EQ(map.status, 2);
-    EXPECT_NE(map.err.find("Damaged DS1 file"), std::string::npos) << map.err;
+    EXPECT_EQ(map.err.rfind("quillet ds1: " + dir.path("short.ds1") + ": damaged DS1 file: ", 0), 0u) << map.err;
+    EXPECT_EQ(std::count(map.err.begin(), map.err.end(), '\n'), 1) << map.err;
     auto missing = RunProgram(QUILLET_PROGRAM, {"ds1", "info", "--game", game, "data\\global\\tiles\\none.ds1"});
     EXPECT_EQ(missing.status, 1);
 }

@@ -60,13 +60,13 @@ TEST_F(WrongInput, SpriteCommandsRefuseFilesOfAnotherKind) {
         std::string message;
     };
     const Case cases[] = {
-        {{"dcc", "info", dc6}, dc6 + " is not a DCC file"},
-        {{"dcc", "info", readme}, readme + " is not a DCC file"},
-        {{"dc6", "info", dcc}, dcc + " is not a DC6 file"},
-        {{"dc6", "info", readme}, readme + " is not a DC6 file"},
-        {{"dc6", "info", tiny}, tiny + " is not a DC6 file"},
+        {{"dcc", "info", dc6}, dc6 + ": not a DCC file: it does not start with the DCC signature 0x74, version 6"},
+        {{"dcc", "info", readme}, readme + ": not a DCC file: it does not start with the DCC signature 0x74, version 6"},
+        {{"dc6", "info", dcc}, dcc + ": not a DC6 file: it does not start with a version 6 DC6 header"},
+        {{"dc6", "info", readme}, readme + ": not a DC6 file: it does not start with a version 6 DC6 header"},
+        {{"dc6", "info", tiny}, tiny + ": not a DC6 file: it does not start with a version 6 DC6 header"},
         {{"dcc", "render", dc6, "--palette", Write("pal.dat", Bytes(768, 1)), "-o", dir_.path("x.ppm")},
-         dc6 + " is not a DCC file"},
+         dc6 + ": not a DCC file: it does not start with the DCC signature 0x74, version 6"},
     };
     for (const Case& c : cases) {
         const auto r = RunProgram(QUILLET_PROGRAM, c.args);

@@ -20,6 +20,7 @@
 #include "sprites/dc6_writer.h"
 #include "sprites/dib_bitmap.h"
 #include "tests/support/dcc_builder.h"
+#include "tests/support/locator_files.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CofFile cof(CofPath, data, static_cast<std::uint32_t>(size));
     if (cof.Composable() && cof.GetLayerCount() > CofMaxLayers) FuzzFault("composed beyond 16 layers", cof.GetLayerCount());
     if (!cof.Composable() && cof.Damage().empty()) FuzzFault("not composed without a reason", 0);
-    cof.LoadComponents(StartingCofVariants());
+    cof.LoadComponents(StartingCofVariants(), test::LocatorFiles());
     DibBitmap target(23, 19, 8);
     for (int d = -1; d <= cof.GetDirectionCount(); ++d) {
         cof.SetCofDirection(d, d == 1);

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/color_maps.h"
 #include "sprites/dc6_file.h"
@@ -115,9 +116,12 @@ bool CodesFinishRows(std::span<const std::uint8_t> codes, std::int64_t height) {
 void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
     const std::size_t shown = boxes.Shown().size();
     if (!file.Damage().empty()) {
-        // A warning only when every frame is drawn, some in part.
-        const char* caption = file.GetFrameCount() != 0 && file.DamagedFrameCount() == 0 ? "Warning" : "Error";
-        if (shown != 1 || boxes.Shown()[0].caption != caption) Fail("a damaged file was not reported once", 0);
+        if (shown != 0) Fail("the reader showed a message", static_cast<int>(shown));
+        const std::optional<Fault> fault = file.FileFault();
+        if (!fault || fault->detail != file.Damage()) Fail("damage without its fault", 0);
+        // A "Warning" box only when every frame is drawn, some in part.
+        const bool drawnInPart = file.GetFrameCount() != 0 && file.DamagedFrameCount() == 0;
+        if (drawnInPart != (DesktopMessageFor(*fault).caption == "Warning")) Fail("the fault's box has another caption", 0);
         // Damage either leaves the whole file without frames or leaves out
         // at least one frame, or cuts one short.
         if (file.GetFrameCount() == 0 && (file.GetDirectionCount() != 0 || file.GetFramesPerDirection() != 0))

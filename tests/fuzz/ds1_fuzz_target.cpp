@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::unique_ptr<Dt1File>> files;
     files.push_back(std::make_unique<Dt1File>("tiles.dt1", Tiles()));
     map.SetTileFiles(std::move(files));
+    if (!boxes->Shown().empty()) Stop("the reader showed a message", 0);
+    if (map.Damage().empty() != !map.Problem()) Stop("damage and its fault disagree", 0);
     const std::size_t cells = static_cast<std::size_t>(map.Columns()) * static_cast<std::size_t>(map.Rows());
     if (map.Columns() < 0 || map.Rows() < 0 || cells * 4 > size) Stop("more cells than the file holds", map.Columns());
     if (map.WallLayerCount() > 4 || map.FloorLayerCount() > 2) Stop("layer counts", map.WallLayerCount());

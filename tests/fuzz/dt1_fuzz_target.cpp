@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> input(data, size);
     FloorTileIndex floors;
     const Dt1File file("fuzz.dt1", input, &floors);
-    if (file.Damage().empty() != boxes->Shown().empty()) Fail("damage and reports disagree", 0);
+    if (!boxes->Shown().empty()) Fail("the reader showed a message", 0);
+    if (file.Damage().empty() != !file.Problem()) Fail("damage and its fault disagree", 0);
     DibBitmap eight(37, 23, 8), deep(29, 41, 32);
     eight.Fill(3);
     deep.Fill(0x102030);

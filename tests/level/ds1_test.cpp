@@ -12,8 +12,10 @@
 #include "level/ds1_file.h"
 #include "level/level_state.h"
 #include "level/level_tables.h"
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/level/level_fixtures.h"
+#include "tests/support/locator_files.h"
 
 namespace kq {
 namespace {
@@ -64,6 +66,12 @@ std::vector<BuiltTile> EveryKind() {
             StandingTile(1, 3, 0, 14),
             StandingTile(15, 4, 0, 15, 16),
             StandingTile(19, 5, 0, 16)};
+}
+
+// The desktop's box for a map's own fault; "" for a sound map.
+std::string BoxText(const Ds1File& map) {
+    const auto problem = map.Problem();
+    return problem ? DesktopMessageFor(*problem).text : std::string();
 }
 
 class Ds1Test : public ::testing::Test {
@@ -224,22 +232,24 @@ TEST_F(Ds1Test, LayerCountsBeyondTheFormatShowNoMap) {
     level.floors = {{}};
     const auto walls = Map(level, TileSet(EveryKind()));
     EXPECT_EQ(walls->Columns(), 0);
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_NE(boxes->Shown()[0].text.find("5 wall layers"), std::string::npos) << boxes->Shown()[0].text;
+    // The reader shows nothing; the desktop says the map's fault.
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(BoxText(*walls), "Damaged DS1 file data\\global\\tiles\\test.ds1: 5 wall layers (at most 4); no map is shown.");
 
     level.walls.resize(1);
     level.orientations.resize(1);
     level.floors = std::vector<std::vector<std::uint32_t>>(3);
     const auto floors = Map(level, TileSet(EveryKind()));
     EXPECT_EQ(floors->Columns(), 0);
-    EXPECT_NE(boxes->Shown().back().text.find("3 floor layers"), std::string::npos);
+    EXPECT_NE(BoxText(*floors).find("3 floor layers"), std::string::npos);
 
     test::LevelBytes huge = BuildDs1(Level(18, 2, 2));
     huge[4] = huge[5] = huge[6] = 0xFF;
     huge[7] = 0x0F;
     const Ds1File wide("wide.ds1", huge);
     EXPECT_EQ(wide.Columns(), 0);
-    EXPECT_EQ(boxes->Shown().size(), 3u);
+    EXPECT_NE(BoxText(wide).find("cells"), std::string::npos) << BoxText(wide);
+    EXPECT_TRUE(boxes->Shown().empty());
 }
 
 TEST_F(Ds1Test, LayersPastTheEndAreReportedAndThoseInsideDraw) {
@@ -253,9 +263,8 @@ TEST_F(Ds1Test, LayersPastTheEndAreReportedAndThoseInsideDraw) {
     std::vector<std::unique_ptr<Dt1File>> files;
     files.push_back(TileSet(EveryKind()));
     map->SetTileFiles(std::move(files));
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_NE(boxes->Shown()[0].text.find("ends after 2 of its 4 layers"), std::string::npos)
-        << boxes->Shown()[0].text;
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(BoxText(*map), "Damaged DS1 file cut.ds1: the file ends after 2 of its 4 layers; the layers it holds are shown.");
     EXPECT_EQ(map->Columns(), 2);
     EXPECT_EQ(Drawn(*map, 0, 0), (std::vector<std::pair<int, int>>{{3, 1}}));
 
@@ -301,7 +310,7 @@ TEST_F(Ds1Test, LoadingTheLevelTypesFilesReportsMissingOnesAndDrawsTheRest) {
     level.orientations = {{1}};
     const test::LevelBytes bytes = BuildDs1(level);
     Ds1File map("data\\global\\tiles\\A\\m.ds1", bytes);
-    map.LoadLevelTiles(1, 0b101);  // a.dt1 and the missing c.dt1
+    map.LoadLevelTiles(1, 0b101, test::LocatorFiles());  // a.dt1 and the missing c.dt1
     // No box per file: the map names its missing files in one warning,
     // which the viewer shows once.
     EXPECT_TRUE(boxes->Shown().empty());
@@ -316,7 +325,7 @@ TEST_F(Ds1Test, LoadingTheLevelTypesFilesReportsMissingOnesAndDrawsTheRest) {
     EXPECT_FALSE(map.TileFile(1));
     EXPECT_EQ(Drawn(map, 0, 0), (std::vector<std::pair<int, int>>{{1, 0}}));
     EXPECT_EQ(map.MissingTiles(), 1);  // the wall's file is not in the mask
-    map.LoadLevelTiles(1, -1);
+    map.LoadLevelTiles(1, -1, test::LocatorFiles());
     EXPECT_EQ(Drawn(map, 0, 0), (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}}));
 }
 

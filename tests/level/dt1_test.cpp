@@ -12,6 +12,7 @@
 #include "level/dt1_file.h"
 #include "level/level_state.h"
 #include "level/tile_drawing.h"
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/support/level_builder.h"
 
@@ -46,6 +47,15 @@ Dt1File Load(const test::LevelBytes& bytes, FloorTileIndex* floors = nullptr) {
 
 class Dt1Test : public ::testing::Test {
 protected:
+    // The boxes the desktop shows for the file: its one fault, if any. The
+    // reader itself shows nothing.
+    std::vector<FaultBox> Shown(const Dt1File& file) {
+        EXPECT_TRUE(boxes->Shown().empty());
+        std::vector<FaultBox> shown;
+        if (const auto problem = file.Problem()) shown.push_back(DesktopMessageFor(*problem));
+        return shown;
+    }
+
     ScopedRecordingMessageBoxes boxes;
 };
 
@@ -209,10 +219,13 @@ TEST_F(Dt1Test, BlockDataPastTheFileIsReportedAndTheOtherBlocksDraw) {
     test::BuiltTileBlock bad = RunLengthBlock(0, 1, solid);
     bad.offsetShift = 100000;
     const Dt1File file = Load(BuildDt1({BuiltTile{.orientation = 1, .blocks = {RunLengthBlock(0, 0, solid), bad}}}));
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].caption, "Error");
-    EXPECT_NE(boxes->Shown()[0].text.find("tile 0 block 1"), std::string::npos) << boxes->Shown()[0].text;
-    EXPECT_NE(boxes->Shown()[0].text.find("past the end"), std::string::npos);
+    ASSERT_EQ(Shown(file).size(), 1u);
+    EXPECT_EQ(Shown(file)[0].caption, "Error");
+    EXPECT_EQ(Shown(file)[0].text.rfind("Damaged DT1 file data\\global\\tiles\\test.dt1: tile 0 block 1", 0), 0u)
+        << Shown(file)[0].text;
+    EXPECT_NE(Shown(file)[0].text.find("; the rest is shown."), std::string::npos);
+    EXPECT_TRUE(file.TileDamaged(0));
+    EXPECT_NE(Shown(file)[0].text.find("past the end"), std::string::npos);
     DibBitmap target(32, 4, 8);
     target.Fill(0);
     DrawTile(file.GetTile(0), target, 0, 0, TileClip{0, 0, 32, 4});
@@ -225,8 +238,8 @@ TEST_F(Dt1Test, IsometricBlockOfAnotherLengthIsReportedAndNotDrawn) {
     shortBlock.data.pop_back();
     BlockPicture solid(1, std::vector<std::uint8_t>(32, 7));
     const Dt1File file = Load(BuildDt1({BuiltTile{.blocks = {shortBlock, RunLengthBlock(0, 20, solid)}}}));
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_NE(boxes->Shown()[0].text.find("isometric block of 255 bytes"), std::string::npos);
+    ASSERT_EQ(Shown(file).size(), 1u);
+    EXPECT_NE(Shown(file)[0].text.find("isometric block of 255 bytes"), std::string::npos);
     DibBitmap target(32, 32, 8);
     target.Fill(0);
     DrawTile(file.GetTile(0), target, 0, 80, TileClip{0, 0, 32, 32});
@@ -239,8 +252,8 @@ TEST_F(Dt1Test, TileTableOutsideTheFileLeavesNoTiles) {
     bytes[268] = 200;  // 200 tile headers
     const Dt1File file = Load(bytes);
     EXPECT_EQ(file.GetTileCount(), 0);
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_NE(boxes->Shown()[0].text.find("200 tile headers"), std::string::npos);
+    ASSERT_EQ(Shown(file).size(), 1u);
+    EXPECT_NE(Shown(file)[0].text.find("200 tile headers"), std::string::npos);
     const Dt1File tiny = Load(test::LevelBytes(10, 0));
     EXPECT_EQ(tiny.GetTileCount(), 0);
 }

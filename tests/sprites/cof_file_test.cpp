@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "archive/locator.h"
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/color_maps.h"
 #include "sprites/dc6_writer.h"
+#include "tests/support/locator_files.h"
 #include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
 #include "tests/support/scoped_cwd.h"
@@ -183,8 +185,15 @@ protected:
     CofFile& Open(const Bytes& bytes, const char* path = CofPath) {
         bytes_ = std::make_unique<Bytes>(bytes);
         cof_ = std::make_unique<CofFile>(path, bytes_->data(), static_cast<std::uint32_t>(bytes_->size()));
-        cof_->LoadComponents(variants);
+        cof_->LoadComponents(variants, test::LocatorFiles());
         return *cof_;
+    }
+    // The boxes the desktop shows for the file's faults; the reader itself
+    // shows nothing for them.
+    std::vector<FaultBox> Shown() const {
+        std::vector<FaultBox> shown;
+        for (const Fault& fault : cof_->Faults()) shown.push_back(DesktopMessageFor(fault));
+        return shown;
     }
     Rows Compose(int d, int f, int width = 12, int height = 10, int x = 5, int y = 6) {
         cof_->SetCofDirection(d, 0);
@@ -267,7 +276,7 @@ TEST_F(CofFileTest, FindsComponentsAsDccElseDc6AndNamesTheMissing) {
     // Another variant is looked for at its own name; "None" leaves the head out.
     variants[HD] = "None";
     AddComponent("LG/ZZLGLitNUHTH.DC6", Dc6Of(8, 2, Torso));
-    cof.LoadComponents(variants);
+    cof.LoadComponents(variants, test::LocatorFiles());
     EXPECT_EQ(cof.Component(HD), nullptr);
     EXPECT_TRUE(cof.ComponentMissing(HD));
     EXPECT_NE(cof.Component(LG), nullptr);
@@ -424,10 +433,11 @@ TEST_F(CofFileTest, DamagedFilesAreReportedAndDrawWhatTheyCan) {
         SCOPED_TRACE(c.name);
         boxes_->Clear();
         CofFile& cof = Open(c.bytes());
-        ASSERT_FALSE(boxes_->Shown().empty());
-        EXPECT_EQ(boxes_->Shown()[0].caption, "Error");
-        EXPECT_NE(boxes_->Shown()[0].text.find(c.message), std::string::npos) << boxes_->Shown()[0].text;
-        EXPECT_NE(boxes_->Shown()[0].text.find(CofPath), std::string::npos);
+        ASSERT_FALSE(Shown().empty());
+        EXPECT_EQ(Shown()[0].caption, "Error");
+        EXPECT_NE(Shown()[0].text.find(c.message), std::string::npos) << Shown()[0].text;
+        EXPECT_NE(Shown()[0].text.find(CofPath), std::string::npos);
+        EXPECT_TRUE(boxes_->Shown().empty());
         EXPECT_EQ(cof.Composable(), c.composable);
         cof.ComputeCofBounds(0);
         const Rows drawn = Compose(0, 0);
@@ -459,9 +469,9 @@ TEST_F(CofFileTest, ADamagedFileShowsItsHeaderButComposesNothing) {
 
 TEST_F(CofFileTest, ANameThatIsNotSevenCharactersIsNoticedAndReadByPosition) {
     CofFile& cof = Open(BuildCof(CreatureSpec()), "data\\global\\monsters\\ZZ\\COF\\ZZNUHTHX.cof");
-    ASSERT_EQ(boxes_->Shown().size(), 1u);
-    EXPECT_EQ(boxes_->Shown()[0].text, "COF name is not 7 characters !");
-    EXPECT_EQ(boxes_->Shown()[0].caption, "Notice");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].text, "COF name is not 7 characters !");
+    EXPECT_EQ(Shown()[0].caption, "Notice");
     EXPECT_EQ(cof.WeaponClass(), "HTH");
     // Too short for its parts: what there is, and no folder above it.
     CofFile& tiny = Open(BuildCof(CreatureSpec()), "ZZ.cof");

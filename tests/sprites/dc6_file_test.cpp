@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/locator.h"
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dc6_writer.h"
 #include "sprites/dib_bitmap.h"
@@ -200,9 +201,13 @@ TEST(Dc6File, DamagedFilesAreReportedAndHaveNoFrames) {
         EXPECT_EQ(file.GetPageCount(), 0) << c.name;
         EXPECT_EQ(file.MinLeft(), 32000) << c.name;
         EXPECT_FALSE(file.Damage().empty()) << c.name;
-        ASSERT_EQ(boxes->Shown().size(), 1u) << c.name;
-        EXPECT_EQ(boxes->Shown()[0].caption, "Error") << c.name;
-        EXPECT_NE(boxes->Shown()[0].text.find(c.name), std::string::npos) << boxes->Shown()[0].text;
+        // Said by the caller from the file's fault; the reader shows nothing.
+        EXPECT_TRUE(boxes->Shown().empty()) << c.name;
+        ASSERT_TRUE(file.FileFault()) << c.name;
+        const FaultBox box = DesktopMessageFor(*file.FileFault());
+        EXPECT_EQ(box.caption, "Error") << c.name;
+        EXPECT_EQ(box.icon, MessageIcon::Error) << c.name;
+        EXPECT_NE(box.text.find(c.name), std::string::npos) << box.text;
 
         DibBitmap target(8, 8, 8);
         target.Fill(3);
@@ -259,9 +264,11 @@ TEST(Dc6File, DamagedFramesAreLeftOutAndTheOthersDraw) {
         const int frames = static_cast<int>(c.drawable.size());
         ASSERT_EQ(file.GetFrameCount(), frames) << c.name;
         EXPECT_EQ(file.GetDirectionCount() * file.GetFramesPerDirection(), frames) << c.name;
-        ASSERT_EQ(boxes->Shown().size(), 1u) << c.name;
-        EXPECT_EQ(boxes->Shown()[0].caption, "Error") << c.name;
-        EXPECT_EQ(boxes->Shown()[0].text, std::string("The DC6 file ") + c.name + " is damaged: " + c.message + ".")
+        EXPECT_TRUE(boxes->Shown().empty()) << c.name;
+        ASSERT_TRUE(file.FileFault()) << c.name;
+        EXPECT_EQ(DesktopMessageFor(*file.FileFault()).caption, "Error") << c.name;
+        EXPECT_EQ(DesktopMessageFor(*file.FileFault()).text,
+                  std::string("The DC6 file ") + c.name + " is damaged: " + c.message + ".")
             << c.name;
         int leftOut = 0;
         for (int n = 0; n < frames; ++n) {
@@ -341,11 +348,14 @@ TEST(Dc6File, FramesCutShortAreDrawnAsFarAsTheirCodesGoAndReportedAsAWarning) {
         const int frames = static_cast<int>(c.pictures.size());
         ASSERT_EQ(file.GetFrameCount(), frames) << c.name;
         EXPECT_EQ(file.DamagedFrameCount(), 0) << c.name;
-        ASSERT_EQ(boxes->Shown().size(), 1u) << c.name;
-        EXPECT_EQ(boxes->Shown()[0].caption, "Warning") << c.name;
-        EXPECT_EQ(boxes->Shown()[0].text, std::string("The DC6 file ") + c.name + " is damaged: " + c.message + ".");
+        // Said by the caller from the file's fault; the reader shows nothing.
+        EXPECT_TRUE(boxes->Shown().empty()) << c.name;
         const std::optional<Fault> fault = file.FileFault();
         ASSERT_TRUE(fault) << c.name;
+        const FaultBox box = DesktopMessageFor(*fault);
+        EXPECT_EQ(box.caption, "Warning") << c.name;
+        EXPECT_EQ(box.icon, MessageIcon::Warning) << c.name;
+        EXPECT_EQ(box.text, std::string("The DC6 file ") + c.name + " is damaged: " + c.message + ".");
         EXPECT_EQ(fault->kind, FaultKind::Damaged);
         EXPECT_EQ(fault->severity, FaultSeverity::Warning) << c.name;
         EXPECT_EQ(fault->file, c.name);
@@ -391,9 +401,12 @@ TEST(Dc6File, AFrameLeftOutIsReportedBeforeOneCutShort) {
                                  .Raw({0x01, 7, 0x80})
                                  .bytes,
                              "both.dc6");
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].caption, "Error");
-    EXPECT_NE(boxes->Shown()[0].text.find("frame 1 is left out"), std::string::npos) << boxes->Shown()[0].text;
+    EXPECT_TRUE(boxes->Shown().empty());
+    ASSERT_TRUE(file.FileFault());
+    const FaultBox box = DesktopMessageFor(*file.FileFault());
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_NE(box.text.find("frame 1 is left out"), std::string::npos) << box.text;
     EXPECT_FALSE(file.FrameCutShort(0).empty());
     EXPECT_EQ(file.FileFault()->severity, FaultSeverity::Warning);  // frame 0 is still drawn
 }
@@ -419,17 +432,22 @@ TEST(Dc6File, DamagedFileKeepsItsBytesForSaving) {
     EXPECT_EQ(Bytes(file.Data().begin(), file.Data().end()), bytes);
 }
 
-TEST(Dc6File, ReadsAGamePathFromTheLocalFolder) {
-    test::TempDir dir;
-    const Bytes bytes = BuildBlank(1, 1, {{2, 3, 5, 6}});
-    test::WriteFile(dir.path("data/global/ui/thing.dc6"), bytes);
-    test::ScopedWorkingDirectory cwd(dir.path());
-    ASSERT_TRUE(cwd.ok());
-    const int savedUseLocal = UseLocalFiles;
-    UseLocalFiles = 1;
-    Dc6File file("data\\global\\ui\\thing.dc6");
-    Dc6File missing("data\\global\\ui\\missing.dc6");
-    UseLocalFiles = savedUseLocal;
+TEST(Dc6File, ReadsAGamePathFromItsFileSource) {
+    // Game files by path, as the desktop's and quillet's locator hands them.
+    class OneFile final : public GameFileSource {
+    public:
+        explicit OneFile(Bytes bytes) : bytes_(std::move(bytes)) {}
+        Result<std::vector<std::uint8_t>> Fetch(std::string_view path) const override {
+            if (path != "data\\global\\ui\\thing.dc6") return Fault{FaultKind::NotFound, "", std::string(path), ""};
+            return std::vector<std::uint8_t>(bytes_.begin(), bytes_.end());
+        }
+
+    private:
+        Bytes bytes_;
+    };
+    const OneFile files(BuildBlank(1, 1, {{2, 3, 5, 6}}));
+    Dc6File file(files, "data\\global\\ui\\thing.dc6");
+    Dc6File missing(files, "data\\global\\ui\\missing.dc6");
 
     EXPECT_EQ(file.Path(), "data\\global\\ui\\thing.dc6");
     EXPECT_EQ(file.GetFrameCount(), 1);
@@ -438,6 +456,7 @@ TEST(Dc6File, ReadsAGamePathFromTheLocalFolder) {
     EXPECT_EQ(missing.GetDirectionCount(), 0);
     EXPECT_EQ(missing.GetFrameCount(), 0);
     EXPECT_EQ(missing.GetPageCount(), 0);
+    EXPECT_FALSE(missing.FileFault());
 }
 
 TEST(Dc6File, SaveCreatesTheFoldersAndWritesTheBytesUnchanged) {
