@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "archive/archive_set.h"
-#include "archive/locator.h"
+#include "gamefiles/archive_set.h"
+#include "gamefiles/locator.h"
 #include "platform/files.h"
 #include "platform/game_paths.h"
 #include "platform/ini_file.h"

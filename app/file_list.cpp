@@ -11,7 +11,7 @@
 #include "app/game_data.h"
 #include "app/main_window.h"
 #include "app/shared_resources.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/ascii_case.h"
 #include "platform/game_paths.h"
 #include "platform/message_box.h"

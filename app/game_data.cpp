@@ -2,7 +2,7 @@
 
 #include "app/folder_choice.h"
 #include "archive/mpq_reader.h"
-#include "archive/startup_string_tables.h"
+#include "gamefiles/startup_string_tables.h"
 #include "platform/game_folder.h"
 #include "platform/game_paths.h"
 #include "platform/message_box.h"

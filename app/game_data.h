@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 
 namespace kq {
 

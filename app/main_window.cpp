@@ -9,7 +9,7 @@
 
 #include "app/game_data.h"
 #include "app/shared_resources.h"
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"

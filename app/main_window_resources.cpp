@@ -4,7 +4,7 @@
 #include "app/find_file_dialog.h"
 #include "app/main_window.h"
 #include "viewers/document_viewer.h"
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 #include "platform/resources.h"
 #include "viewers/view_state.h"
 

@@ -1,7 +1,7 @@
 #include "app/mod_state.h"
 
 #include "app/game_data.h"
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 
 namespace kq {
 

@@ -14,7 +14,7 @@
 #include "app/game_data.h"
 #include "app/main_window.h"
 #include "app/mod_state.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/fault_text.h"

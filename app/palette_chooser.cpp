@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "app/main_window.h"
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 #include "archive/list_file.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/ascii_case.h"
 #include "platform/window_manager.h"
 #include "sprites/palette.h"

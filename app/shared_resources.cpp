@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/application.h"
-#include "archive/locator.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator.h"
+#include "gamefiles/locator_file_source.h"
 #include "level/level_tables.h"
 #include "platform/fault_text.h"
 #include "platform/message_box.h"

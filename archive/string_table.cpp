@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "archive/locator.h"
 #include "platform/message_box.h"
 
 namespace kq {
@@ -104,11 +103,10 @@ StringTable StringTable::FromBytes(std::string_view path, std::span<const std::u
     return table;
 }
 
-StringTable LoadStringTable(std::string_view gamePath) {
-    std::uint32_t size = 0;
-    MemBlock data(LoadGameFile(gamePath, &size, AnySlot, 0));
-    if (!data) return StringTable{};
-    return StringTable::FromBytes(gamePath, std::span<const std::uint8_t>(data.get(), size));
+StringTable LoadStringTable(const GameFileSource& files, std::string_view gamePath) {
+    const Result<std::vector<std::uint8_t>> bytes = files.Fetch(gamePath);
+    if (!bytes) return StringTable{};
+    return StringTable::FromBytes(gamePath, *bytes);
 }
 
 }  // namespace kq

@@ -15,6 +15,7 @@
 #include <span>
 #include <string_view>
 
+#include "archive/game_file_source.h"
 #include "platform/memory.h"
 
 namespace kq {
@@ -52,8 +53,8 @@ struct StringTable : Counted {
     std::uint32_t textSize = 0;
 };
 
-// Reads the table through LoadGameFile (local folder first when enabled, then
-// any archive). A missing file gives an empty table without a message.
-StringTable LoadStringTable(std::string_view gamePath);
+// Reads the table from `files`. A missing file gives an empty table without
+// a message.
+StringTable LoadStringTable(const GameFileSource& files, std::string_view gamePath);
 
 }  // namespace kq

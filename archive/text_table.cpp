@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 
-#include "archive/locator.h"
 #include "platform/ascii_case.h"
 
 namespace kq {
@@ -174,12 +173,6 @@ std::optional<Fault> NoDataRowsFault(const TextTable& table) {
                  .file = std::string(table.path),
                  .detail = table.rowCount == 1 ? "it has a header line and no data rows" : "it has no lines",
                  .severity = FaultSeverity::Warning};
-}
-
-TextTable LoadTextTable(std::string_view gamePath) {
-    std::uint32_t size = 0;
-    MemBlock data(LoadGameFile(gamePath, &size, AnySlot, 0));
-    return TextTable::FromBytes(gamePath, std::move(data), size);
 }
 
 TextTable LoadTextTable(const GameFileSource& files, std::string_view gamePath) {

@@ -57,10 +57,8 @@ struct TextTable : Counted {
     std::uint32_t dataSize = 0;
 };
 
-// Reads the table through LoadGameFile (local folder first when enabled, then
-// any archive). A file that cannot be loaded gives an empty table.
-TextTable LoadTextTable(std::string_view gamePath);
-// The same through a source of game files; the path must outlive the table.
+// Reads the table from a source of game files; the path must outlive the
+// table. A file that cannot be loaded gives an empty table.
 TextTable LoadTextTable(const GameFileSource& files, std::string_view gamePath);
 
 // A warning naming the table's file when it reads as no data rows (a

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "bench/ratio_reporter.h"
 #include "sprites/cof_file.h"
 #include "sprites/dc6_file.h"

@@ -18,7 +18,7 @@
 #include "app/application.h"
 #include "app/game_data.h"
 #include "app/main_window.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "archive/mpq_reader.h"
 #include "bench/listed_archive.h"
 #include "bench/ratio_reporter.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 #include "archive/list_file.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "cli/fault_report.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
@@ -20,7 +20,7 @@
 #include "sprites/cof_file.h"
 #include "sprites/color_maps.h"
 #include "sprites/dib_bitmap.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 
 namespace kq::cli {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 #include "cli/fault_report.h"
 #include "cli/level_commands.h"
 #include "level/ds1_file.h"

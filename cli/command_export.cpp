@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "archive/list_file.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "archive/mpq_reader.h"
 #include "cli/export_batch.h"
 #include "cli/fault_report.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "archive/mpq_reader.h"
 #include "cli/fault_report.h"
 #include "cli/open_archive.h"

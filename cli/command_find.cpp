@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 #include "archive/name_search.h"
-#include "archive/name_sources.h"
+#include "gamefiles/name_sources.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 

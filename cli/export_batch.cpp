@@ -11,14 +11,14 @@
 #include <mutex>
 #include <thread>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "archive/name_search.h"
 #include "cli/fault_report.h"
 #include "cli/open_archive.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 #include "cli/sprite_kind.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 #include "export/export_directions.h"
 #include "export/cof_export_source.h"
 #include "export/dc6_export_source.h"

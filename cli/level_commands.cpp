@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 #include "archive/text_table.h"
 #include "level/level_tables.h"
 #include "platform/fault_text.h"

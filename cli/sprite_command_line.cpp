@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 #include "archive/list_file.h"
-#include "archive/locator.h"
-#include "archive/name_sources.h"
+#include "gamefiles/locator.h"
+#include "gamefiles/name_sources.h"
 #include "cli/fault_report.h"
 #include "export/png_exporters.h"
 #include "platform/ascii_case.h"
@@ -24,7 +24,7 @@
 #include "sprites/current_map_blit.h"
 #include "sprites/palette.h"
 #include "sprites/palette_choice.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 
 namespace kq::cli {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/byte_reader.h"
 #include "platform/message_box.h"
 #include "sprites/palette.h"

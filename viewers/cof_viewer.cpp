@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
@@ -11,7 +11,7 @@
 #include "ui/dialog_window.h"
 #include "ui/fault_box.h"
 #include "viewers/format_text.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 #include "viewers/view_state.h"
 
 namespace kq {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <span>
 
-#include "archive/locator.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator.h"
+#include "gamefiles/locator_file_source.h"
 #include "viewers/level_progress.h"
 #include "level/level_state.h"
 #include "viewers/level_view.h"

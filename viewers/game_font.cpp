@@ -4,12 +4,12 @@
 #include <climits>
 #include <iterator>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/message_box.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "viewers/format_text.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 
 namespace kq {
 

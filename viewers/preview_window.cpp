@@ -10,7 +10,7 @@
 #include "sprites/palette.h"
 #include "ui/fault_box.h"
 #include "viewers/format_text.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 #include "viewers/view_state.h"
 
 namespace kq {

@@ -4,7 +4,7 @@
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "viewers/game_font.h"
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 #include "viewers/view_state.h"
 
 namespace kq {

@@ -14,7 +14,7 @@
 
 #include "app/game_data.h"
 #include "app/main_window.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/files.h"
 #include "platform/headless/headless_windows.h"
 #include "tests/app/main_window_fixture.h"

@@ -6,7 +6,7 @@
 #include "app/folder_choice.h"
 #include "app/game_data.h"
 #include "archive/mpq_reader.h"
-#include "archive/startup_string_tables.h"
+#include "gamefiles/startup_string_tables.h"
 #include "platform/headless/recording_message_box.h"
 #include "platform/memory.h"
 #include "platform/notices.h"

@@ -15,7 +15,7 @@
 #include "app/game_data.h"
 #include "app/main_window.h"
 #include "app/shared_resources.h"
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 #include "platform/files.h"
 #include "platform/headless/headless_windows.h"
 #include "platform/user_config.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_set.h"
-#include "archive/locator.h"
-#include "archive/startup_string_tables.h"
+#include "gamefiles/archive_set.h"
+#include "gamefiles/locator.h"
+#include "gamefiles/startup_string_tables.h"
 #include "platform/files.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/support/temp_dir.h"

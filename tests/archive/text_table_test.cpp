@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
+#include "gamefiles/locator_file_source.h"
 #include "platform/files.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/support/temp_dir.h"
@@ -245,11 +246,11 @@ TEST_F(TextTableFromLocalFolder, LoadsByGamePath) {
     test::WriteFile(folder_.path("data/global/excel/lvltypes.txt"),
                     "Name\tId\tFile 1\r\nAct 1 - Town\t1\tAct1/Town/floor.dt1\r\n");
     const char* gamePath = "data\\global\\excel\\lvltypes.txt";
-    TextTable table = LoadTextTable(gamePath);
+    TextTable table = LoadTextTable(LocatorFileSource(), gamePath);
     ASSERT_EQ(table.SelectRow(0), 1);
     EXPECT_STREQ(table.GetText("File 1"), "Act1/Town/floor.dt1");
 
-    TextTable missing = LoadTextTable("data\\global\\excel\\lvlprest.txt");
+    TextTable missing = LoadTextTable(LocatorFileSource(), "data\\global\\excel\\lvlprest.txt");
     EXPECT_EQ(missing.rowCount, 0);
     EXPECT_EQ(missing.GetText("Name"), nullptr);
     EXPECT_TRUE(boxes->Shown().empty());

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/cof_file.h"
 #include "sprites/dc6_writer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "archive/text_table.h"
 #include "level/level_state.h"
 #include "tests/support/level_builder.h"

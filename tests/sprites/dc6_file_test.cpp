@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dc6_writer.h"

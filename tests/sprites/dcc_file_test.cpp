@@ -1,7 +1,7 @@
 // Reading DCC headers, wrapping DC6 files, and damaged files.
 #include <gtest/gtest.h>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dc6_writer.h"
 #include "sprites/dcc_bit_reader.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/palette.h"
 #include "sprites/palette_files.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "archive/game_file_source.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/memory.h"
 
 namespace kq::test {

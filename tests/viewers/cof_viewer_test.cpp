@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "archive/mpq_reader.h"
 #include "export/export_frames.h"
 #include "platform/headless/recording_message_box.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "tests/support/glyph_table.h"
 #include "tests/support/scoped_cwd.h"
 #include "tests/support/temp_dir.h"

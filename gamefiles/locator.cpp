@@ -1,4 +1,4 @@
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 
 #include <algorithm>
 #include <cerrno>

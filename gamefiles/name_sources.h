@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 
 namespace kq {
 

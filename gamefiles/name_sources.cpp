@@ -1,4 +1,4 @@
-#include "archive/name_sources.h"
+#include "gamefiles/name_sources.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "archive/list_file.h"
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/memory.h"
 
 namespace kq {

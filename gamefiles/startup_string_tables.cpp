@@ -1,8 +1,9 @@
-#include "archive/startup_string_tables.h"
+#include "gamefiles/startup_string_tables.h"
 
 #include <cstdio>
 
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
+#include "gamefiles/locator_file_source.h"
 
 namespace kq {
 
@@ -13,7 +14,7 @@ namespace {
 std::unique_ptr<StringTable> LoadLanguageTable(const char* name) {
     char path[260];
     std::snprintf(path, sizeof path, "data\\local\\LNG\\%s\\%s.tbl", "ENG", name);
-    return std::unique_ptr<StringTable>(new StringTable(LoadStringTable(path)));
+    return std::unique_ptr<StringTable>(new StringTable(LoadStringTable(LocatorFileSource(), path)));
 }
 
 }  // namespace

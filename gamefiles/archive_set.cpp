@@ -1,4 +1,4 @@
-#include "archive/archive_set.h"
+#include "gamefiles/archive_set.h"
 
 namespace kq {
 

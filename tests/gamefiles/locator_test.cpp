@@ -6,7 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "archive/mpq_reader.h"
 #include "platform/headless/recording_message_box.h"
 #include "platform/memory.h"

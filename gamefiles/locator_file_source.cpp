@@ -1,6 +1,6 @@
-#include "archive/locator_file_source.h"
+#include "gamefiles/locator_file_source.h"
 
-#include "archive/locator.h"
+#include "gamefiles/locator.h"
 #include "platform/memory.h"
 
 namespace kq {
