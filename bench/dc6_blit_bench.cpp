@@ -5,14 +5,26 @@
 // the first through a colour map, and into a 32-bit bitmap (against a memcpy
 // of its four bytes a pixel).
 //
-//   build/release/bench/dc6_blit_bench
+// Two anchors per depth: one memcpy of the frame's bytes into a buffer of
+// their size, and the frame's rows copied one memcpy a row from a bitmap of
+// the frame's size into the bitmap drawn into (its stride, its alignment).
+// Every benchmark is repeated (9 times unless --benchmark_repetitions says
+// otherwise), the repetitions of all of them interleaved in a random order so
+// that a change in the machine's load falls on all alike; each time is the
+// median of its repetitions. The 1024 x 1024 frames and their targets are
+// larger than a core's L2 cache; the 256 x 256 ones (8 bits, no map) fit in
+// it. Pin it to one core on a shared machine:
+//
+//   taskset -c 3 build/release/bench/dc6_blit_bench
 #include <benchmark/benchmark.h>
 
 #include "bench/ratio_reporter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "sprites/dc6_file.h"
@@ -23,51 +35,58 @@
 
 namespace {
 
-constexpr int Width = 1024, Height = 1024;
+constexpr int Large = 1024, Small = 256;
+
+kq::Dc6File FileOf(const std::vector<std::uint8_t>& pixels, int side) {
+    kq::Dc6FrameImage image{{pixels, side, side}, 0, 0};
+    auto bytes = kq::BuildDc6File(1, 1, std::span(&image, 1));
+    return kq::Dc6File(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
 
 // Mostly opaque runs with some transparency, as sprites are.
-const kq::Dc6File& Frame() {
-    static std::vector<std::uint8_t> pixels = [] {
-        std::vector<std::uint8_t> p(Width * Height);
-        std::uint32_t seed = 7;
-        for (auto& x : p) {
-            seed = seed * 1103515245 + 12345;
-            x = ((seed >> 16) % 10 == 0) ? 0 : static_cast<std::uint8_t>(1 + (seed >> 20) % 255);
-        }
-        return p;
-    }();
-    static kq::Dc6File file = [] {
-        kq::Dc6FrameImage image{{pixels, Width, Height}, 0, 0};
-        auto bytes = kq::BuildDc6File(1, 1, std::span(&image, 1));
-        return kq::Dc6File(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    }();
-    return file;
+std::vector<std::uint8_t> ScatteredPixels(int side) {
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(side) * side);
+    std::uint32_t seed = 7;
+    for (auto& x : p) {
+        seed = seed * 1103515245 + 12345;
+        x = ((seed >> 16) % 10 == 0) ? 0 : static_cast<std::uint8_t>(1 + (seed >> 20) % 255);
+    }
+    return p;
 }
 
 // Runs of 30..70 pixels, every other one transparent.
-const kq::Dc6File& SpriteFrame() {
-    static std::vector<std::uint8_t> pixels = [] {
-        std::vector<std::uint8_t> p(Width * Height);
-        std::uint32_t seed = 11;
-        bool opaque = false;
-        int left = 0;
-        for (auto& x : p) {
-            if (left == 0) {
-                seed = seed * 1103515245 + 12345;
-                left = 30 + static_cast<int>((seed >> 16) % 41);
-                opaque = !opaque;
-            }
-            --left;
+std::vector<std::uint8_t> SpritePixels(int side) {
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(side) * side);
+    std::uint32_t seed = 11;
+    bool opaque = false;
+    int left = 0;
+    for (auto& x : p) {
+        if (left == 0) {
             seed = seed * 1103515245 + 12345;
-            x = opaque ? static_cast<std::uint8_t>(1 + (seed >> 20) % 255) : 0;
+            left = 30 + static_cast<int>((seed >> 16) % 41);
+            opaque = !opaque;
         }
-        return p;
-    }();
-    static kq::Dc6File file = [] {
-        kq::Dc6FrameImage image{{pixels, Width, Height}, 0, 0};
-        auto bytes = kq::BuildDc6File(1, 1, std::span(&image, 1));
-        return kq::Dc6File(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    }();
+        --left;
+        seed = seed * 1103515245 + 12345;
+        x = opaque ? static_cast<std::uint8_t>(1 + (seed >> 20) % 255) : 0;
+    }
+    return p;
+}
+
+const kq::Dc6File& Frame() {
+    static kq::Dc6File file = FileOf(ScatteredPixels(Large), Large);
+    return file;
+}
+const kq::Dc6File& SpriteFrame() {
+    static kq::Dc6File file = FileOf(SpritePixels(Large), Large);
+    return file;
+}
+const kq::Dc6File& SmallFrame() {
+    static kq::Dc6File file = FileOf(ScatteredPixels(Small), Small);
+    return file;
+}
+const kq::Dc6File& SmallSpriteFrame() {
+    static kq::Dc6File file = FileOf(SpritePixels(Small), Small);
     return file;
 }
 
@@ -76,7 +95,8 @@ enum class Mode { Plain, Mapped, ThirtyTwo };
 // One frame drawn on one path, as the default forms would with that path
 // chosen; the frame's dense rows or spans are made before the first timing.
 void Blit(benchmark::State& state, const kq::Dc6File& file, kq::BlitIsa isa, Mode mode) {
-    kq::DibBitmap target(Width, Height, mode == Mode::ThirtyTwo ? 32 : 8);
+    const kq::Dc6FrameHeader h = file.GetFrameHeader(0);
+    kq::DibBitmap target(h.width, h.height, mode == Mode::ThirtyTwo ? 32 : 8);
     std::vector<std::uint8_t> map(256);
     for (int i = 0; i < 256; ++i) map[i] = static_cast<std::uint8_t>(255 - i);
     for (auto _ : state) {
@@ -96,21 +116,66 @@ void MemcpySameBytes(benchmark::State& state, std::size_t bytes) {
     }
 }
 
+// The frame's rows, one memcpy each, from a bitmap of its size into one like
+// the target (its stride, its alignment). The row's length is not known to
+// the compiler, so the copy is the library's, as for the anchor above.
+void MemcpyRows(benchmark::State& state, int side, int bitsPerPixel) {
+    kq::DibBitmap from(side, side, bitsPerPixel), to(side, side, bitsPerPixel);
+    from.Fill(1);
+    const auto row = static_cast<std::size_t>(side) * static_cast<std::size_t>(bitsPerPixel / 8);
+    benchmark::DoNotOptimize(row);
+    for (auto _ : state) {
+        for (int y = 0; y < side; ++y)
+            std::memcpy(to.Bits() + static_cast<std::size_t>(y) * to.Stride(),
+                        from.Bits() + static_cast<std::size_t>(y) * from.Stride(), row);
+        benchmark::DoNotOptimize(to.Bits());
+        benchmark::ClobberMemory();
+    }
+}
+
 struct Case {
     const char* frame;
     const char* what;
     const kq::Dc6File& (*file)();
     Mode mode;
+    int side;
 };
 
 const Case Cases[] = {
-    {"Scattered", "10 % scattered holes", Frame, Mode::Plain},
-    {"SpriteLike", "sprite-like runs of ~50, half transparent", SpriteFrame, Mode::Plain},
-    {"ScatteredMapped", "10 % scattered holes, through a colour map", Frame, Mode::Mapped},
-    {"Scattered32", "10 % scattered holes, into 32 bits", Frame, Mode::ThirtyTwo},
+    {"Scattered", "10 % scattered holes", Frame, Mode::Plain, Large},
+    {"SpriteLike", "sprite-like runs of ~50, half transparent", SpriteFrame, Mode::Plain, Large},
+    {"ScatteredMapped", "10 % scattered holes, through a colour map", Frame, Mode::Mapped, Large},
+    {"Scattered32", "10 % scattered holes, into 32 bits", Frame, Mode::ThirtyTwo, Large},
+    {"Scattered256", "10 % scattered holes", SmallFrame, Mode::Plain, Small},
+    {"SpriteLike256", "sprite-like runs of ~50, half transparent", SmallSpriteFrame, Mode::Plain, Small},
 };
 
 std::string Name(const Case& c, kq::BlitIsa isa) { return std::string("Blit") + c.frame + "/" + std::string(kq::BlitIsaName(isa)); }
+
+// The anchors of a case: the contiguous memcpy and the row by row one.
+std::string Anchor(const Case& c, bool rows) {
+    const int bytesPerPixel = c.mode == Mode::ThirtyTwo ? 4 : 1;
+    return std::string(rows ? "MemcpyRows" : "MemcpySameBytes") + "/" + std::to_string(c.side) + "x" +
+           std::to_string(c.side) + "x" + std::to_string(bytesPerPixel);
+}
+
+std::string LoadAverage() {
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+// What one frame holds once prepared, to set against the caches.
+void DescribeFrame(const char* name, const kq::Dc6File& file) {
+    const kq::Dc6PreparedFrame& p = file.GetPreparedFrame(0);
+    const kq::Dc6FrameHeader h = file.GetFrameHeader(0);
+    std::printf("%-14s %d x %d: codes %zu bytes, %zu spans (%zu bytes), %s\n", name, h.width, h.height,
+                file.GetFrameCodes(0).size(), p.spans.spans.size(), p.spans.spans.size() * sizeof(kq::Dc6Span),
+                p.dense ? ("drawn from dense rows of " + std::to_string(p.rows.pixels.size()) + " bytes").c_str()
+                        : "drawn from its spans");
+}
 
 }  // namespace
 
@@ -122,25 +187,48 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(Name(c, isa).c_str(),
                                          [&c, isa](benchmark::State& state) { Blit(state, c.file(), isa, c.mode); })
                 ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("MemcpySameBytes", [](benchmark::State& state) {
-        MemcpySameBytes(state, std::size_t{Width} * Height);
-    })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("MemcpySameBytes32", [](benchmark::State& state) {
-        MemcpySameBytes(state, std::size_t{4} * Width * Height);
-    })->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
+    for (const auto& [side, bytesPerPixel] : {std::pair{Large, 1}, std::pair{Large, 4}, std::pair{Small, 1}}) {
+        const Case anchorCase{"", "", nullptr, bytesPerPixel == 4 ? Mode::ThirtyTwo : Mode::Plain, side};
+        benchmark::RegisterBenchmark(Anchor(anchorCase, false).c_str(), [side = side, bytesPerPixel = bytesPerPixel](
+                                                                            benchmark::State& state) {
+            MemcpySameBytes(state, std::size_t{static_cast<std::size_t>(bytesPerPixel)} * side * side);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Anchor(anchorCase, true).c_str(),
+                                     [side = side, bytesPerPixel = bytesPerPixel](benchmark::State& state) {
+                                         MemcpyRows(state, side, 8 * bytesPerPixel);
+                                     })
+            ->Unit(benchmark::kMicrosecond);
+    }
+    // Repetitions, interleaved, reported as their median, unless the command
+    // line says otherwise (its flags come after these and win).
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+    int count = static_cast<int>(args.size());
+    const std::string loadBefore = LoadAverage();
+    benchmark::Initialize(&count, args.data());
     kq::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\npaths this processor runs:");
+    std::printf("\nload average before %s, after %s; L2 cache %ld bytes a core\n", loadBefore.c_str(),
+                LoadAverage().c_str(), sysconf(_SC_LEVEL2_CACHE_SIZE));
+    DescribeFrame("scattered", Frame());
+    DescribeFrame("sprite-like", SpriteFrame());
+    DescribeFrame("scattered", SmallFrame());
+    DescribeFrame("sprite-like", SmallSpriteFrame());
+    std::printf("paths this processor runs:");
     for (kq::BlitIsa isa : kq::UsableBlitIsas()) std::printf(" %s", kq::BlitIsaName(isa).data());
     std::printf("\n");
     for (kq::BlitIsa isa : kq::UsableBlitIsas()) {
         for (const Case& c : Cases) {
-            const char* anchor = c.mode == Mode::ThirtyTwo ? "MemcpySameBytes32" : "MemcpySameBytes";
-            if (const double ratio = reporter.Ratio(Name(c, isa), anchor); ratio > 0)
-                std::printf("%-10s %d x %d frame, %s: %.2f x the time of a memcpy of its bytes\n",
-                            kq::BlitIsaName(isa).data(), Width, Height, c.what, ratio);
+            const double ratio = reporter.Ratio(Name(c, isa), Anchor(c, false));
+            const double rows = reporter.Ratio(Name(c, isa), Anchor(c, true));
+            if (ratio > 0)
+                std::printf("%-10s %4d x %-4d frame, %s: %.2f x the time of a memcpy of its bytes, %.2f x one "
+                            "memcpy a row\n",
+                            kq::BlitIsaName(isa).data(), c.side, c.side, c.what, ratio, rows);
         }
     }
     return 0;

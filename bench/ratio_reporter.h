@@ -1,6 +1,8 @@
 #pragma once
 // Prints Google Benchmark's usual table and prints how many times slower the
-// first benchmark is than the second, so each run states its own ratio.
+// first benchmark is than the second, so each run states its own ratio. Run
+// with --benchmark_repetitions, a benchmark's time is the median of its
+// repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,23 +15,32 @@ namespace kq::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const auto& r : runs) {
+            if (r.run_type != Run::RT_Aggregate) {
+                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            } else if (r.aggregate_name == "median") {
+                medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     // The time of `ours` divided by the time of `peer`, or 0 when either did not run.
     double Ratio(const std::string& ours, const std::string& peer) const {
-        auto a = times_.find(ours), b = times_.find(peer);
-        return a == times_.end() || b == times_.end() || b->second == 0 ? 0 : a->second / b->second;
+        const double a = Time(ours), b = Time(peer);
+        return a == 0 || b == 0 ? 0 : a / b;
     }
 
-    // The time of one benchmark in its own unit, or 0 when it did not run.
+    // The time of one benchmark in its own unit (the median of its
+    // repetitions when there were several), or 0 when it did not run.
     double Time(const std::string& name) const {
+        if (auto m = medians_.find(name); m != medians_.end()) return m->second;
         auto a = times_.find(name);
         return a == times_.end() ? 0 : a->second;
     }
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> medians_;
 };
 
 // Runs the registered benchmarks and returns the time of `ours` over `peer`.
