@@ -11,9 +11,10 @@
 // Every benchmark is repeated (9 times unless --benchmark_repetitions says
 // otherwise), the repetitions of all of them interleaved in a random order so
 // that a change in the machine's load falls on all alike; each time is the
-// median of its repetitions. The 1024 x 1024 frames and their targets are
-// larger than a core's L2 cache; the 256 x 256 ones (8 bits, no map) fit in
-// it. Pin it to one core on a shared machine:
+// median of its repetitions. The ratios are given in processor time (of the
+// drawing thread) and in time passed. The 1024 x 1024 frames and their
+// targets are larger than a core's L2 cache; the 256 x 256 ones (8 bits, no
+// map) fit in it. Pin it to one core on a shared machine:
 //
 //   taskset -c 3 build/release/bench/dc6_blit_bench
 #include <benchmark/benchmark.h>
@@ -221,14 +222,16 @@ int main(int argc, char** argv) {
     std::printf("paths this processor runs:");
     for (kq::BlitIsa isa : kq::UsableBlitIsas()) std::printf(" %s", kq::BlitIsaName(isa).data());
     std::printf("\n");
+    std::printf("times against a memcpy of the frame's bytes / against one memcpy a row; processor time "
+                "(time passed in brackets)\n");
     for (kq::BlitIsa isa : kq::UsableBlitIsas()) {
         for (const Case& c : Cases) {
-            const double ratio = reporter.Ratio(Name(c, isa), Anchor(c, false));
-            const double rows = reporter.Ratio(Name(c, isa), Anchor(c, true));
-            if (ratio > 0)
-                std::printf("%-10s %4d x %-4d frame, %s: %.2f x the time of a memcpy of its bytes, %.2f x one "
-                            "memcpy a row\n",
-                            kq::BlitIsaName(isa).data(), c.side, c.side, c.what, ratio, rows);
+            const std::string name = Name(c, isa);
+            if (reporter.Ratio(name, Anchor(c, false)) > 0)
+                std::printf("%-10s %4d x %-4d frame, %s: %.2f x / %.2f x  (%.2f x / %.2f x)\n",
+                            kq::BlitIsaName(isa).data(), c.side, c.side, c.what,
+                            reporter.CpuRatio(name, Anchor(c, false)), reporter.CpuRatio(name, Anchor(c, true)),
+                            reporter.Ratio(name, Anchor(c, false)), reporter.Ratio(name, Anchor(c, true)));
         }
     }
     return 0;

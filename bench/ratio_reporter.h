@@ -18,8 +18,10 @@ public:
         for (const auto& r : runs) {
             if (r.run_type != Run::RT_Aggregate) {
                 times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+                cpuTimes_[r.benchmark_name()] = r.GetAdjustedCPUTime();
             } else if (r.aggregate_name == "median") {
                 medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+                cpuMedians_[r.run_name.str()] = r.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -30,17 +32,28 @@ public:
         return a == 0 || b == 0 ? 0 : a / b;
     }
 
-    // The time of one benchmark in its own unit (the median of its
-    // repetitions when there were several), or 0 when it did not run.
-    double Time(const std::string& name) const {
-        if (auto m = medians_.find(name); m != medians_.end()) return m->second;
-        auto a = times_.find(name);
-        return a == times_.end() ? 0 : a->second;
+    // The same with the processor time of the thread instead of the time
+    // that passed: on a busy machine it leaves out the time others ran.
+    double CpuRatio(const std::string& ours, const std::string& peer) const {
+        const double a = CpuTime(ours), b = CpuTime(peer);
+        return a == 0 || b == 0 ? 0 : a / b;
     }
 
+    // The time of one benchmark in its own unit (the median of its
+    // repetitions when there were several), or 0 when it did not run.
+    double Time(const std::string& name) const { return Find(medians_, times_, name); }
+    double CpuTime(const std::string& name) const { return Find(cpuMedians_, cpuTimes_, name); }
+
 private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> medians_;
+    using Times = std::map<std::string, double>;
+    static double Find(const Times& medians, const Times& times, const std::string& name) {
+        if (auto m = medians.find(name); m != medians.end()) return m->second;
+        auto a = times.find(name);
+        return a == times.end() ? 0 : a->second;
+    }
+
+    Times times_, cpuTimes_;
+    Times medians_, cpuMedians_;
 };
 
 // Runs the registered benchmarks and returns the time of `ours` over `peer`.
