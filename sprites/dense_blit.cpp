@@ -39,17 +39,61 @@ inline void Blend64(std::uint8_t* to, const std::uint8_t* from, std::uint64_t ke
     Store64(to, (s & drawn) | (Load64(to) & ~drawn));
 }
 
-// Eight bytes at a time, the last eight overlapping; shorter rows byte by byte.
-inline void CopyRowPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::uint8_t key) {
+// Rows shorter than 16 bytes: two overlapping words of eight, or byte by byte.
+inline void CopyShortRowPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::uint8_t key) {
     if (n < 8) {
         for (std::size_t i = 0; i < n; ++i)
             if (from[i] != key) to[i] = from[i];
         return;
     }
     const std::uint64_t keys = key * EveryByte;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) Blend64(to + i, from + i, keys);
-    if (i < n) Blend64(to + n - 8, from + n - 8, keys);
+    Blend64(to, from, keys);
+    Blend64(to + n - 8, from + n - 8, keys);
+}
+
+// Sixteen bytes as one value of the compiler's vector type: the vector
+// registers every processor of the architecture has (SSE2 on x86-64), or
+// words where there are none.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+inline Bytes16 LoadBytes16(const std::uint8_t* at) {
+    Bytes16 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+inline void StoreBytes16(std::uint8_t* at, Bytes16 v) { std::memcpy(at, &v, sizeof v); }
+
+// The key in every byte (built from a word: filling the bytes one by one
+// goes through memory).
+inline Bytes16 KeysOf(std::uint8_t key) {
+    const std::uint64_t word = key * EveryByte;
+    const std::uint64_t words[2] = {word, word};
+    Bytes16 v;
+    std::memcpy(&v, words, sizeof v);
+    return v;
+}
+
+inline Bytes16 Blended16(const std::uint8_t* to, const std::uint8_t* from, Bytes16 keys) {
+    const Bytes16 s = LoadBytes16(from);
+    const auto kept = reinterpret_cast<Bytes16>(s == keys);
+    return (s & ~kept) | (LoadBytes16(to) & kept);
+}
+
+// A row as blocks of 16 stored at 16-byte boundaries of the target (a store
+// that crosses a cache line costs several that do not), and its first and
+// last 16 bytes, which overlap them. Those two are blended before anything
+// is stored: every byte's value comes from its own index and the target's
+// byte as it was, so the overlapping stores write the same values.
+inline void CopyRowPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::uint8_t key) {
+    if (n < 16) return CopyShortRowPlain(to, from, n, key);
+    const Bytes16 keys = KeysOf(key);
+    const Bytes16 head = Blended16(to, from, keys);
+    const Bytes16 tail = Blended16(to + n - 16, from + n - 16, keys);
+    for (std::size_t i = 16 - (reinterpret_cast<std::uintptr_t>(to) & 15); i + 16 <= n; i += 16)
+        StoreBytes16(to + i, Blended16(to + i, from + i, keys));
+    StoreBytes16(to, head);
+    StoreBytes16(to + n - 16, tail);
 }
 
 // Eight mapped indexes gathered into one word and drawn as eight copied ones
@@ -87,32 +131,41 @@ inline void CopyRow32Plain(std::uint8_t* to, const std::uint8_t* from, std::size
 #define KQ_AVX512 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl")))
 #define KQ_AVX512_VBMI __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
-KQ_AVX2 inline void Blend32(std::uint8_t* to, const std::uint8_t* from, __m256i keys) {
+KQ_AVX2 inline __m256i Blended32(const std::uint8_t* to, const std::uint8_t* from, __m256i keys) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi8(s, keys)));
+    return _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi8(s, keys));
 }
 
-KQ_AVX2 inline void Blend16(std::uint8_t* to, const std::uint8_t* from, __m128i keys) {
+KQ_AVX2 inline void Store32(std::uint8_t* to, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
+
+KQ_AVX2 inline __m128i Blended128(const std::uint8_t* to, const std::uint8_t* from, __m128i keys) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_blendv_epi8(s, d, _mm_cmpeq_epi8(s, keys)));
+    return _mm_blendv_epi8(s, d, _mm_cmpeq_epi8(s, keys));
 }
 
-// 32 bytes at a time, the last 32 overlapping; rows of 16 to 31 bytes by two
-// overlapping halves, shorter ones as the plain path draws them.
+// Blocks of 32 stored at 32-byte boundaries of the target, with the first
+// and last 32 bytes blended before anything is stored, as the plain path
+// does with 16; rows of 16 to 31 bytes by two overlapping halves, shorter
+// ones as the plain path draws them.
 KQ_AVX2 inline void CopyRowAvx2(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::uint8_t key) {
     if (n >= 32) {
         const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
-        std::size_t i = 0;
-        for (; i + 32 <= n; i += 32) Blend32(to + i, from + i, keys);
-        if (i < n) Blend32(to + n - 32, from + n - 32, keys);
+        const __m256i head = Blended32(to, from, keys);
+        const __m256i tail = Blended32(to + n - 32, from + n - 32, keys);
+        for (std::size_t i = 32 - (reinterpret_cast<std::uintptr_t>(to) & 31); i + 32 <= n; i += 32)
+            Store32(to + i, Blended32(to + i, from + i, keys));
+        Store32(to, head);
+        Store32(to + n - 32, tail);
     } else if (n >= 16) {
         const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
-        Blend16(to, from, keys);
-        Blend16(to + n - 16, from + n - 16, keys);
+        const __m128i head = Blended128(to, from, keys);
+        const __m128i tail = Blended128(to + n - 16, from + n - 16, keys);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), tail);
     } else {
-        CopyRowPlain(to, from, n, key);
+        CopyShortRowPlain(to, from, n, key);
     }
 }
 
