@@ -31,9 +31,30 @@ bool FindKey(const Dc6FrameSpans& spans, std::span<const std::uint8_t> codes, st
     return false;
 }
 
+// Puts the spans (bottom row first, each row left to right) in drawing
+// order: by band, bottom band first, then by length class, keeping the order
+// of the codes inside each.
+void OrderForDrawing(CountedVector<Dc6Span>& spans) {
+    std::stable_sort(spans.begin(), spans.end(), [](const Dc6Span& a, const Dc6Span& b) {
+        const std::int32_t bandA = a.row / Dc6SpanBandRows, bandB = b.row / Dc6SpanBandRows;
+        if (bandA != bandB) return bandA > bandB;
+        return Dc6SpanLengthClass(a.length) < Dc6SpanLengthClass(b.length);
+    });
+}
+
+Dc6PreparedFrame Prepare(std::span<const std::uint8_t> codes, std::int32_t height, Dc6Form form);
+
 }  // namespace
 
 Dc6PreparedFrame PrepareDc6Frame(std::span<const std::uint8_t> codes, std::int32_t height, Dc6Form form) {
+    Dc6PreparedFrame out = Prepare(codes, height, form);
+    OrderForDrawing(out.spans.spans);
+    return out;
+}
+
+namespace {
+
+Dc6PreparedFrame Prepare(std::span<const std::uint8_t> codes, std::int32_t height, Dc6Form form) {
     Dc6PreparedFrame out;
     out.spans = DecodeDc6Spans(codes, height);
     const auto& spans = out.spans.spans;
@@ -84,5 +105,7 @@ Dc6PreparedFrame PrepareDc6Frame(std::span<const std::uint8_t> codes, std::int32
     out.dense = true;
     return out;
 }
+
+}  // namespace
 
 }  // namespace kq

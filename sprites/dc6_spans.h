@@ -25,6 +25,27 @@ struct Dc6Span {
     std::uint32_t length = 0;  // 1 .. 127
 };
 
+// Drawing order (Dc6PreparedFrame): the frame's rows in bands of this many,
+// the bottom band first; within a band, spans of one length class together
+// (Dc6SpanLengthClass), each class left to right and bottom row first.
+// Copying then branches the same way for span after span, and a band's
+// target rows stay in the cache while its classes are drawn. A span's row
+// tells how far the ones after it can be: none lies in a band below its own.
+inline constexpr std::int32_t Dc6SpanBandRows = 16;
+
+// The copies branch on these: lengths 1, 2-3, 4-7, 8-15 and 16-31 by
+// overlapping pairs of one width, and from 32 on by blocks of 32, the count
+// of whole blocks before the last one (n - 1) / 32.
+constexpr int Dc6SpanLengthClass(std::uint32_t length) {
+    if (length >= 32) return 5 + static_cast<int>((length - 1) / 32);
+    int c = 0;
+    while (length > 1) {
+        length >>= 1;
+        ++c;
+    }
+    return c;
+}
+
 struct Dc6FrameSpans {
     CountedVector<Dc6Span> spans;
     // Smallest column and largest column + length over the spans (0 and 0

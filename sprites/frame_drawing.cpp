@@ -58,13 +58,17 @@ void PlaceSpans(const FrameToDraw& frame, const PixelRows& target, int x, int y,
 using Run = std::span<const std::uint8_t>;
 
 // Hands every visible part of a span to `put` (row start, first column, the
-// indexes), clipped to the target; spans run bottom row first.
+// indexes), clipped to the target; spans run in bands, the bottom band first
+// (Dc6SpanBandRows), so one far enough above the target ends the frame.
 template <class Put>
 void ForEachVisibleRun(const SpanDraw& d, Put put) {
     for (const Dc6Span& s : d.spans) {
         const std::int64_t row = d.y + s.row;
         if (row >= d.height) continue;
-        if (row < 0) break;
+        if (row < 0) {
+            if (row <= -Dc6SpanBandRows) break;
+            continue;
+        }
         const std::int64_t start = d.x + s.column;
         const std::int64_t from = std::max<std::int64_t>(start, 0);
         const std::int64_t to = std::min<std::int64_t>(start + s.length, d.width);

@@ -35,10 +35,23 @@ inline void CopyShort(std::uint8_t* to, const std::uint8_t* from, std::size_t n)
     }
 }
 
+// Blocks of 32 as two of 16, the last one ending where the span ends; 16 to
+// 31 bytes by two overlapping 16s: it branches as the AVX2 copy does, on the
+// length classes the spans are ordered by (Dc6SpanLengthClass).
 inline void CopyPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
-    if (n < 16) return CopyShort(to, from, n);
-    for (std::size_t i = 0; i + 16 < n; i += 16) CopyWord<16>(to + i, from + i);
-    CopyWord<16>(to + n - 16, from + n - 16);
+    if (n >= 32) {
+        for (std::size_t i = 0; i + 32 < n; i += 32) {
+            CopyWord<16>(to + i, from + i);
+            CopyWord<16>(to + i + 16, from + i + 16);
+        }
+        CopyWord<16>(to + n - 32, from + n - 32);
+        CopyWord<16>(to + n - 16, from + n - 16);
+    } else if (n >= 16) {
+        CopyWord<16>(to, from);
+        CopyWord<16>(to + n - 16, from + n - 16);
+    } else {
+        CopyShort(to, from, n);
+    }
 }
 
 inline void MapPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t n, const std::uint8_t* map) {
@@ -108,8 +121,9 @@ KQ_AVX512_VBMI inline void MapAvx512(std::uint8_t* to, const std::uint8_t* from,
 #endif
 
 // The spans' loop, written once for every copy: spans that all lie inside
-// go straight to their place; otherwise each is clipped to the target (its
-// rows run bottom first, so the first row above the target ends the frame).
+// go straight to their place; otherwise each is clipped to the target (they
+// run in bands, the bottom band first, so a span a band's height above the
+// target ends the frame: Dc6SpanBandRows).
 #define KQ_SPAN_LOOP(Name, Attributes, Put, ...)                                                           \
     Attributes void Name(const SpanDraw& d __VA_OPT__(, ) __VA_ARGS__) {                                   \
         const auto stride = static_cast<std::int64_t>(d.stride);                                           \
@@ -126,7 +140,10 @@ KQ_AVX512_VBMI inline void MapAvx512(std::uint8_t* to, const std::uint8_t* from,
         for (const Dc6Span& s : d.spans) {                                                                 \
             const std::int64_t row = d.y + s.row;                                                          \
             if (row >= d.height) continue;                                                                 \
-            if (row < 0) break;                                                                            \
+            if (row < 0) {                                                                                 \
+                if (row <= -Dc6SpanBandRows) break;                                                        \
+                continue;                                                                                  \
+            }                                                                                              \
             const std::int64_t start = d.x + s.column;                                                     \
             const std::int64_t from = std::max<std::int64_t>(start, 0);                                    \
             const std::int64_t to = std::min<std::int64_t>(start + s.length, d.width);                     \

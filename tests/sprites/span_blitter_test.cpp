@@ -6,14 +6,18 @@
 // agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "platform/byte_reader.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/color_maps.h"
 #include "sprites/dc6_file.h"
+#include "sprites/dc6_prepared.h"
 #include "sprites/dc6_writer.h"
 #include "sprites/frame_drawing.h"
 #include "sprites/span_copy.h"
@@ -169,6 +173,127 @@ TEST_P(SpanCopies, WriteExactlyTheSpanAtEveryLength) {
 }
 
 INSTANTIATE_EVERY_BLIT_ISA(SpanCopies);
+
+// A picture of `height` rows whose opaque runs and holes take every length
+// class (1 to 127 and beyond, cut into codes of at most 127).
+Bytes TallPicture(std::mt19937& random, int width, int height) {
+    Bytes pixels(static_cast<std::size_t>(width) * height);
+    bool opaque = random() % 2 == 0;
+    int left = 0;
+    for (auto& p : pixels) {
+        if (left == 0) {
+            static constexpr int Lengths[] = {1, 2, 3, 5, 9, 16, 17, 31, 32, 33, 64, 65, 96, 97, 127, 128, 200};
+            left = random() % 4 == 0 ? Lengths[random() % std::size(Lengths)] : 1 + static_cast<int>(random() % 70);
+            opaque = !opaque;
+        }
+        --left;
+        p = opaque ? static_cast<std::uint8_t>(1 + random() % 255) : 0;
+    }
+    return pixels;
+}
+
+// Frames of many bands of rows drawn across every edge of the target, above
+// it most of all (where drawing stops early), from their spans and from
+// their dense rows, by every rule, at both depths: every byte as the
+// reference draws it.
+class TallFrames : public test::EveryBlitIsa {};
+
+TEST_P(TallFrames, DrawAsTheReferenceDoesAcrossEveryEdge) {
+    const BlitIsa isa = GetParam();
+    std::mt19937 random(23);
+    Bytes map(256), blend(65536);
+    for (auto& m : map) m = static_cast<std::uint8_t>(random());
+    for (auto& t : blend) t = static_cast<std::uint8_t>(random());
+    const PaletteEntries savedPalette = CurrentPaletteTable;
+    Bytes palette(1024);
+    for (auto& e : palette) e = static_cast<std::uint8_t>(random());
+    CurrentPaletteTable = PaletteEntries(palette.data(), 1024);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 1 + static_cast<int>(random() % 300);
+        const int height = Dc6SpanBandRows + 1 + static_cast<int>(random() % 90);
+        const Bytes pixels = TallPicture(random, width, height);
+        const Dc6FrameImage image{{pixels, width, height}, 0, 0};
+        const CountedVector<std::uint8_t> built = BuildDc6File(1, 1, std::span(&image, 1));
+        const Dc6File file(Bytes(built.begin(), built.end()), "tall.dc6");
+        const std::span<const std::uint8_t> codes = file.GetFrameCodes(0);
+        const Dc6PreparedFrame spans = PrepareDc6Frame(codes, height, Dc6Form::Spans);
+        const Dc6PreparedFrame dense = PrepareDc6Frame(codes, height, Dc6Form::Dense);
+        const int targetWidth = 1 + static_cast<int>(random() % 320);
+        const int targetHeight = 1 + static_cast<int>(random() % 60);
+        for (int place = 0; place < 12; ++place) {
+            // Above the target, every row off to the last one on; then anywhere.
+            const int y = place < 6 ? -height + 1 + static_cast<int>(random() % (height + 2)) - 2
+                                    : static_cast<int>(random() % (height + targetHeight)) - height;
+            const int x = static_cast<int>(random() % (width + targetWidth + 8)) - width - 4;
+            const PixelRule rule = static_cast<PixelRule>(random() % 3);
+            const int bits = random() % 4 == 0 ? 32 : 8;
+            DibBitmap expected(targetWidth, targetHeight, bits);
+            for (std::uint32_t i = 0; i < expected.ImageSize(); ++i) expected.Bits()[i] = static_cast<std::uint8_t>(random());
+            const Bytes before(expected.Bits(), expected.Bits() + expected.ImageSize());
+            if (rule == PixelRule::Index) test::reference::Blit(file, expected, 0, x, y);
+            if (rule == PixelRule::Mapped) test::reference::BlitMapped(file, expected, 0, x, y, ColorMap(map.data(), 256));
+            if (rule == PixelRule::Blended)
+                test::reference::BlitBlended(file, expected, 0, x, y, BlendTable(blend.data(), 65536));
+            const Bytes want(expected.Bits(), expected.Bits() + expected.ImageSize());
+            for (const Dc6PreparedFrame* prepared : {&spans, &dense}) {
+                if (prepared == &dense && !dense.dense) continue;
+                DibBitmap target(targetWidth, targetHeight, bits);
+                std::copy(before.begin(), before.end(), target.Bits());
+                const FrameToDraw frame{width, height, codes.data(), prepared};
+                DrawFrame(isa, frame, RowsOf(target), x, y, rule,
+                          rule == PixelRule::Mapped ? map.data() : blend.data());
+                ASSERT_EQ(Bytes(target.Bits(), target.Bits() + target.ImageSize()), want)
+                    << "round " << round << ", " << (prepared->dense ? "dense rows" : "spans") << ", rule "
+                    << static_cast<int>(rule) << ", " << bits << " bits, frame " << width << " x " << height
+                    << " at " << x << ", " << y << " in " << targetWidth << " x " << targetHeight;
+            }
+        }
+    }
+    CurrentPaletteTable = savedPalette;
+}
+
+INSTANTIATE_EVERY_BLIT_ISA(TallFrames);
+
+// Prepared spans are the decoded ones in drawing order: by bands of rows,
+// the bottom band first, then by length class, in the order of the codes
+// within each; drawing a frame placed above the target stops on that order.
+TEST(Dc6Spans, PreparedInBandsThenLengthClasses) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 20; ++round) {
+        const int width = 1 + static_cast<int>(random() % 400);
+        const int height = 1 + static_cast<int>(random() % 120);
+        const Bytes pixels = TallPicture(random, width, height);
+        const Dc6FrameImage image{{pixels, width, height}, 0, 0};
+        const CountedVector<std::uint8_t> built = BuildDc6File(1, 1, std::span(&image, 1));
+        const Dc6File file(Bytes(built.begin(), built.end()), "tall.dc6");
+        const Dc6FrameSpans decoded = DecodeDc6Spans(file.GetFrameCodes(0), height);
+        const Dc6PreparedFrame prepared = PrepareDc6Frame(file.GetFrameCodes(0), height, Dc6Form::Spans);
+        const auto key = [](const Dc6Span& s) {
+            return std::tuple(-(s.row / Dc6SpanBandRows), Dc6SpanLengthClass(s.length));
+        };
+        std::vector<Dc6Span> want(decoded.spans.begin(), decoded.spans.end());
+        std::stable_sort(want.begin(), want.end(), [&](const Dc6Span& a, const Dc6Span& b) { return key(a) < key(b); });
+        ASSERT_EQ(prepared.spans.spans.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const Dc6Span& s = prepared.spans.spans[i];
+            ASSERT_TRUE(s.row == want[i].row && s.column == want[i].column && s.source == want[i].source &&
+                        s.length == want[i].length)
+                << "span " << i << " of round " << round;
+        }
+        EXPECT_EQ(prepared.spans.minColumn, decoded.minColumn);
+        EXPECT_EQ(prepared.spans.maxEnd, decoded.maxEnd);
+    }
+}
+
+TEST(Dc6Spans, LengthClassesFollowTheCopiesBranches) {
+    struct Case {
+        std::uint32_t length;
+        int lengthClass;
+    };
+    for (const Case c : {Case{1, 0}, {2, 1}, {3, 1}, {4, 2}, {7, 2}, {8, 3}, {15, 3}, {16, 4}, {31, 4}, {32, 5},
+                         {33, 6}, {64, 6}, {65, 7}, {96, 7}, {97, 8}, {127, 8}})
+        EXPECT_EQ(Dc6SpanLengthClass(c.length), c.lengthClass) << c.length;
+}
 
 // Spans keep what the codes say, also past the frame's width and where the
 // codes end inside a run.
