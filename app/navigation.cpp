@@ -24,7 +24,6 @@
 #include "sprites/palette.h"
 #include "ui/dialog_control.h"
 #include "ui/paint_text.h"
-#include "viewers/document_viewers.h"
 #include "viewers/file_formats.h"
 #include "viewers/view_state.h"
 
@@ -44,9 +43,8 @@ bool Inside(const Rect& r, Point p) { return p.x >= r.left && p.x <= r.right && 
 
 Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes, int size) {
     const FileFormat* format = FormatOfName(gamePath);
-    // Tables, texts, string tables, pal.dat colours and sounds have viewers
-    // of their own outside the table of picture formats.
-    if (!format) return CreateDocumentViewer(mainWindow, gamePath, bytes, size);
+    // A name of no format has nothing to show it.
+    if (!format) return nullptr;
     // A file of another kind under the format's ending is refused here as
     // quillet refuses it.
     const std::span<const std::uint8_t> file(bytes, bytes && size > 0 ? static_cast<std::size_t>(size) : 0);

@@ -11,6 +11,7 @@
 #include "cli/sprite_command_line.h"
 #include "cli/quillet.h"
 #include "platform/fault_text.h"
+#include "viewers/file_formats.h"
 
 namespace kq::cli {
 
@@ -82,10 +83,14 @@ int RunTable(const Arguments& args) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int status = ReadSprite("table", source, bytes, name); status != StatusOk) return status;
-    // Text tables hold no NUL bytes; a file that does is of another kind.
-    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) {
-        std::fprintf(stderr, "quillet table: %s is not a text table (it holds NUL bytes)\n", name.c_str());
-        return StatusFailed;
+    // The format table's check, the desktop's too: a file holding NUL bytes
+    // is of another kind.
+    if (kq::Status accepted = AcceptAs(FileKind::Text, name, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        !accepted) {
+        Fault refusal = accepted.error();
+        refusal.detail = "it holds NUL bytes";
+        std::fprintf(stderr, "%s\n", CommandLineFaultLine("table", refusal).c_str());
+        return ExitStatusFor(refusal);
     }
     MemBlock data = AllocBlock(bytes.size());
     std::copy(bytes.begin(), bytes.end(), data.get());

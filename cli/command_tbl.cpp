@@ -9,6 +9,7 @@
 #include "cli/sprite_command_line.h"
 #include "platform/fault_text.h"
 #include "platform/saved_file.h"
+#include "viewers/file_formats.h"
 
 namespace kq::cli {
 
@@ -49,7 +50,11 @@ int Dump(const Arguments& args) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int status = ReadSprite("tbl", source, bytes, name); status != StatusOk) return status;
-    auto strings = ReadKeyedStrings(name, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    const std::span<const std::uint8_t> file(bytes.data(), bytes.size());
+    // The format table's check, as the desktop makes it (the reader tells a
+    // damaged table).
+    if (kq::Status accepted = AcceptAs(FileKind::StringTable, name, file); !accepted) return Report(accepted.error());
+    auto strings = ReadKeyedStrings(name, file);
     if (!strings) return Report(strings.error());
     const std::string text = FormatKeyedStrings(*strings);
     return WriteOut(output, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

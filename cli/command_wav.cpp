@@ -9,6 +9,7 @@
 #include "sound/wav_file.h"
 #include "sound/waveform.h"
 #include "sprites/dib_bitmap.h"
+#include "viewers/file_formats.h"
 
 namespace kq::cli {
 
@@ -74,8 +75,12 @@ int RunWav(const Arguments& args) {
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (int s = ReadSprite("wav", line->source, bytes, name); s != StatusOk) return s;
+    const std::span<const std::uint8_t> file(bytes.data(), bytes.size());
+    // The format table's check, as the desktop makes it (the reader tells a
+    // file that is no sound, and why).
+    if (kq::Status accepted = AcceptAs(FileKind::Sound, name, file); !accepted) return Report(accepted.error());
     std::optional<Fault> warning;
-    auto wav = ReadWav(name, std::span<const std::uint8_t>(bytes.data(), bytes.size()), &warning);
+    auto wav = ReadWav(name, file, &warning);
     if (!wav) return Report(wav.error());
     if (warning) Report(*warning);
     return line->render ? Render(*wav, name, line->options.output) : (PrintInfo(*wav), StatusOk);

@@ -27,16 +27,6 @@ public:
     int GetFrameCount() override;
     void SetFrame(int frame) override;
 
-    void ComputeBounds(int) override {}
-    void DrawFrame(DeviceContext&, DibBitmap&, int, int, int, int) override {}
-    int GetBoundsLeft() override { return 0; }
-    int GetBoundsTop() override { return 0; }
-    int GetBoundsRight() override { return -1; }
-    int GetBoundsBottom() override { return -1; }
-    int GetFrameLeft(int) override { return 0; }
-    int GetFrameTop(int) override { return 0; }
-    int GetFrameRight(int) override { return -1; }
-    int GetFrameBottom(int) override { return -1; }
 
     // Lines a page of the preview holds.
     int LinesPerPage();

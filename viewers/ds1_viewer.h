@@ -24,16 +24,6 @@ public:
     void OnCommand(WParam wParam, LParam lParam) override;
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
 
-    void ComputeBounds(int) override {}
-    void DrawFrame(DeviceContext&, DibBitmap&, int, int, int, int) override {}
-    int GetBoundsLeft() override { return 0; }
-    int GetBoundsTop() override { return 0; }
-    int GetBoundsRight() override { return 0; }
-    int GetBoundsBottom() override { return 0; }
-    int GetFrameLeft(int) override { return 0; }
-    int GetFrameTop(int) override { return 0; }
-    int GetFrameRight(int) override { return 0; }
-    int GetFrameBottom(int) override { return 0; }
 
     std::unique_ptr<Ds1File> resource;
     int dt1Mask = -1;

@@ -18,18 +18,6 @@ public:
     int GetFrameCount() override;
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
 
-    // Nothing to draw or export: no frames of a sprite.
-    void ComputeBounds(int) override {}
-    void DrawFrame(DeviceContext&, DibBitmap&, int, int, int, int) override {}
-    int GetBoundsLeft() override { return 0; }
-    int GetBoundsTop() override { return 0; }
-    int GetBoundsRight() override { return 0; }
-    int GetBoundsBottom() override { return 0; }
-    int GetFrameLeft(int) override { return 0; }
-    int GetFrameTop(int) override { return 0; }
-    int GetFrameRight(int) override { return 0; }
-    int GetFrameBottom(int) override { return 0; }
-
     // Where the preview puts the anchor of a tile in a bw x bh bitmap.
     static int AnchorX(int bitmapWidth);
     static int AnchorY(int bitmapHeight);

@@ -2,7 +2,8 @@
 // Every kind of file the programs show, in one table: its ending, its
 // signature check, its viewer, whether the export draws it, and the quillet
 // command that reads it. The desktop's navigation and quillet both look a
-// file up here, so that a file one of them refuses the other refuses too.
+// file up here, so that a file one of them refuses the other refuses too;
+// a name of no ending here gets no viewer and is no export's.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -14,7 +15,7 @@ namespace kq {
 class DialogWindow;
 class Viewer;
 
-enum class FileKind { Dcc, Cof, Dc6, Ds1, Dt1, Pl2, Pcx, Bmp };
+enum class FileKind { Dcc, Cof, Dc6, Ds1, Dt1, Pl2, Pcx, Bmp, Text, StringTable, Colours, Sound };
 
 using ViewerMaker = Viewer* (*)(DialogWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes,
                                 int size);
@@ -23,12 +24,20 @@ struct FileFormat {
     FileKind kind;
     const char* name;     // "DCC": what a refusal calls the format
     const char* ending;   // ".dcc", matched without regard to case
-    const char* command;  // the quillet command of the format
+    // The quillet command that reads the format and the word before the
+    // file ("info", "dump"; empty when the file comes right after the
+    // command); no command is null.
+    const char* command;
+    const char* action;
     // Whether the bytes are a file of the format at all; null where the
-    // format has no signature or its reader tells that itself (PCX, BMP).
+    // format has no signature or its reader tells that itself (PCX, BMP,
+    // WAV: their refusals say what is wrong).
     bool (*signature)(std::span<const std::uint8_t> bytes);
     ViewerMaker makeViewer;
-    bool exported;  // "Save As" and quillet export draw it into pictures
+    // "Save As" and quillet export draw it into pictures through its export
+    // source (export/); the viewers of the others have none and draw
+    // nothing for the export driver.
+    bool exported;
 };
 
 // In the order navigation tries them.

@@ -48,18 +48,6 @@ public:
     void OnCommand(WParam wParam, LParam lParam) override;
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
 
-    // Nothing to export: the frames are maps, not pictures.
-    void ComputeBounds(int) override {}
-    void DrawFrame(DeviceContext&, DibBitmap&, int, int, int, int) override {}
-    int GetBoundsLeft() override { return 0; }
-    int GetBoundsTop() override { return 0; }
-    int GetBoundsRight() override { return 0; }
-    int GetBoundsBottom() override { return 0; }
-    int GetFrameLeft(int) override { return 0; }
-    int GetFrameTop(int) override { return 0; }
-    int GetFrameRight(int) override { return 0; }
-    int GetFrameBottom(int) override { return 0; }
-
     // The bytes of map `map` that the file holds (fewer than 256 for the
     // last frame, none past the end).
     std::span<const std::uint8_t> MapBytes(int map) const;

@@ -71,17 +71,19 @@ public:
     // 17.
     virtual void SetPageMode(int flag) { pageMode = flag; }
     // 18..27. Bounds of all frames of a display direction, of one frame, and
-    // drawing one frame with its offsets plus (x, y).
-    virtual void ComputeBounds(int direction) = 0;
-    virtual void DrawFrame(DeviceContext& dc, DibBitmap& target, int direction, int frame, int x, int y) = 0;
-    virtual int GetBoundsLeft() = 0;
-    virtual int GetBoundsTop() = 0;
-    virtual int GetBoundsRight() = 0;
-    virtual int GetBoundsBottom() = 0;
-    virtual int GetFrameLeft(int frame) = 0;
-    virtual int GetFrameTop(int frame) = 0;
-    virtual int GetFrameRight(int frame) = 0;
-    virtual int GetFrameBottom(int frame) = 0;
+    // drawing one frame with its offsets plus (x, y). The viewers of kinds
+    // the format table gives no export source (levels, tiles, palettes,
+    // documents) keep these: nothing drawn, an empty box at (0, 0).
+    void ComputeBounds(int /*direction*/) override {}
+    void DrawFrame(DeviceContext&, DibBitmap&, int /*direction*/, int /*frame*/, int /*x*/, int /*y*/) override {}
+    int GetBoundsLeft() override { return 0; }
+    int GetBoundsTop() override { return 0; }
+    int GetBoundsRight() override { return -1; }
+    int GetBoundsBottom() override { return -1; }
+    int GetFrameLeft(int /*frame*/) override { return 0; }
+    int GetFrameTop(int /*frame*/) override { return 0; }
+    int GetFrameRight(int /*frame*/) override { return -1; }
+    int GetFrameBottom(int /*frame*/) override { return -1; }
     // 28. The palette an exported file is written with: the current one.
     virtual const Palette* GetPalette();
     // A left click in the preview, in the main window's client coordinates:

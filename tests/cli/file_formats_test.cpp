@@ -1,5 +1,6 @@
-// The format table both programs look files up in: a file of each kind, files
-// of one kind under another kind's ending and a file of no kind, each
+// The format table both programs look files up in: a file of each kind
+// (pictures, sprites, levels and documents), files of one kind under another
+// kind's ending and a file of no kind, each
 // accepted or refused by the table (what the desktop's navigation asks) and
 // by quillet run for real, alike.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/keyed_strings.h"
 #include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
 #include "tests/support/level_builder.h"
@@ -49,6 +51,53 @@ Bytes Text() {
     return Bytes(text.begin(), text.end());
 }
 
+Bytes Table() {
+    const std::string text = "Name\tId\r\nAct One\t1\r\nAct Two\t2\r\n";
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes TextWithNul() {
+    Bytes b = Text();
+    b.insert(b.begin() + 3, 0);
+    return b;
+}
+
+Bytes StringTable() {
+    const std::vector<KeyedString> strings = {{"Hello", "Hail"}, {"Bye", "Farewell"}};
+    auto table = BuildStringTable("strings.tbl", strings);
+    EXPECT_TRUE(table.has_value());
+    return table ? *table : Bytes{};
+}
+
+// An act's colours: 256 of blue, green, red.
+Bytes Colours() {
+    Bytes b(768);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i / 3);
+    return b;
+}
+
+// 8-bit mono PCM at 8000 Hz, four samples.
+Bytes Sound() {
+    Bytes b;
+    auto id = [&](const char* four) { b.insert(b.end(), four, four + 4); };
+    auto put16 = [&](std::uint16_t v) { b.insert(b.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
+    id("RIFF");
+    Put32(b, 4 + 8 + 16 + 8 + 4);
+    id("WAVE");
+    id("fmt ");
+    Put32(b, 16);
+    put16(1);
+    put16(1);
+    Put32(b, 8000);
+    Put32(b, 8000);
+    put16(1);
+    put16(8);
+    id("data");
+    Put32(b, 4);
+    b.insert(b.end(), {0x80, 0xFF, 0x80, 0x00});
+    return b;
+}
+
 Bytes Tiles() {
     test::BlockPicture dot(1, std::vector<std::uint8_t>(32, 0));
     dot[0][0] = 3;
@@ -71,18 +120,24 @@ struct Sample {
 };
 
 // Whether quillet's command of the name's format (export for a name of no
-// format) refuses the file as not of a format, and which.
+// format) refuses the file as not of a format, and which. A format without
+// a command (pal.dat, .ini) has nothing of quillet's to refuse it.
 std::optional<std::string> QuilletRefusal(const FileFormat* format, const std::string& path,
                                           const std::string& palette, const std::string& out) {
-    const std::vector<std::string> args =
-        format ? std::vector<std::string>{format->command, "info", path}
-               : std::vector<std::string>{"export", path, "--palette", palette, "-o", out};
+    if (format && !format->command) return std::nullopt;
+    std::vector<std::string> args = {"export", path, "--palette", palette, "-o", out};
+    if (format) {
+        args = {format->command};
+        if (*format->action) args.push_back(format->action);
+        args.push_back(path);
+    }
     const test::ProgramResult r = RunProgram(QUILLET_PROGRAM, args);
     if (!format) {
         if (r.err.find(path + ": not a known file") == std::string::npos) return std::nullopt;
         EXPECT_NE(r.status, 0) << r.err;
         return "";
     }
+    // "NAME: not a DCC file", "NAME: not a text table file: it holds NUL bytes".
     const std::string refusal = path + ": not a " + std::string(format->name) + " file";
     if (r.err.find(refusal) == std::string::npos) {
         EXPECT_EQ(r.err.find(": not a"), std::string::npos) << r.err;
@@ -109,11 +164,22 @@ TEST(FileFormats, DesktopAndQuilletAcceptAndRefuseTheSameFiles) {
         {"dccinside.dc6", Dcc(), "DC6"},
         {"readme.dc6", Text(), "DC6"},
         {"short.dc6", Bytes{6, 0, 0, 0}, "DC6"},
+        // The documents: a table and a text under .txt, settings, a string
+        // table, an act's colours and a sound; bytes of another kind under
+        // .txt.
+        {"levels.txt", Table(), std::nullopt},
+        {"readme.txt", Text(), std::nullopt},
+        {"run.ini", Text(), std::nullopt},
+        {"strings.tbl", StringTable(), std::nullopt},
+        {"pal.dat", Colours(), std::nullopt},
+        {"sound.wav", Sound(), std::nullopt},
+        {"binary.txt", TextWithNul(), "text table"},
+        {"sprite.txt", Dc6(), "text table"},
         // A name of no format.
-        {"readme.txt", Text(), ""},
+        {"readme.xyz", Text(), ""},
     };
     test::TempDir dir;
-    const std::string palette = dir.path("pal.dat");
+    const std::string palette = dir.path("export-colours.dat");
     test::WriteFile(palette, Bytes(768, 5));
     std::set<FileKind> accepted;
     for (const Sample& s : samples) {
@@ -133,7 +199,9 @@ TEST(FileFormats, DesktopAndQuilletAcceptAndRefuseTheSameFiles) {
         EXPECT_EQ(QuilletRefusal(FormatOfName(s.name), path, palette, dir.path("out.gif")), s.refusedAs);
     }
     // Every kind the table knows had its file.
-    EXPECT_EQ(accepted.size(), FileFormats().size());
+    std::set<FileKind> kinds;
+    for (const FileFormat& f : FileFormats()) kinds.insert(f.kind);
+    EXPECT_EQ(accepted, kinds);
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(ArchiveInput, TableRefusesAFileHoldingNulBytes) {
     const auto r = RunProgram(QUILLET_PROGRAM, {"table", archive_, "data\\global\\sprite.dcc"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "quillet table: data\\global\\sprite.dcc is not a text table (it holds NUL bytes)\n");
+    EXPECT_EQ(r.err, "quillet table: data\\global\\sprite.dcc: not a text table file: it holds NUL bytes\n");
 }
 
 TEST_F(ArchiveInput, FailedExtractionsSayWhyAndLeaveNoFolders) {

@@ -16,7 +16,7 @@
 #include "platform/headless/recording_message_box.h"
 #include "tests/viewers/viewer_host.h"
 #include "viewers/colours_viewer.h"
-#include "viewers/document_viewers.h"
+#include "viewers/file_formats.h"
 #include "viewers/sound_viewer.h"
 #include "viewers/string_table_viewer.h"
 #include "viewers/table_viewer.h"
@@ -36,7 +36,9 @@ protected:
     template <class V>
     V& Open(const std::string& path, const Bytes& bytes) {
         bytes_ = std::make_unique<Bytes>(bytes);
-        viewer_.reset(CreateDocumentViewer(&host, path, bytes_->data(), static_cast<int>(bytes_->size())));
+        const FileFormat* format = FormatOfName(path);
+        EXPECT_NE(format, nullptr) << path;
+        if (format) viewer_.reset(format->makeViewer(&host, path, bytes_->data(), static_cast<int>(bytes_->size())));
         V* typed = dynamic_cast<V*>(viewer_.get());
         EXPECT_NE(typed, nullptr) << path;
         host.viewer = viewer_.get();
@@ -132,7 +134,7 @@ TEST_F(DocumentViewerTest, TextThatIsNoTableAndIniFilesShowTheirLines) {
     EXPECT_EQ(PreviewTexts(), text.lines);
     Open<TextViewer>("run.ini", AsBytes("[Tools]\r\nx=1\r\n"));
     EXPECT_EQ(PreviewTexts(), (std::vector<std::string>{"[Tools]", "x=1"}));
-    EXPECT_EQ(CreateDocumentViewer(&host, "a.xyz", nullptr, 0), nullptr);
+    EXPECT_EQ(FormatOfName("a.xyz"), nullptr);
 }
 
 TEST_F(DocumentViewerTest, AStringTableListsItsStringsWithCodesShownAndFinds) {
