@@ -1,7 +1,10 @@
 // Fuzz target for DC6 files: indexes the bytes as a Dc6File, checks what the
-// index promises, then draws every frame with every blitter into a small
-// 8-bit and a small 32-bit target at positions inside, across and outside
-// their edges, and every page. Besides what the sanitizers catch, a change to
+// index promises, then draws every frame into a small 8-bit and a small
+// 32-bit target at positions inside, across and outside their edges, and
+// every page. The replay (DC6_FUZZ_EVERY_DRAW) draws each frame at every
+// position with every blitter; the libFuzzer binary draws it once a target,
+// the position and blitter chosen by the frame header's unused field and the
+// frame's number, so that every draw stays reachable at a 24th of the cost. Besides what the sanitizers catch, a change to
 // a target byte the frame cannot reach (rows outside the frame, columns left
 // of it, row padding) is a fault: it would be a write to a neighbouring
 // bitmap in a real one.
@@ -173,7 +176,12 @@ void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
 
 int Clamp(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
-void DrawFrame(const Dc6File& file, Target& target, int frame) {
+constexpr int PositionCount = 8;
+constexpr int ModeCount = 3;
+
+// Draws frame `frame` at position `place` (0 .. PositionCount - 1) with
+// blitter `mode` (0 .. ModeCount - 1), and checks what it left alone.
+void DrawFrameOnce(const Dc6File& file, Target& target, int frame, int place, int mode) {
     const Dc6FrameHeader h = file.GetFrameHeader(frame);
     const std::int64_t w = h.width;
     const std::int64_t fh = h.height;
@@ -181,23 +189,29 @@ void DrawFrame(const Dc6File& file, Target& target, int frame) {
     const std::int64_t th = target.Bitmap().Height();
     // Inside, centred, only one corner pixel overlapping each way, across the
     // left and lower edges, and far away where the sums would overflow an int.
-    const std::int64_t positions[][2] = {
+    const std::int64_t positions[PositionCount][2] = {
         {0, 0},      {tw / 2 - w / 2, th / 2 - fh / 2}, {1 - w, 1 - fh},   {tw - 1, th - 1},
         {-3, th - 2}, {INT_MIN, INT_MAX},               {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX - 1},
     };
-    const ColorMap map(Map().data(), 256);
-    const BlendTable table(Blend().data(), 65536);
-    for (const auto& position : positions) {
-        const int x = Clamp(position[0]);
-        const int y = Clamp(position[1]);
-        for (int mode = 0; mode < 3; ++mode) {
-            target.Reset();
-            if (mode == 0) BlitDc6Frame(file, target.Bitmap(), frame, x, y);
-            if (mode == 1) BlitDc6FrameMapped(file, target.Bitmap(), frame, x, y, map);
-            if (mode == 2) BlitDc6FrameBlended(file, target.Bitmap(), frame, x, y, table);
-            target.CheckKeptOutside(y, static_cast<std::int64_t>(y) + fh, x, frame);
-        }
-    }
+    const int x = Clamp(positions[place][0]);
+    const int y = Clamp(positions[place][1]);
+    target.Reset();
+    if (mode == 0) BlitDc6Frame(file, target.Bitmap(), frame, x, y);
+    if (mode == 1) BlitDc6FrameMapped(file, target.Bitmap(), frame, x, y, ColorMap(Map().data(), 256));
+    if (mode == 2) BlitDc6FrameBlended(file, target.Bitmap(), frame, x, y, BlendTable(Blend().data(), 65536));
+    target.CheckKeptOutside(y, static_cast<std::int64_t>(y) + fh, x, frame);
+}
+
+// `choice` picks one of the PositionCount x ModeCount draws.
+void DrawFrame(const Dc6File& file, Target& target, int frame, std::uint32_t choice) {
+#if defined(DC6_FUZZ_EVERY_DRAW)
+    (void)choice;
+    for (int place = 0; place < PositionCount; ++place)
+        for (int mode = 0; mode < ModeCount; ++mode) DrawFrameOnce(file, target, frame, place, mode);
+#else
+    DrawFrameOnce(file, target, frame, static_cast<int>(choice % PositionCount),
+                  static_cast<int>(choice / PositionCount % ModeCount));
+#endif
 }
 
 }  // namespace
@@ -216,8 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unordered_set<std::uint32_t> drawn;
     for (int n = 0; n < file.GetFrameCount(); ++n) {
         if (!drawn.insert(file.GetFrameOffset(n)).second) continue;
-        DrawFrame(file, eight, n);
-        DrawFrame(file, thirtyTwo, n);
+        const std::uint32_t choice = file.GetFrameHeader(n).unused + static_cast<std::uint32_t>(n);
+        DrawFrame(file, eight, n, choice);
+        DrawFrame(file, thirtyTwo, n, (choice >> 8) + static_cast<std::uint32_t>(n));
     }
     for (Target* target : {&eight, &thirtyTwo}) {
         // Frame numbers outside the index draw nothing.

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Never inlined: once inlined into a traced caller, the loop would be traced
+// after all.
 #if defined(__clang__)
-#define HARNESS_UNTRACED __attribute__((no_sanitize("coverage")))
-#define HARNESS_PLAIN __attribute__((no_sanitize("address", "coverage")))
+#define HARNESS_UNTRACED __attribute__((no_sanitize("coverage"), noinline))
+#define HARNESS_PLAIN __attribute__((no_sanitize("address", "coverage"), noinline))
 #else
 #define HARNESS_UNTRACED
 #define HARNESS_PLAIN

@@ -4,8 +4,10 @@
 // picture's size, indexes inside the colour table), and small pictures are
 // put on a palette every way and made into a sprite.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "export/import_picture.h"
 #include "export/import_sheet.h"
 #include "export/import_sprite.h"
 #include "tests/fuzz/picture_fuzz_fault.h"
@@ -23,8 +25,10 @@ std::array<std::uint8_t, 768> FuzzPalette() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kq;
     const std::span<const std::uint8_t> bytes(data, size);
-    const auto palette = FuzzPalette();
-    PaletteMapper mapper(palette);
+    static const auto palette = FuzzPalette();
+    // One mapper for the run: its colour cache (a few hundred kilobytes) only
+    // remembers answers, and filling a new one took half of every input's time.
+    static PaletteMapper mapper(palette);
     ImportRequest request;
 
     if (size > 0 && data[0] == '{') {
@@ -45,6 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+#if !defined(IMPORT_FUZZ_EVERY_SCREEN)
+    // A GIF's screen is filled before any of its images is read, so 13 bytes
+    // can make the reader clear hundreds of megabytes: beyond a million pixels
+    // (the refusal past the import's limit still runs) such an input tests
+    // nothing a smaller one does not, and it would take most of the run. The
+    // replay takes them all.
+    if (size >= 10 && std::memcmp(data, "GIF", 3) == 0) {
+        const std::uint64_t area = static_cast<std::uint64_t>(data[6] | data[7] << 8) * (data[8] | data[9] << 8);
+        if (area > (1u << 20) && area <= ImportPixelLimit) return 0;
+    }
+#endif
     auto pictures = ReadPictures(bytes, "fuzz.picture");
     if (!pictures) return 0;
     if (pictures->empty()) PictureFuzzFault("import", "no picture and no fault");
