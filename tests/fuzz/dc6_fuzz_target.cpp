@@ -17,9 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/byte_reader.h"
 #include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/color_maps.h"
@@ -34,6 +34,24 @@ namespace {
 [[noreturn]] void Fail(const char* what, int number) {
     std::fprintf(stderr, "dc6 fuzz target: %s (%d)\n", what, number);
     std::abort();
+}
+
+#if defined(DC6_FUZZ_EVERY_DRAW)
+constexpr bool EveryWay = true;
+#else
+constexpr bool EveryWay = false;
+#endif
+
+// The frames as offset << 32 | number, sorted: frames at one offset share
+// everything but their number.
+std::uint32_t OffsetOf(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+int FrameOf(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
+
+void SortByOffset(const Dc6File& file, std::vector<std::uint64_t>& byOffset) {
+    byOffset.clear();
+    for (int n = 0; n < file.GetFrameCount(); ++n)
+        byOffset.push_back(std::uint64_t{file.GetFrameOffset(n)} << 32 | static_cast<std::uint32_t>(n));
+    std::sort(byOffset.begin(), byOffset.end());
 }
 
 // A map and a blend table that change every index, so drawn pixels show.
@@ -55,6 +73,41 @@ const std::vector<std::uint8_t>& Blend() {
     return table;
 }
 
+// The bytes of a target a draw may not change: every byte of the rows
+// outside first .. last - 1, and in those rows the bytes left of
+// `leftBytes` and the padding from `rowBytes` to the stride.
+struct KeptRegion {
+    std::size_t stride, rows, first, last, leftBytes, rowBytes;
+};
+
+// Whether bytes from .. to - 1 differ, 8 at a time.
+HARNESS_PLAIN bool Differ(const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t to) {
+    std::uint64_t differ = 0;
+    std::size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        differ |= x ^ y;
+    }
+    for (; i < to; ++i) differ |= static_cast<std::uint64_t>(a[i] ^ b[i]);
+    return differ != 0;
+}
+
+// The first row where such a byte differs between `now` and `was`, or -1.
+// One pass over the harness's own buffers, neither traced nor checked.
+HARNESS_PLAIN int ChangedRow(const std::uint8_t* now, const std::uint8_t* was, const KeptRegion& r) {
+    for (std::size_t row = 0; row < r.rows; ++row) {
+        const std::uint8_t* a = now + row * r.stride;
+        const std::uint8_t* b = was + row * r.stride;
+        const bool changed = row < r.first || row >= r.last
+                                 ? Differ(a, b, 0, r.stride)
+                                 : Differ(a, b, 0, r.leftBytes) || Differ(a, b, r.rowBytes, r.stride);
+        if (changed) return static_cast<int>(row);
+    }
+    return -1;
+}
+
 // A small target, filled once, put back before every draw.
 class Target {
 public:
@@ -69,27 +122,19 @@ public:
 
     // Aborts unless every byte outside rows top .. bottom - 1, columns
     // left .. width - 1 (clipped to the bitmap) is as Reset left it.
-    HARNESS_UNTRACED void CheckKeptOutside(std::int64_t top, std::int64_t bottom, std::int64_t left, int frame) const {
-        const std::size_t stride = static_cast<std::size_t>(bitmap_.Stride());
+    void CheckKeptOutside(std::int64_t top, std::int64_t bottom, std::int64_t left, int frame) const {
         const std::size_t bytesPerPixel = static_cast<std::size_t>(bitmap_.BitsPerPixel() / 8);
-        const std::size_t rowBytes = bytesPerPixel * static_cast<std::size_t>(bitmap_.Width());
-        const std::size_t leftBytes =
-            bytesPerPixel * static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, bitmap_.Width()));
-        // Rows the frame cannot reach are compared whole, in two blocks.
         const auto first = static_cast<std::size_t>(std::clamp<std::int64_t>(top, 0, bitmap_.Height()));
         const auto last = static_cast<std::size_t>(std::clamp<std::int64_t>(bottom, first, bitmap_.Height()));
-        const std::uint8_t* now = bitmap_.Bits();
-        const std::uint8_t* was = pristine_.data();
-        using fuzz::SameBytes;
-        if (!SameBytes(now, was, first * stride) ||
-            !SameBytes(now + last * stride, was + last * stride, pristine_.size() - last * stride))
-            Fail("a target byte outside the frame's rows changed", frame);
-        for (std::size_t row = first; row < last; ++row) {
-            const std::size_t base = row * stride;
-            if (!SameBytes(now + base, was + base, leftBytes) ||
-                !SameBytes(now + base + rowBytes, was + base + rowBytes, stride - rowBytes))
-                Fail("a target byte outside the frame's reach changed", frame);
-        }
+        const KeptRegion region{static_cast<std::size_t>(bitmap_.Stride()), static_cast<std::size_t>(bitmap_.Height()),
+                                first, last,
+                                bytesPerPixel * static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, bitmap_.Width())),
+                                bytesPerPixel * static_cast<std::size_t>(bitmap_.Width())};
+        if (const int row = ChangedRow(bitmap_.Bits(), pristine_.data(), region); row >= 0)
+            Fail(row < static_cast<int>(first) || row >= static_cast<int>(last)
+                     ? "a target byte outside the frame's rows changed"
+                     : "a target byte outside the frame's reach changed",
+                 frame);
     }
 
 private:
@@ -100,7 +145,28 @@ private:
 // Whether a frame's codes finish its rows, walked here independently of
 // the file's own check: `height` end-of-row codes, or an end-of-frame code,
 // before the codes end, every literal run's pixels inside them.
-bool CodesFinishRows(std::span<const std::uint8_t> codes, std::int64_t height) {
+// Whether the frame at byOffset[i] (the first at its offset) is one the
+// index must leave out: its header outside the file, a negative size, wider
+// than a frame may be, or more rows than bytes before the next header inside
+// the file (or the file's end).
+HARNESS_UNTRACED bool LeftOutByItsBytes(std::span<const std::uint8_t> data, const std::vector<std::uint64_t>& byOffset,
+                                        std::size_t i) {
+    const std::uint64_t offset = OffsetOf(byOffset[i]);
+    if (data.size() < Dc6FrameHeaderSize || offset > data.size() - Dc6FrameHeaderSize) return true;
+    const auto width = static_cast<std::int32_t>(LoadLe32(&data[offset + 4]));
+    const auto height = static_cast<std::int32_t>(LoadLe32(&data[offset + 8]));
+    if (width < 0 || height < 0 || width > Dc6MaxFrameWidth) return true;
+    std::size_t next = i;
+    while (next < byOffset.size() && OffsetOf(byOffset[next]) == offset) ++next;
+    // Offsets past the last header place are at the end of the sorted list.
+    std::uint64_t end = data.size();
+    if (next < byOffset.size() && OffsetOf(byOffset[next]) <= data.size() - Dc6FrameHeaderSize)
+        end = OffsetOf(byOffset[next]);
+    const std::uint64_t begin = offset + Dc6FrameHeaderSize;
+    return static_cast<std::uint64_t>(height) > std::max(begin, end) - begin;
+}
+
+HARNESS_UNTRACED bool CodesFinishRows(std::span<const std::uint8_t> codes, std::int64_t height) {
     std::int64_t rowsLeft = height;
     std::size_t at = 0;
     while (rowsLeft > 0) {
@@ -116,7 +182,7 @@ bool CodesFinishRows(std::span<const std::uint8_t> codes, std::int64_t height) {
     return true;
 }
 
-void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
+void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes, const std::vector<std::uint64_t>& byOffset) {
     const std::size_t shown = boxes.Shown().size();
     if (!file.Damage().empty()) {
         if (shown != 0) Fail("the reader showed a message", static_cast<int>(shown));
@@ -143,13 +209,40 @@ void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
         Fail("a file without frames keeps an absurd count", file.GetDirectionCount());
 
     const std::span<const std::uint8_t> data = file.Data();
+    // A frame's index entry depends only on its offset: in the libFuzzer
+    // binary, the first frame at each offset is checked in full and the others
+    // only against it (files of a few bytes can name thousands of frames at
+    // a few offsets, left out frames formatting their damage each time).
     int leftOut = 0;
     int cutShortFrames = 0;
-    for (int n = 0; n < file.GetFrameCount(); ++n) {
-        const Dc6FrameHeader h = file.GetFrameHeader(n);
+    bool firstLeftOut = false;
+    bool firstCutShort = false;
+    std::span<const std::uint8_t> firstCodes;
+    int damageAsked = 0;
+    for (std::size_t i = 0; i < byOffset.size(); ++i) {
+        const int n = FrameOf(byOffset[i]);
         const std::span<const std::uint8_t> codes = file.GetFrameCodes(n);
-        if (!file.FrameDamage(n).empty()) {
+        if (!EveryWay && i > 0 && OffsetOf(byOffset[i]) == OffsetOf(byOffset[i - 1])) {
+            if (codes.data() != firstCodes.data() || codes.size() != firstCodes.size())
+                Fail("frames at one offset have other codes", n);
+            leftOut += firstLeftOut;
+            cutShortFrames += firstCutShort;
+            continue;
+        }
+        firstCodes = codes;
+        firstLeftOut = firstCutShort = false;
+        const Dc6FrameHeader h = file.GetFrameHeader(n);
+        // Whether the frame must be left out, worked out here from its bytes;
+        // the file's words for it are asked for a few frames an input (each
+        // one formats its message), for every frame in the replay.
+        const bool mustLeaveOut = LeftOutByItsBytes(data, byOffset, i);
+        if (EveryWay || !mustLeaveOut || damageAsked < 4) {
+            damageAsked += mustLeaveOut;
+            if (file.FrameDamage(n).empty() == mustLeaveOut) Fail("a frame's damage is not what its bytes say", n);
+        }
+        if (mustLeaveOut) {
             ++leftOut;
+            firstLeftOut = true;
             if (h.width != 0 || h.height != 0 || !codes.empty()) Fail("a frame left out still draws", n);
             continue;
         }
@@ -164,6 +257,7 @@ void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes) {
         const bool cutShort = !file.FrameCutShort(n).empty();
         if (cutShort == CodesFinishRows(codes, h.height)) Fail("a frame's codes end unlike what the file says", n);
         cutShortFrames += cutShort;
+        firstCutShort = cutShort;
     }
     if (leftOut != file.DamagedFrameCount()) Fail("count of frames left out", leftOut);
     if (cutShortFrames != file.CutShortFrameCount()) Fail("count of frames cut short", cutShortFrames);
@@ -181,8 +275,7 @@ constexpr int ModeCount = 3;
 
 // Draws frame `frame` at position `place` (0 .. PositionCount - 1) with
 // blitter `mode` (0 .. ModeCount - 1), and checks what it left alone.
-void DrawFrameOnce(const Dc6File& file, Target& target, int frame, int place, int mode) {
-    const Dc6FrameHeader h = file.GetFrameHeader(frame);
+void DrawFrameOnce(const Dc6File& file, const Dc6FrameHeader& h, Target& target, int frame, int place, int mode) {
     const std::int64_t w = h.width;
     const std::int64_t fh = h.height;
     const std::int64_t tw = target.Bitmap().Width();
@@ -202,14 +295,14 @@ void DrawFrameOnce(const Dc6File& file, Target& target, int frame, int place, in
     target.CheckKeptOutside(y, static_cast<std::int64_t>(y) + fh, x, frame);
 }
 
-// `choice` picks one of the PositionCount x ModeCount draws.
-void DrawFrame(const Dc6File& file, Target& target, int frame, std::uint32_t choice) {
+// `h` is the frame's header; `choice` picks one of the PositionCount x ModeCount draws.
+void DrawFrame(const Dc6File& file, const Dc6FrameHeader& h, Target& target, int frame, std::uint32_t choice) {
 #if defined(DC6_FUZZ_EVERY_DRAW)
     (void)choice;
     for (int place = 0; place < PositionCount; ++place)
-        for (int mode = 0; mode < ModeCount; ++mode) DrawFrameOnce(file, target, frame, place, mode);
+        for (int mode = 0; mode < ModeCount; ++mode) DrawFrameOnce(file, h, target, frame, place, mode);
 #else
-    DrawFrameOnce(file, target, frame, static_cast<int>(choice % PositionCount),
+    DrawFrameOnce(file, h, target, frame, static_cast<int>(choice % PositionCount),
                   static_cast<int>(choice / PositionCount % ModeCount));
 #endif
 }
@@ -221,18 +314,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kq;
     ScopedRecordingMessageBoxes boxes;
     const Dc6File file(std::span<const std::uint8_t>(data, size), "fuzz.dc6");
-    CheckIndex(file, *boxes);
+    // Kept for the run, so that an input allocates nothing for it.
+    static std::vector<std::uint64_t> byOffset;
+    SortByOffset(file, byOffset);
+    CheckIndex(file, *boxes, byOffset);
 
     Target eight(13, 7, 8, 0x5A);
     Target thirtyTwo(11, 9, 32, 0x00C08040);
-    // Frames that share a header draw alike: each header is drawn once
-    // (files of a few bytes can name thousands of frames).
-    std::unordered_set<std::uint32_t> drawn;
-    for (int n = 0; n < file.GetFrameCount(); ++n) {
-        if (!drawn.insert(file.GetFrameOffset(n)).second) continue;
-        const std::uint32_t choice = file.GetFrameHeader(n).unused + static_cast<std::uint32_t>(n);
-        DrawFrame(file, eight, n, choice);
-        DrawFrame(file, thirtyTwo, n, (choice >> 8) + static_cast<std::uint32_t>(n));
+    // Frames that share a header draw alike: each header is drawn once, for
+    // the first frame that names it.
+    for (std::size_t i = 0; i < byOffset.size(); ++i) {
+        if (i > 0 && OffsetOf(byOffset[i]) == OffsetOf(byOffset[i - 1])) continue;
+        const int n = FrameOf(byOffset[i]);
+        const Dc6FrameHeader h = file.GetFrameHeader(n);
+        const std::uint32_t choice = h.unused + static_cast<std::uint32_t>(n);
+        DrawFrame(file, h, eight, n, choice);
+        DrawFrame(file, h, thirtyTwo, n, (choice >> 8) + static_cast<std::uint32_t>(n));
     }
     for (Target* target : {&eight, &thirtyTwo}) {
         // Frame numbers outside the index draw nothing.

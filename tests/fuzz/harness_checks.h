@@ -4,8 +4,6 @@
 // comparison) is for the code under test: in the harness's loops it only
 // costs executions. HARNESS_PLAIN also drops the address checks, for loops
 // over the target's own buffers that are known to be whole.
-#include <cstddef>
-#include <cstdint>
 
 // Never inlined: once inlined into a traced caller, the loop would be traced
 // after all.
@@ -16,15 +14,3 @@
 #define HARNESS_UNTRACED
 #define HARNESS_PLAIN
 #endif
-
-namespace kq::fuzz {
-
-// memcmp() == 0 without the sanitizer's interceptor: both ranges belong to
-// the harness.
-HARNESS_PLAIN inline bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-    std::uint8_t differ = 0;
-    for (std::size_t i = 0; i < size; ++i) differ |= static_cast<std::uint8_t>(a[i] ^ b[i]);
-    return differ == 0;
-}
-
-}  // namespace kq::fuzz
