@@ -122,7 +122,7 @@ public:
 
     // Aborts unless every byte outside rows top .. bottom - 1, columns
     // left .. width - 1 (clipped to the bitmap) is as Reset left it.
-    void CheckKeptOutside(std::int64_t top, std::int64_t bottom, std::int64_t left, int frame) const {
+    HARNESS_UNTRACED void CheckKeptOutside(std::int64_t top, std::int64_t bottom, std::int64_t left, int frame) const {
         const std::size_t bytesPerPixel = static_cast<std::size_t>(bitmap_.BitsPerPixel() / 8);
         const auto first = static_cast<std::size_t>(std::clamp<std::int64_t>(top, 0, bitmap_.Height()));
         const auto last = static_cast<std::size_t>(std::clamp<std::int64_t>(bottom, first, bitmap_.Height()));
@@ -182,7 +182,10 @@ HARNESS_UNTRACED bool CodesFinishRows(std::span<const std::uint8_t> codes, std::
     return true;
 }
 
-void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes, const std::vector<std::uint64_t>& byOffset) {
+// Also keeps in headers[i] the header of the frame byOffset[i] names, for
+// the first frame at each offset.
+void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes, const std::vector<std::uint64_t>& byOffset,
+                std::vector<Dc6FrameHeader>& headers) {
     const std::size_t shown = boxes.Shown().size();
     if (!file.Damage().empty()) {
         if (shown != 0) Fail("the reader showed a message", static_cast<int>(shown));
@@ -231,7 +234,7 @@ void CheckIndex(const Dc6File& file, const RecordingMessageBoxService& boxes, co
         }
         firstCodes = codes;
         firstLeftOut = firstCutShort = false;
-        const Dc6FrameHeader h = file.GetFrameHeader(n);
+        const Dc6FrameHeader h = headers[i] = file.GetFrameHeader(n);
         // Whether the frame must be left out, worked out here from its bytes;
         // the file's words for it are asked for a few frames an input (each
         // one formats its message), for every frame in the replay.
@@ -316,8 +319,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Dc6File file(std::span<const std::uint8_t>(data, size), "fuzz.dc6");
     // Kept for the run, so that an input allocates nothing for it.
     static std::vector<std::uint64_t> byOffset;
+    static std::vector<Dc6FrameHeader> headers;
     SortByOffset(file, byOffset);
-    CheckIndex(file, *boxes, byOffset);
+    headers.resize(byOffset.size());
+    CheckIndex(file, *boxes, byOffset, headers);
 
     Target eight(13, 7, 8, 0x5A);
     Target thirtyTwo(11, 9, 32, 0x00C08040);
@@ -326,11 +331,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < byOffset.size(); ++i) {
         if (i > 0 && OffsetOf(byOffset[i]) == OffsetOf(byOffset[i - 1])) continue;
         const int n = FrameOf(byOffset[i]);
-        const Dc6FrameHeader h = file.GetFrameHeader(n);
+        const Dc6FrameHeader& h = headers[i];
         const std::uint32_t choice = h.unused + static_cast<std::uint32_t>(n);
         DrawFrame(file, h, eight, n, choice);
         DrawFrame(file, h, thirtyTwo, n, (choice >> 8) + static_cast<std::uint32_t>(n));
     }
+    // A page draws all its frames again: in the libFuzzer binary each page
+    // goes to one of the targets, chosen by the page's number and the input's
+    // last byte; the replay draws every page on both.
+    const unsigned pageChoice = size != 0 ? data[size - 1] : 0;
+    int targetNumber = 0;
     for (Target* target : {&eight, &thirtyTwo}) {
         // Frame numbers outside the index draw nothing.
         for (int n : {-1, file.GetFrameCount(), INT_MAX}) {
@@ -339,11 +349,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             target->CheckKeptOutside(0, 0, 0, n);
         }
         for (int k = -1; k <= file.GetPageCount(); ++k) {
+            const bool outside = k < 0 || k == file.GetPageCount();
+            if (!EveryWay && !outside && (static_cast<unsigned>(k) + pageChoice) % 2 != static_cast<unsigned>(targetNumber))
+                continue;
             target->Reset();
             BlitDc6Page(file, target->Bitmap(), k);
             if (k < 0 || k == file.GetPageCount()) target->CheckKeptOutside(0, 0, 0, k);
             else target->CheckKeptOutside(0, target->Bitmap().Height(), 0, k);
         }
+        ++targetNumber;
     }
     // A target whose creation failed is left alone.
     DibBitmap unusable(0, 0, 8);
