@@ -263,6 +263,21 @@ LParam ListGetItemData(Hwnd list, int index) {
     return e->record.items[index].data;
 }
 
+bool ListSetItemMarks(Hwnd list, std::vector<std::string> marks) {
+    WindowEntry* e = List(list);
+    if (!e) return false;
+    std::vector<ListItem>& items = e->record.items;
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].mark = i < marks.size() ? std::move(marks[i]) : std::string();
+    CurrentWindowManager()->Notify(list, WindowChange::Items);
+    return true;
+}
+
+std::string ListGetItemMark(Hwnd list, int index) {
+    WindowEntry* e = List(list);
+    if (!e || !ValidIndex(e->record, index)) return {};
+    return e->record.items[index].mark;
+}
+
 bool ListSetTabStops(Hwnd list, std::vector<int> stops) {
     WindowEntry* e = Control(list, ControlKind::ListBox);
     if (!e) return false;

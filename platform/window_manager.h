@@ -237,6 +237,11 @@ std::optional<std::string> ListGetText(Hwnd list, int index);
 int ListFindString(Hwnd list, int start, std::string_view prefix);
 bool ListSetItemData(Hwnd list, int index, LParam data);
 LParam ListGetItemData(Hwnd list, int index);
+// Marks shown before the entries, one per entry in order (entries past the
+// last mark get none), as one change. The texts stay as they are, and so
+// do sorting, finding and selecting by them.
+bool ListSetItemMarks(Hwnd list, std::vector<std::string> marks);
+std::string ListGetItemMark(Hwnd list, int index);
 // Tab stops in dialog units.
 bool ListSetTabStops(Hwnd list, std::vector<int> stops);
 int ListGetTopIndex(Hwnd list);
@@ -357,6 +362,9 @@ struct ListItem {
     std::string text;
     LParam data = 0;
     std::uint32_t state = 0;  // list views: LVIS_*
+    // A short mark shown before the text and not part of it (list boxes and
+    // combo box lists).
+    std::string mark = {};
 };
 
 struct ListViewColumn {

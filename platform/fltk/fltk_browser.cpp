@@ -111,7 +111,7 @@ FltkBrowser::FltkBrowser(int x, int y, int width, int height, std::function<void
     browser_->format_char(0);  // entries are shown as they are, "@" included
     browser_->column_char('\t');
     columns_ = {0};
-    browser_->column_widths(columns_.data());
+    ApplyColumns();
     // Not-changed callbacks too: the second click of a double click picks
     // the entry the first one selected.
     browser_->when(FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED);
@@ -131,9 +131,29 @@ void FltkBrowser::OnCallback(Fl_Widget*, void* data) {
 
 void FltkBrowser::ShowItems(const std::vector<ListItem>& items) {
     browser_->clear();
-    for (const ListItem& item : items) browser_->add(item.text.c_str());
+    // Marks take a column of their own before the texts, as wide as the
+    // widest mark and a space.
+    int markWidth = 0;
+    fl_font(browser_->textfont(), browser_->textsize());
+    for (const ListItem& item : items)
+        if (!item.mark.empty()) markWidth = std::max(markWidth, static_cast<int>(fl_width(item.mark.c_str())));
+    marked_ = markWidth > 0;
+    for (const ListItem& item : items) browser_->add(marked_ ? (item.mark + '\t' + item.text).c_str() : item.text.c_str());
+    if (marked_) markWidth += static_cast<int>(fl_width(' ')) * 2;
+    if (markWidth != markWidth_) {
+        markWidth_ = markWidth;
+        ApplyColumns();
+    }
     shownTop_ = 0;  // a filled browser starts at its top
     shownSelection_ = -1;
+}
+
+void FltkBrowser::ApplyColumns() {
+    shownColumns_.clear();
+    if (marked_) shownColumns_.push_back(markWidth_);
+    shownColumns_.insert(shownColumns_.end(), columns_.begin(), columns_.end());
+    browser_->column_widths(shownColumns_.data());
+    browser_->redraw();
 }
 
 void FltkBrowser::ShowSelection(int index) {
@@ -159,8 +179,7 @@ void FltkBrowser::ShowColumns(std::vector<int> widths) {
     widths.push_back(0);
     if (widths == columns_) return;
     columns_ = std::move(widths);
-    browser_->column_widths(columns_.data());
-    browser_->redraw();
+    ApplyColumns();
 }
 
 }  // namespace kq

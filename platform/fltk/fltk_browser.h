@@ -46,7 +46,14 @@ private:
     Fl_Hold_Browser* browser_;
     std::function<void(int)> pick_;
     std::function<void(int)> doubleClick_;
-    std::vector<int> columns_;  // zero-terminated, as the browser reads it
+    void ApplyColumns();
+
+    std::vector<int> columns_;  // zero-terminated
+    // What the browser reads: the marks' column (when entries have marks)
+    // and then columns_.
+    std::vector<int> shownColumns_;
+    bool marked_ = false;
+    int markWidth_ = 0;
     int shownTop_ = 0;
     int shownSelection_ = -1;  // what the model said last; a pick differs from it
 };

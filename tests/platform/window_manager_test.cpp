@@ -286,6 +286,36 @@ TEST_F(WindowManagerTest, ABatchOfEntriesLandsAsSingleInsertionsWouldWithOneChan
     EXPECT_EQ(ListAddStrings(GetDlgItem(d, 999), {"x"}), -1);
 }
 
+// Marks stand beside the entries' texts: set in one change, they stay with
+// their entries as others are added, and finding, sorting and the texts
+// know nothing of them.
+TEST_F(WindowManagerTest, MarksStayWithTheirEntriesAndLeaveTheTextsAlone) {
+    Hwnd d = OpenDialog();
+    const Hwnd list = GetDlgItem(d, 30);  // sorted
+    ListAddStrings(list, {"b.txt", "d.txt"});
+    const int changes = windows.Backend().Changes(list, WindowChange::Items);
+    EXPECT_TRUE(ListSetItemMarks(list, {"+", "*", "ignored"}));
+    EXPECT_EQ(windows.Backend().Changes(list, WindowChange::Items), changes + 1);
+    ListAddString(list, "a.txt");
+    ListAddString(list, "C.txt");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"a.txt", ""}, {"b.txt", "+"}, {"C.txt", ""}, {"d.txt", "*"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ListGetText(list, i), expected[i].first) << i;
+        EXPECT_EQ(ListGetItemMark(list, i), expected[i].second) << i;
+    }
+    EXPECT_EQ(ListFindString(list, -1, "d"), 3);
+    // Fewer marks than entries: the rest have none.
+    EXPECT_TRUE(ListSetItemMarks(list, {"="}));
+    EXPECT_EQ(ListGetItemMark(list, 0), "=");
+    EXPECT_EQ(ListGetItemMark(list, 3), "");
+    EXPECT_EQ(ListGetItemMark(list, 9), "");
+    ListResetContent(list);
+    ListAddString(list, "e.txt");
+    EXPECT_EQ(ListGetItemMark(list, 0), "");
+    EXPECT_FALSE(ListSetItemMarks(GetDlgItem(d, 999), {"+"}));
+}
+
 TEST_F(WindowManagerTest, TypingInAListBoxSelectsTheNextEntryStartingWithTheCharacter) {
     Hwnd d = OpenDialog();
     Hwnd list = GetDlgItem(d, 30);
