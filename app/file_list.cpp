@@ -10,6 +10,7 @@
 
 #include "app/game_data.h"
 #include "app/main_window.h"
+#include "app/mod_state.h"
 #include "app/shared_resources.h"
 #include "gamefiles/locator.h"
 #include "platform/ascii_case.h"
@@ -166,6 +167,7 @@ void MainWindow::LoadFileList() {
     const std::uint32_t itemState = local ? MF_GRAYED : MF_ENABLED;
     EnableMenuItem(menuBar, CmdUseLocalFiles, itemState);
     EnableMenuItem(menuBar, CmdSaveToLocal, itemState);
+    UpdateArchiveEditItems();
     const std::string note = MissingGameFilesNote();
     SetWindowText(hwnd, note.empty() ? ListTitle(sourceSlot) : ListTitle(sourceSlot) + " - " + note);
 
@@ -214,11 +216,36 @@ void MainWindow::LoadFileList() {
         if (PassesExtensionFilter(name, filter)) shownNames.push_back(name);
     ListAddStrings(hiddenList, std::move(names));
     ListAddStrings(fileList, std::move(shownNames));
+    if (local) MarkLocalEntries();
     loading.reset();
     text.reset();
 
     ListSetCurSel(fileList, 0);
     OpenSelectedFile();
+}
+
+void MainWindow::MarkLocalEntries() {
+    const Hwnd fileList = Control(FileListId);
+    const std::vector<GameArchiveRef> game = OpenGameArchiveRefs();
+    std::vector<std::string> marks;
+    const int count = ListGetCount(fileList);
+    marks.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string name = ListGetText(fileList, i).value_or(std::string());
+        std::optional<std::string> local;
+        if (CheckGamePath(name) == GamePathProblem::None) local = ResolveExisting("", GamePathToRelative(name));
+        // A name the list holds and the folder no longer does: no mark.
+        if (!local || IsDirectory(*local)) {
+            marks.emplace_back();
+            continue;
+        }
+        switch (DiffModFile({name, *local}, game).state) {
+        case ModState::Added: marks.emplace_back("+"); break;
+        case ModState::Overriding: marks.emplace_back("*"); break;
+        default: marks.emplace_back("="); break;
+        }
+    }
+    ListSetItemMarks(fileList, std::move(marks));
 }
 
 void MainWindow::RebuildLocalList() {

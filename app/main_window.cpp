@@ -234,6 +234,9 @@ LResult MainWindow::OnCommand(WParam wParam, LParam lParam) {
         case CmdSaveToLocal: SaveToLocalFile(); return 0;
         case CmdImportFrames: ImportFrames(); return 0;
         case CmdReloadOnChange: ToggleReloadOnChange(); return 0;
+        case CmdBuildPatchMpq: BuildPatchMpq(); return 0;
+        case CmdAddToArchive: AddToOtherMpq(); return 0;
+        case CmdRemoveFromArchive: RemoveFromOtherMpq(); return 0;
         case CmdRebuildLocalList: RebuildLocalList(); return 0;
         case CmdHelpContents: OpenHelpContents(programPlaces); return 0;
         case CmdViewReadme: OpenReadme(programPlaces); return 0;

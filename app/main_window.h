@@ -90,6 +90,9 @@ inline constexpr int CmdFindFile = 40091;
 
 inline constexpr int CmdImportFrames = 40072;
 inline constexpr int CmdReloadOnChange = 40073;
+inline constexpr int CmdBuildPatchMpq = 40074;
+inline constexpr int CmdAddToArchive = 40075;
+inline constexpr int CmdRemoveFromArchive = 40076;
 inline constexpr int AnimationTimerId = 0;
 // While an import is shown with "Reload on change": how often its sources
 // are looked at.
@@ -194,6 +197,22 @@ public:
     void SaveToLocalFile();
     // Writes a viewer's edited file at its game path in the mod folder.
     void SaveEditedFile(std::string_view name, std::span<const std::uint8_t> bytes);
+    // Writing archives (patch_commands.cpp). "Build Patch MPQ...": the mod
+    // folder's files that differ from the game's, packed into the archive
+    // the save dialog names, with a progress bar and a summary.
+    void BuildPatchMpq();
+    void BuildPatchMpqAt(const std::string& target);
+    // "Add to Archive..." and "Remove from Archive": the other MPQ edited
+    // in place (a file chosen and named; the selected entry, once confirmed).
+    void AddToOtherMpq();
+    void AddFileToOtherMpq(const std::string& file, const std::string& name);
+    void RemoveFromOtherMpq();
+    // Both are enabled only while the other MPQ is the source.
+    void UpdateArchiveEditItems();
+    // The local list's entries marked with what each is to the game: "+"
+    // added, "*" overriding an archive's copy, "=" the same as it.
+    void MarkLocalEntries();
+
     // "Import Frames..." (import_frames.cpp): the imported sprite stands in
     // for the selected file until another is opened.
     void ImportFrames();

@@ -1,5 +1,6 @@
 // The main window's resources: dialog template 1638, menu 102 and
 // accelerator table 128, as the program's module carries them.
+#include "app/archive_name_dialog.h"
 #include "app/file_list.h"
 #include "app/find_file_dialog.h"
 #include "app/main_window.h"
@@ -96,6 +97,11 @@ MenuTemplate MainWindowMenu() {
                   Item("d2&char.mpq", CmdCharSlot),
                   Item("Other MPQ...", CmdOtherMpq),
                   Separator(),
+                  Item("&Build Patch MPQ...", CmdBuildPatchMpq),
+                  // Enabled while the other MPQ is the source.
+                  Item("Add &to Archive...", CmdAddToArchive, MF_GRAYED),
+                  Item("Remo&ve from Archive", CmdRemoveFromArchive, MF_GRAYED),
+                  Separator(),
                   Item("&Game Folder...", CmdGameFolder),
                   Item("&Mod Folder...", CmdModFolder),
                   Separator(),
@@ -173,6 +179,7 @@ void RegisterMainWindowResources() {
     RegisterIcon(MainWindowIcon());
     RegisterFileListResources();
     RegisterFindFileResources();
+    RegisterArchiveNameResources();
 }
 
 }  // namespace kq

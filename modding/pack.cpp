@@ -33,12 +33,16 @@ FaultList CheckPackNames(const std::vector<ModFile>& files) {
 }
 
 std::vector<ModFile> ChangedFiles(const std::vector<ModFile>& files, std::span<const GameArchiveRef> game,
-                                  std::size_t& unchanged) {
+                                  std::size_t& unchanged, std::vector<std::string>* unchangedNames) {
     std::vector<ModFile> changed;
     unchanged = 0;
     for (const ModFile& f : files) {
-        if (DiffModFile(f, game).state == ModState::Same) ++unchanged;
-        else changed.push_back(f);
+        if (DiffModFile(f, game).state != ModState::Same) {
+            changed.push_back(f);
+            continue;
+        }
+        ++unchanged;
+        if (unchangedNames) unchangedNames->push_back(f.gamePath);
     }
     return changed;
 }
@@ -76,9 +80,13 @@ Result<PackSummary> PackModFolder(const PackRequest& request, const WriteProgres
     if (!files) return files.error();
     if (FaultList faults = CheckPackNames(*files); !faults.empty()) return faults.front();
     std::size_t unchanged = 0;
-    if (request.changedOnly) *files = ChangedFiles(*files, request.game, unchanged);
+    std::vector<std::string> unchangedNames;
+    if (request.changedOnly) *files = ChangedFiles(*files, request.game, unchanged, &unchangedNames);
     auto summary = WritePack(*files, request.target, request.options, progress);
-    if (summary) summary->unchanged = unchanged;
+    if (summary) {
+        summary->unchanged = unchanged;
+        summary->unchangedNames = std::move(unchangedNames);
+    }
     return summary;
 }
 

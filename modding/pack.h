@@ -27,6 +27,7 @@ struct PackSummary {
     std::uint64_t fileBytes = 0;    // the files as they are
     std::uint64_t storedBytes = 0;  // as the archive holds them
     std::size_t unchanged = 0;      // left out as the same as the game's copy
+    std::vector<std::string> unchangedNames;  // their game paths
     // Stored bytes per 100 file bytes (100 for no bytes).
     double Percent() const;
 };
@@ -36,9 +37,10 @@ struct PackSummary {
 // all may.
 FaultList CheckPackNames(const std::vector<ModFile>& files);
 
-// The files that are not the same as the game's copy, and how many were.
+// The files that are not the same as the game's copy, and how many were
+// (and, when asked, which).
 std::vector<ModFile> ChangedFiles(const std::vector<ModFile>& files, std::span<const GameArchiveRef> game,
-                                  std::size_t& unchanged);
+                                  std::size_t& unchanged, std::vector<std::string>* unchangedNames = nullptr);
 
 // Writes the files into a new archive at `target`. Nothing is replaced when
 // it fails: the fault says why.

@@ -112,7 +112,8 @@ TEST_F(MainWindowTest, TheWindowShowsTheLayoutAndTheMenuOfTheProgram) {
     for (const MenuItem& item : (*bar)[0].items)
         if (!(item.flags & MF_SEPARATOR)) file.push_back(item.text);
     EXPECT_EQ(file, (std::vector<std::string>{"&Local Path", "&patchd2.mpq", "d2&exp.mpq", "d2&data.mpq",
-                                              "d2&char.mpq", "Other MPQ...", "&Game Folder...", "&Mod Folder...",
+                                              "d2&char.mpq", "Other MPQ...", "&Build Patch MPQ...",
+                                              "Add &to Archive...", "Remo&ve from Archive", "&Game Folder...", "&Mod Folder...",
                                               "Find File...	Ctrl+Shift+F", "Save to Local &File", "Save &As",
                                               "&Import Frames...", "&Reload on change", "E&xit"}));
     const MenuItem& external = (*bar)[1].items.back();

@@ -872,5 +872,54 @@ TEST_F(RealWindow, ImportsASheetThroughTheMenuAndShowsIt) {
     ExitThroughTheFileMenu();
 }
 
+// File > Build Patch MPQ... through the menus: the save dialog names the
+// archive, and every file of the demo's mod folder that differs from the
+// game's copy is in it as StormLib reads it, the same ones left out.
+TEST_F(RealWindow, BuildsAPatchMpqOfTheModFolderThroughTheMenus) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    OpenFileMenu();
+    Xdotool({"key", "b"});
+    ASSERT_TRUE(FindWindowNamed("^Build Patch MPQ$", 10s)) << "no save dialog";
+    std::this_thread::sleep_for(1s);
+    FocusWindowNamed("^Build Patch MPQ$");
+    const std::string target = demo.path("demo-patch.mpq");
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", target});
+    Xdotool({"key", "Return"});
+    for (int i = 0; i < 300 && !std::filesystem::exists(target); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(std::filesystem::exists(target)) << "no archive was written";
+    // The summary, then the program ends as usual.
+    ASSERT_TRUE(FindWindowNamed("^Build Patch MPQ$", 10s)) << "no summary";
+    std::this_thread::sleep_for(500ms);
+    FocusWindowNamed("^Build Patch MPQ$");
+    Xdotool({"key", "Return"});
+    std::this_thread::sleep_for(500ms);
+    ExitThroughTheFileMenu();
+
+    // What the game reads for each mod file: the first archive that holds it.
+    std::set<std::string> expected{"(listfile)", "(attributes)"};
+    std::map<std::string, std::vector<std::uint8_t>> changed;
+    const std::filesystem::path data = demo.path("mod/data");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = "data/" + std::filesystem::relative(entry.path(), data).generic_string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        const std::vector<std::uint8_t> mine = test::ReadFileBytes(entry.path().string());
+        std::optional<std::vector<std::uint8_t>> theirs;
+        for (const char* archive : {"patch_d2.mpq", "d2exp.mpq", "d2data.mpq", "d2char.mpq"})
+            if (std::filesystem::exists(demo.path("game/") + archive) &&
+                (theirs = test::StormReadFile(demo.path("game/") + archive, name)))
+                break;
+        if (theirs && *theirs == mine) continue;
+        expected.insert(name);
+        changed[name] = mine;
+    }
+    ASSERT_FALSE(changed.empty());
+    const std::vector<std::string> listed = test::StormListFiles(target);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+    for (const auto& [name, bytes] : changed)
+        EXPECT_EQ(test::StormReadFile(target, name), std::optional<std::vector<std::uint8_t>>(bytes)) << name;
+}
+
 }  // namespace
 }  // namespace kq

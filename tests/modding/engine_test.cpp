@@ -65,6 +65,7 @@ TEST_F(ModdingEngine, APackReportsEachFileAndSumsUpWhatItWrote) {
     ASSERT_TRUE(summary) << summary.error().detail;
     EXPECT_EQ(summary->files, 2u);
     EXPECT_EQ(summary->unchanged, 1u);
+    EXPECT_EQ(summary->unchangedNames, std::vector<std::string>{"data\\global\\excel\\armor.txt"});
     EXPECT_EQ(summary->fileBytes, 14u + 3u);
     EXPECT_GT(summary->storedBytes, 0u);
     EXPECT_EQ(steps, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}, {2, 2}}));
