@@ -140,6 +140,11 @@ LResult MainWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lPar
             reinterpret_cast<MinMaxInfo*>(lParam)->minTrackSize = templateSize;
             break;
         case WM_COMMAND: OnCommand(wParam, lParam); break;
+        case WM_CONTEXTMENU:
+            if (static_cast<Hwnd>(wParam) == Control(FileListId))
+                ShowFileListMenu({static_cast<std::int16_t>(LoWord(static_cast<WParam>(lParam))),
+                                  static_cast<std::int16_t>(HiWord(static_cast<WParam>(lParam)))});
+            break;
         case WM_TIMER:
             if (wParam == ImportWatchTimerId) CheckImportSources();
             else AnimationTick();

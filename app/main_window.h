@@ -209,6 +209,9 @@ public:
     void RemoveFromOtherMpq();
     // Both are enabled only while the other MPQ is the source.
     void UpdateArchiveEditItems();
+    // The file list's shortcut menu (a right click or the menu key): the
+    // archive commands and "Save to Local File" for the selected entry.
+    void ShowFileListMenu(Point screen);
     // The local list's entries marked with what each is to the game: "+"
     // added, "*" overriding an archive's copy, "=" the same as it.
     void MarkLocalEntries();

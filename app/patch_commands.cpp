@@ -83,6 +83,19 @@ void MainWindow::UpdateArchiveEditItems() {
     EnableMenuItem(menuBar, CmdRemoveFromArchive, state);
 }
 
+void MainWindow::ShowFileListMenu(Point screen) {
+    const bool other = sourceSlot == OtherSlot && ArchiveSet[OtherSlot] != NoHandle;
+    const bool selected = !SelectedFileName().empty();
+    const auto state = [](bool enabled) { return enabled ? MF_ENABLED : MF_GRAYED; };
+    const std::vector<MenuItem> items = {
+        {"Add &to Archive...", CmdAddToArchive, state(other), {}},
+        {"Remo&ve from Archive", CmdRemoveFromArchive, state(other && selected), {}},
+        {"", 0, MF_SEPARATOR, {}},
+        {"Save to Local &File", CmdSaveToLocal, state(sourceSlot != LocalSlot && selected), {}},
+    };
+    if (const int id = TrackPopupMenu(items, screen, hwnd)) OnCommand(MakeWParam(id, 0), 0);
+}
+
 void MainWindow::BuildPatchMpq() {
     FileDialogRequest request;
     request.owner = hwnd;

@@ -49,6 +49,9 @@ public:
     virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<ColorRef> PickColor(Hwnd owner, ColorRef initial) = 0;
+    // A shortcut menu of the items at a screen point: the chosen item's
+    // command id, 0 when the menu was closed without a choice.
+    virtual int PopupMenu(const std::vector<MenuItem>&, Point) { return 0; }
 };
 
 }  // namespace kq

@@ -198,6 +198,13 @@ void InputClose(Hwnd hwnd) {
     PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
+void InputContextMenu(Hwnd control, int screenX, int screenY) {
+    WindowManager* wm = CurrentWindowManager();
+    if (!wm || !wm->Find(control) || !wm->AcceptsInput(control)) return;
+    const Hwnd parent = GetParent(control);
+    PostMessage(parent ? parent : control, WM_CONTEXTMENU, control, MakeLParam(screenX, screenY));
+}
+
 void InputDropFiles(Hwnd hwnd, const std::vector<std::string>& paths) {
     WindowManager* wm = CurrentWindowManager();
     if (!wm || paths.empty()) return;

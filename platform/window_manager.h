@@ -27,6 +27,7 @@ namespace kq {
 
 class WindowBackend;
 class WindowManager;
+struct MenuItem;
 
 using WindowProc = LResult (*)(Hwnd, std::uint32_t, WParam, LParam);
 // Nonzero: handled; zero: the dialog manager's own processing follows.
@@ -213,6 +214,10 @@ std::uint32_t CheckMenuItem(MenuHandle menu, int id, std::uint32_t check);
 std::uint32_t EnableMenuItem(MenuHandle menu, int id, std::uint32_t enable);
 std::uint32_t GetMenuState(MenuHandle menu, int id);
 AcceleratorHandle LoadAccelerators(int id);
+// A shortcut menu of the items at the screen point, for the owner: the
+// chosen command's id (as TrackPopupMenu with TPM_RETURNCMD), 0 when none
+// was chosen. A greyed item, or one the menu does not hold, is never chosen.
+int TrackPopupMenu(const std::vector<MenuItem>& items, Point screen, Hwnd owner);
 
 // --- controls --------------------------------------------------------------------
 
@@ -301,6 +306,10 @@ void InputMouse(Hwnd hwnd, std::uint32_t message, WParam keys, int x, int y);
 // WM_KEYDOWN / WM_KEYUP to the window (0: the focus window, else the active one).
 void InputKey(Hwnd hwnd, int virtualKey, bool down);
 void InputChar(Hwnd hwnd, int character);
+// The user asks for a control's shortcut menu (a right click on it, or the
+// menu key), at a screen point: WM_CONTEXTMENU (wParam the control) goes to
+// its parent.
+void InputContextMenu(Hwnd control, int screenX, int screenY);
 // A menu item chosen: WM_COMMAND (id, high word 0). Greyed items do nothing.
 void InputMenuCommand(Hwnd hwnd, int id);
 // The close box: WM_CLOSE.

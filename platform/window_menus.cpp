@@ -37,6 +37,25 @@ void MenuChanged(MenuHandle menu) {
 
 }  // namespace
 
+namespace {
+
+bool Offers(const std::vector<MenuItem>& items, int id) {
+    for (const MenuItem& item : items) {
+        if (!(item.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED)) && item.id == id) return true;
+        if (!(item.flags & MF_GRAYED) && Offers(item.items, id)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int TrackPopupMenu(const std::vector<MenuItem>& items, Point screen, Hwnd) {
+    WindowManager* wm = CurrentWindowManager();
+    if (!wm) return 0;
+    const int chosen = wm->Backend().PopupMenu(items, screen);
+    return chosen != 0 && Offers(items, chosen) ? chosen : 0;
+}
+
 MenuHandle LoadMenu(int id) {
     WindowManager* wm = CurrentWindowManager();
     const MenuTemplate* t = FindMenuTemplate(id);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/fltk/fltk_common_dialogs.h"
+#include "platform/fltk/fltk_menu_items.h"
 #include "platform/fltk/fltk_top_level_view.h"
 #include "platform/fltk/fltk_widget_disposal.h"
 #include "platform/font.h"
@@ -14,6 +16,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
@@ -349,6 +352,17 @@ std::optional<std::string> FltkBackend::SaveFileName(const FileDialogRequest& re
 }
 
 std::optional<ColorRef> FltkBackend::PickColor(Hwnd, ColorRef initial) { return ChooseColorWithFltk(initial); }
+
+int FltkBackend::PopupMenu(const std::vector<MenuItem>& items, Point screen) {
+    ShowPendingItems();
+    std::set<int> checkable;
+    const FltkMenuItems menu = FltkMenuItems::ForMenuBar(items, checkable);
+    // FLTK places a pop-up relative to the window of the last event.
+    const int dx = Fl::event_x_root() - Fl::event_x();
+    const int dy = Fl::event_y_root() - Fl::event_y();
+    const Fl_Menu_Item* picked = menu.Items()->popup(screen.x - dx, screen.y - dy);
+    return picked ? MenuItemCommand(*picked) : 0;
+}
 
 // --- lookups ---------------------------------------------------------------------
 

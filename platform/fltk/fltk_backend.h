@@ -44,6 +44,7 @@ public:
     std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
     std::optional<ColorRef> PickColor(Hwnd owner, ColorRef initial) override;
+    int PopupMenu(const std::vector<MenuItem>& items, Point screen) override;
 
     // For inspection: the widget that shows a window (a top-level window's
     // FLTK window), with list entries brought up to date; null when none.

@@ -44,9 +44,29 @@ namespace {
 // list box selects by them); other keys it handles as FLTK does.
 class TypingBrowser final : public Fl_Hold_Browser {
 public:
-    TypingBrowser(int x, int y, int w, int h, const std::function<void(int)>& typed)
-        : Fl_Hold_Browser(x, y, w, h), typed_(typed) {}
+    TypingBrowser(int x, int y, int w, int h, const std::function<void(int)>& typed,
+                  const std::function<void(int, int)>& menu)
+        : Fl_Hold_Browser(x, y, w, h), typed_(typed), menu_(menu) {}
     int handle(int event) override {
+        if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE && menu_) {
+            // The entry under the mouse is picked first, as a left click would.
+            if (void* item = find_item(Fl::event_y())) {
+                const int line = lineno(item);
+                if (line != value()) {
+                    value(line);
+                    do_callback();
+                }
+            }
+            menu_(Fl::event_x_root(), Fl::event_y_root());
+            return 1;
+        }
+        if (event == FL_KEYBOARD && menu_ &&
+            (Fl::event_key() == FL_Menu || (Fl::event_key() == FL_F + 10 && Fl::event_state(FL_SHIFT)))) {
+            // From the keyboard: beside the list's top left corner.
+            const Fl_Window* top = window();
+            menu_((top ? top->x_root() : 0) + x() + 16, (top ? top->y_root() : 0) + y() + 16);
+            return 1;
+        }
         if (event == FL_KEYBOARD && typed_ && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) &&
             Fl::event_length() == 1) {
             const auto c = static_cast<unsigned char>(Fl::event_text()[0]);
@@ -97,13 +117,14 @@ private:
 
 
     const std::function<void(int)>& typed_;
+    const std::function<void(int, int)>& menu_;
 };
 
 }  // namespace
 
 FltkBrowser::FltkBrowser(int x, int y, int width, int height, std::function<void(int)> pick,
                          std::function<void(int)> doubleClick)
-    : browser_(new TypingBrowser(x, y, width, height, typed_)), pick_(std::move(pick)),
+    : browser_(new TypingBrowser(x, y, width, height, typed_, menu_)), pick_(std::move(pick)),
       doubleClick_(std::move(doubleClick)) {
     UseFieldLook(*browser_);
     browser_->textsize(ControlTextSize);

@@ -24,6 +24,9 @@ public:
     Fl_Hold_Browser* Widget() const { return browser_; }
     // Runs for a printable character typed while the browser has the focus.
     void OnTyped(std::function<void(int)> typed) { typed_ = std::move(typed); }
+    // Runs for a right click (after the entry under it is picked) or the
+    // menu key, with the screen point for the shortcut menu.
+    void OnContextMenu(std::function<void(int x, int y)> menu) { menu_ = std::move(menu); }
 
     void ShowItems(const std::vector<ListItem>& items);
     // -1: nothing selected. The selection is scrolled into view.
@@ -43,6 +46,7 @@ private:
     static void OnCallback(Fl_Widget* widget, void* data);
 
     std::function<void(int)> typed_;  // before the browser, which refers to it
+    std::function<void(int, int)> menu_;
     Fl_Hold_Browser* browser_;
     std::function<void(int)> pick_;
     std::function<void(int)> doubleClick_;

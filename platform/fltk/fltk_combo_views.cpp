@@ -53,6 +53,7 @@ public:
         list_->Widget()->size(r.width, list_->WholeRowsHeight(std::max(0, r.height - ComboEditHeight)));
         PrepareEditLine(*edit_);
         edit_->callback(OnEdited, this);
+        list_->OnContextMenu([this](int x, int y) { Deliver([&] { InputContextMenu(Handle(), x, y); }); });
     }
     Fl_Widget* Widget() const override { return group_; }
 

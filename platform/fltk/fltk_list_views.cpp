@@ -23,6 +23,7 @@ public:
                 [this](int index) { Deliver([&] { InputDoubleClick(Handle(), index); }); }) {
         // Typing selects by the entries' first characters, in the model.
         list_.OnTyped([this](int c) { Deliver([&] { InputChar(Handle(), c); }); });
+        list_.OnContextMenu([this](int x, int y) { Deliver([&] { InputContextMenu(Handle(), x, y); }); });
     }
     Fl_Widget* Widget() const override { return list_.Widget(); }
 

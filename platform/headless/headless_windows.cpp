@@ -63,6 +63,11 @@ std::optional<std::string> HeadlessBackend::SaveFileName(const FileDialogRequest
     return TakeOr<std::optional<std::string>>(saveAnswers_, std::nullopt);
 }
 
+int HeadlessBackend::PopupMenu(const std::vector<MenuItem>& items, Point screen) {
+    popupRequests_.push_back({items, screen});
+    return TakeOr<int>(popupAnswers_, 0);
+}
+
 std::optional<ColorRef> HeadlessBackend::PickColor(Hwnd, ColorRef) {
     ++colorRequests_;
     return TakeOr<std::optional<ColorRef>>(colorAnswers_, std::nullopt);

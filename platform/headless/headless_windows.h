@@ -31,6 +31,8 @@ public:
     std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
     std::optional<ColorRef> PickColor(Hwnd owner, ColorRef initial) override;
+    // Recorded; answered from the queue (default: closed without a choice).
+    int PopupMenu(const std::vector<MenuItem>& items, Point screen) override;
 
     Rect ScreenArea() override { return screen_; }
     Rect WorkArea() override { return workArea_; }
@@ -52,6 +54,13 @@ public:
     // showed first).
     void QueueSaveFilterAnswer(int filterIndex) { saveFilterAnswers_.push_back(filterIndex); }
     void QueueColorAnswer(std::optional<ColorRef> color) { colorAnswers_.push_back(color); }
+    // The command id the next shortcut menu answers (0: none chosen).
+    void QueuePopupMenuAnswer(int id) { popupAnswers_.push_back(id); }
+    struct PopupMenuRequest {
+        std::vector<MenuItem> items;
+        Point screen;
+    };
+    const std::vector<PopupMenuRequest>& PopupMenus() const { return popupRequests_; }
     const std::vector<FileDialogRequest>& OpenFileRequests() const { return openRequests_; }
     const std::vector<FileDialogRequest>& SaveFileRequests() const { return saveRequests_; }
     int ColorRequests() const { return colorRequests_; }
@@ -72,6 +81,8 @@ private:
     std::deque<std::optional<ColorRef>> colorAnswers_;
     std::vector<FileDialogRequest> openRequests_, saveRequests_;
     std::deque<int> saveFilterAnswers_;
+    std::deque<int> popupAnswers_;
+    std::vector<PopupMenuRequest> popupRequests_;
     int colorRequests_ = 0;
     struct ChangeCount {
         Hwnd hwnd;

@@ -220,10 +220,37 @@ TEST_F(PatchCommandsTest, AddAndRemoveEditTheOtherMpqInPlace) {
     EXPECT_EQ(ListFindString(Control(FileListId), -1, "data\\global\\excel\\extra.txt"), -1);
     EXPECT_EQ(window->sourceSlot, OtherSlot);
 
+    // The same from the file list's shortcut menu: a right click on the entry.
+    SelectFile("data\\global\\mod\\renamed.dc6");
+    hw.Backend().QueuePopupMenuAnswer(CmdRemoveFromArchive);
+    hw.Boxes().QueueAnswer(MessageResult::Ok);
+    InputContextMenu(Control(FileListId), 40, 500);
+    Pump();
+    ASSERT_FALSE(hw.Backend().PopupMenus().empty());
+    const auto& menu = hw.Backend().PopupMenus().back().items;
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(menu[0].id, CmdAddToArchive);
+    EXPECT_EQ(menu[1].id, CmdRemoveFromArchive);
+    EXPECT_EQ(menu[1].flags & MF_GRAYED, 0u);
+    EXPECT_EQ(menu[3].id, CmdSaveToLocal);
+    ExpectArchiveHolds(archive, {{test::OtherSprite, otherSprite}});
+
     // Another source: nothing to edit.
     Command(CmdSourceFirst + CharSlot);
     EXPECT_TRUE(MenuGreyed(CmdAddToArchive));
     EXPECT_TRUE(MenuGreyed(CmdRemoveFromArchive));
+    // The shortcut menu greys them too, and a greyed choice does nothing.
+    const Bytes now = test::ReadFileBytes(archive);
+    hw.Backend().QueuePopupMenuAnswer(CmdRemoveFromArchive);
+    hw.Boxes().Clear();
+    InputContextMenu(Control(FileListId), 40, 500);
+    Pump();
+    const auto& greyed = hw.Backend().PopupMenus().back().items;
+    EXPECT_NE(greyed[0].flags & MF_GRAYED, 0u);
+    EXPECT_NE(greyed[1].flags & MF_GRAYED, 0u);
+    EXPECT_EQ(greyed[3].flags & MF_GRAYED, 0u);  // "Save to Local File" for the archive's entry
+    EXPECT_TRUE(hw.Boxes().Shown().empty());
+    EXPECT_EQ(test::ReadFileBytes(archive), now);
 }
 
 }  // namespace

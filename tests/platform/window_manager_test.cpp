@@ -316,6 +316,34 @@ TEST_F(WindowManagerTest, MarksStayWithTheirEntriesAndLeaveTheTextsAlone) {
     EXPECT_FALSE(ListSetItemMarks(GetDlgItem(d, 999), {"+"}));
 }
 
+// A right click asks the control's parent for a shortcut menu; the menu
+// answers an item it offers, never a greyed one.
+TEST_F(WindowManagerTest, AShortcutMenuReachesTheParentAndAnswersOnlyWhatItOffers) {
+    Hwnd d = OpenDialog();
+    const Hwnd list = GetDlgItem(d, 30);
+    InputContextMenu(list, 300, 200);
+    Msg msg;
+    ASSERT_TRUE(PeekMessage(msg, true));
+    EXPECT_EQ(msg.hwnd, d);
+    EXPECT_EQ(msg.message, WM_CONTEXTMENU);
+    EXPECT_EQ(msg.wParam, static_cast<WParam>(list));
+    EXPECT_EQ(msg.lParam, MakeLParam(300, 200));
+    const std::vector<MenuItem> items = {{"&Open", 501, MF_ENABLED, {}},
+                                         {"", 0, MF_SEPARATOR, {}},
+                                         {"&Delete", 502, MF_GRAYED, {}}};
+    for (const auto& [answer, chosen] : std::vector<std::pair<int, int>>{{501, 501}, {502, 0}, {777, 0}, {0, 0}}) {
+        windows.Backend().QueuePopupMenuAnswer(answer);
+        EXPECT_EQ(TrackPopupMenu(items, {300, 200}, d), chosen) << answer;
+    }
+    ASSERT_EQ(windows.Backend().PopupMenus().size(), 4u);
+    EXPECT_EQ(windows.Backend().PopupMenus()[0].items.size(), 3u);
+    EXPECT_EQ(windows.Backend().PopupMenus()[0].screen.x, 300);
+    // A disabled control asks for nothing.
+    EnableWindow(list, false);
+    InputContextMenu(list, 1, 1);
+    while (PeekMessage(msg, true)) EXPECT_NE(msg.message, WM_CONTEXTMENU);
+}
+
 TEST_F(WindowManagerTest, TypingInAListBoxSelectsTheNextEntryStartingWithTheCharacter) {
     Hwnd d = OpenDialog();
     Hwnd list = GetDlgItem(d, 30);
