@@ -48,13 +48,14 @@ class BitReader {
  public:
   explicit BitReader(std::span<const std::uint8_t> bytes) : bytes_(bytes), bitCount_(bytes.size() * 8) {}
 
-  // The next 7 bits, first bit as bit 0; bits past the end read as 0.
+  // The next 7 bits, first bit as bit 0; bits past the end read as 0. They
+  // lie in the byte at the position and the one after it; the source ends at
+  // a byte's end, so a byte past it is all bits past the end.
   std::uint32_t Peek7() const {
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < QuickBits && position_ + i < bitCount_; ++i) {
-      bits |= static_cast<std::uint32_t>(BitAt(position_ + i)) << i;
-    }
-    return bits;
+    const std::size_t at = position_ / 8;
+    const std::uint32_t low = at < bytes_.size() ? bytes_[at] : 0;
+    const std::uint32_t high = at + 1 < bytes_.size() ? bytes_[at + 1] : 0;
+    return ((low | high << 8) >> (position_ % 8)) & ((1u << QuickBits) - 1);
   }
   bool Skip(std::size_t n) {
     if (bitCount_ - position_ < n) {
