@@ -2,30 +2,40 @@
 // Files written together as one batch (an extraction, an export sequence, a
 // pack). Each file is written whole beside its target under a temporary
 // name; Finish makes them all durable with one sync and only then renames
-// them over their targets. A batch that fails, or is dropped unfinished,
-// removes everything it wrote and the folders it made, and every file it
-// would have replaced stays as it was.
+// them over their targets. A folder the batch has to make is made under a
+// temporary name too and its files are written in it under their own names
+// (nothing there can be replaced); Finish renames the folder into place
+// after the sync, one rename for all of them. A batch that fails, or is
+// dropped unfinished, removes everything it wrote and the folders it made,
+// and every file it would have replaced stays as it was; a batch killed
+// leaves only hidden names, which a later batch removes.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/background_sync.h"
 #include "platform/folder_listings.h"
 
 namespace kq {
 
 class FileBatch {
 public:
-    FileBatch() = default;
+    // Every `earlySyncEvery` files the file systems written to are synced
+    // in the background while the batch goes on: the disk writes the files
+    // meanwhile, and the one sync at the end has little left to wait for.
+    explicit FileBatch(std::size_t earlySyncEvery = 2000) : earlySyncEvery_(earlySyncEvery) {}
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
     ~FileBatch();  // abandons an unfinished batch
 
     // Makes every missing folder of `folder` (slash-separated), each once a
-    // batch; folders it made go again when the batch is abandoned.
+    // batch; folders it made go again when the batch is abandoned. Until
+    // Finish they exist only under a temporary name.
     bool MakeFolders(const std::string& folder);
 
     // `relative` (slash-separated) below `base` as ResolveForWriting finds
@@ -59,20 +69,36 @@ public:
 
 private:
     struct Pending {
-        std::string temporary;
-        std::string target;
+        std::string temporary;  // where it is written
+        std::string target;     // what it is renamed to; empty when written under its own name
         int fd = -1;
+        bool firstInFolder = false;  // its file system is looked up when it closes
     };
-    void SweepOnce(const std::string& target);
+    struct MadeFolder {
+        std::string path;  // where it is now
+        std::string target;  // the name it takes at Finish; empty for one inside another made folder
+    };
+    void SweepOnce(const std::string& folder);
+    void StartEarlySync();
+    // Where a folder stands now (its temporary name when the batch made it).
+    std::string Where(const std::string& folder) const;
+    void RemoveMadeFolders();
 
     std::vector<Pending> files_;
-    std::vector<std::string> madeFolders_;  // in the order made
-    std::unordered_set<std::string> knownFolders_;
+    std::vector<MadeFolder> madeFolders_;  // in the order made
+    // Every folder seen: where it stands now (its own path when it exists,
+    // a temporary one when the batch made it).
+    std::unordered_map<std::string, std::string> knownFolders_;
     std::unordered_set<std::string> swept_;
+    std::unordered_set<std::string> devicesKnown_;  // folders a file of which was opened
     std::vector<int> syncHandles_;  // one descriptor per file system written to
     std::vector<std::uint64_t> syncDevices_;
+    std::vector<std::string> syncFolders_;  // a folder on each, for the early syncs
     FolderListings listings_;
     bool failed_ = false;
+    BackgroundSync earlySync_;
+    std::size_t earlySyncEvery_;
+    std::size_t closedSinceSync_ = 0;
 };
 
 }  // namespace kq

@@ -25,9 +25,10 @@ bool ProcessGone(std::uint32_t pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-}  // namespace
-
-int CreateTemporaryBeside(const std::string& target, std::string& pathOut) {
+// Tries hidden names beside `target` until `make` succeeds with one (or
+// fails for another reason than the name being taken).
+template <typename Make>
+int MakeBeside(const std::string& target, std::string& pathOut, Make make) {
     const std::size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     // Shortened so that a name near the length limit still has room for the
@@ -45,15 +46,49 @@ int CreateTemporaryBeside(const std::string& target, std::string& pathOut) {
         std::snprintf(suffix, sizeof suffix, "%.*s%lu-%06llx", static_cast<int>(Marker.size()), Marker.data(), pid,
                       static_cast<unsigned long long>((seed >> 40) & 0xFFFFFF));
         std::string candidate = directory + "." + name + suffix;
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
+        const int result = make(candidate);
+        if (result >= 0) {
             pathOut = std::move(candidate);
-            return fd;
+            return result;
         }
         if (errno != EEXIST && errno != EINTR) return -1;
     }
     return -1;
 }
+
+// Removes the folder `name` in `parent` and everything below it; symbolic
+// links are removed, never followed.
+void RemoveTreeAt(int parent, const char* name) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR* dir = ::fdopendir(fd)) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string_view n(entry->d_name);
+                if (n == "." || n == "..") continue;
+                if (::unlinkat(fd, entry->d_name, 0) != 0 && (errno == EISDIR || errno == EPERM))
+                    RemoveTreeAt(fd, entry->d_name);
+            }
+            ::closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+int CreateTemporaryBeside(const std::string& target, std::string& pathOut) {
+    return MakeBeside(target, pathOut, [](const std::string& candidate) {
+        return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
+}
+
+bool CreateTemporaryFolderBeside(const std::string& target, std::string& pathOut) {
+    return MakeBeside(target, pathOut, [](const std::string& candidate) { return ::mkdir(candidate.c_str(), 0777); }) == 0;
+}
+
+void RemoveTemporaryFolder(const std::string& path) { RemoveTreeAt(AT_FDCWD, path.c_str()); }
 
 std::uint32_t TemporaryFileOwner(std::string_view fileName) {
     if (fileName.size() < 2 || fileName[0] != '.') return 0;
@@ -83,7 +118,14 @@ int RemoveDeadTemporaries(const std::string& directory) {
         if (entry->d_name[0] != '.') continue;
         const std::uint32_t owner = TemporaryFileOwner(entry->d_name);
         if (owner == 0 || !ProcessGone(owner)) continue;
-        if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0) {
+            ++removed;
+        } else if (errno == EISDIR || errno == EPERM) {
+            // A folder a dead batch was filling before it would have
+            // renamed it into place.
+            RemoveTreeAt(dirFd, entry->d_name);
+            ++removed;
+        }
     }
     ::closedir(dir);
     return removed;

@@ -108,6 +108,44 @@ TEST(InterruptedExtraction, KilledMidFileKeepsTheOldFilesAndTheNextRunCleansUp) 
         EXPECT_EQ(test::ReadFileBytes(out + "/data/big" + std::to_string(i) + ".bin"), entries[i].bytes) << i;
 }
 
+// Killed while it fills folders it makes: nothing stands under a name of the
+// archive (a half-written file could pass for a whole one), and the next run
+// removes the hidden folder and writes every file. The hidden folder comes
+// first, so the files need not be large for the kill to land in time.
+TEST(InterruptedExtraction, KilledInFoldersItMakesLeavesNoFileUnderItsName) {
+    TempDir dir;
+    std::vector<test::StormEntry> entries;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        names.push_back("data\\global\\big" + std::to_string(i) + ".bin");
+        entries.push_back({names.back(), Filled(2 << 20, static_cast<std::uint8_t>(i)), 0});
+    }
+    ASSERT_TRUE(test::MakeStormArchive(dir.path("big.mpq"), entries));
+    const std::string out = dir.path("out");
+    std::vector<std::string> args{"extract", dir.path("big.mpq")};
+    args.insert(args.end(), names.begin(), names.end());
+    args.insert(args.end(), {"-C", out});
+
+    bool killed = false;
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        killed = KillWhenWriting(args, out);
+    }
+    ASSERT_TRUE(killed) << "the extraction always finished before it could be killed";
+    std::vector<std::string> top;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) top.push_back(entry.path().filename().string());
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_NE(top[0].find(".quillet-"), std::string::npos) << top[0];
+    EXPECT_EQ(top[0][0], '.') << top[0];
+
+    const auto again = RunProgram(QUILLET_PROGRAM, args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Leftovers(out).empty());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(test::ReadFileBytes(out + "/data/global/big" + std::to_string(i) + ".bin"), entries[i].bytes) << i;
+}
+
 // pack and add killed while they write: the old archive keeps every byte.
 TEST(InterruptedArchiveWrite, PackAndAddKilledMidWriteLeaveTheOldArchive) {
     TempDir dir;

@@ -147,14 +147,117 @@ TEST(FileBatch, ADiscardedFileIsDroppedAloneAndFoldersAreMadeOnce) {
     const auto bad = batch.Open(dir.path("f/bad"));
     ASSERT_TRUE(bad);
     batch.Discard(*bad);
-    // The folder was removed behind the batch's back: asked again, it is not
-    // made again (once a batch), so the write fails and fails the batch.
-    std::filesystem::remove(dir.path("f"));
+    // The folder was removed behind the batch's back (where it stands until
+    // Finish: under a hidden name): asked again, it is not made again (once
+    // a batch), so the write fails and fails the batch.
+    const std::vector<std::string> made = Tree(dir.path());
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(std::filesystem::remove(dir.path(made[0])));
     EXPECT_TRUE(batch.MakeFolders(dir.path("f")));
     EXPECT_FALSE(batch.Write(dir.path("f/good"), Bytes("g")));
     EXPECT_TRUE(batch.Failed());
     EXPECT_FALSE(batch.Finish());
     EXPECT_TRUE(Tree(dir.path()).empty());
+}
+
+// The hidden name a folder or file of ours has before it takes `name`.
+bool HiddenFor(const std::string& entry, const std::string& name) {
+    return entry.rfind("." + name + ".quillet-" + std::to_string(::getpid()) + "-", 0) == 0;
+}
+
+TEST(FileBatch, AFolderItMakesHasItsNameOnlyAfterFinishAndItsFilesTheirsInside) {
+    TempDir dir;
+    FileBatch batch;
+    ASSERT_TRUE(batch.MakeFolders(dir.path("new/sub")));
+    ASSERT_TRUE(batch.Write(dir.path("new/sub/x.txt"), Bytes("x")));
+    ASSERT_TRUE(batch.Write(dir.path("new/y.txt"), Bytes("y")));
+    // Until Finish the whole new tree is one hidden folder: no name of the
+    // batch can be seen, and nothing could be taken for a finished file.
+    const std::vector<std::string> before = Tree(dir.path());
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_TRUE(HiddenFor(before[0], "new")) << before[0];
+    const std::string hidden = before[0];
+    EXPECT_EQ(before, (std::vector<std::string>{hidden, hidden + "sub/", hidden + "sub/x.txt", hidden + "y.txt"}));
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(Tree(dir.path()), (std::vector<std::string>{"new/", "new/sub/", "new/sub/x.txt", "new/y.txt"}));
+    EXPECT_EQ(ReadFileText(dir.path("new/sub/x.txt")), "x");
+    EXPECT_EQ(ReadFileText(dir.path("new/y.txt")), "y");
+}
+
+// A name written twice in one batch ends with the later bytes, in a folder
+// that was there and in one the batch made.
+TEST(FileBatch, TheLaterOfTwoWritesOfANameIsKept) {
+    for (const char* folder : {"there", "made"}) {
+        TempDir dir;
+        WriteFile(dir.path("there/old.txt"), std::string_view("old"));
+        FileBatch batch;
+        ASSERT_TRUE(batch.MakeFolders(dir.path(folder)));
+        const std::string name = dir.path(std::string(folder) + "/twice.txt");
+        ASSERT_TRUE(batch.Write(name, Bytes("first")));
+        ASSERT_TRUE(batch.Write(name, Bytes("second")));
+        ASSERT_TRUE(batch.Finish()) << folder;
+        EXPECT_EQ(ReadFileText(name), "second") << folder;
+        std::vector<std::string> expected{"there/", "there/old.txt", std::string(folder) + "/",
+                                          std::string(folder) + "/twice.txt"};
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(Tree(dir.path()), expected) << folder;
+    }
+}
+
+// A hidden folder of a batch that died is removed with all it holds, never
+// following a link out of it; a living process's stays.
+TEST(TemporaryFiles, TheFolderOfADeadBatchGoesWithEverythingInIt) {
+    TempDir dir;
+    WriteFile(dir.path("elsewhere/precious.txt"), std::string_view("keep"));
+    const std::string dead = ".data.quillet-" + std::to_string(DeadProcessId()) + "-00aa11";
+    const std::string living = ".data.quillet-1-00aa11";
+    for (const std::string& top : {dead, living}) {
+        WriteFile(dir.path(top + "/global/a.txt"), std::string_view("a"));
+        WriteFile(dir.path(top + "/b.txt"), std::string_view("b"));
+        std::filesystem::create_directory_symlink(dir.path("elsewhere"), dir.path(top + "/global/link"));
+    }
+    EXPECT_EQ(RemoveDeadTemporaries(dir.path()), 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path(dead))));
+    EXPECT_EQ(ReadFileText(dir.path(living + "/global/a.txt")), "a");
+    EXPECT_EQ(ReadFileText(dir.path(living + "/b.txt")), "b");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path(living + "/global/link")));
+    EXPECT_EQ(ReadFileText(dir.path("elsewhere/precious.txt")), "keep");
+}
+
+// A later batch into the same folder removes what a dead one left there.
+TEST(FileBatch, ABatchRemovesTheHiddenFolderADeadOneLeft) {
+    TempDir dir;
+    const std::string dead = ".data.quillet-" + std::to_string(DeadProcessId()) + "-00aa11";
+    WriteFile(dir.path(dead + "/half.txt"), std::string_view("half"));
+    FileBatch batch;
+    ASSERT_TRUE(batch.MakeFolders(dir.path("data")));
+    ASSERT_TRUE(batch.Write(dir.path("data/whole.txt"), Bytes("whole")));
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(Tree(dir.path()), (std::vector<std::string>{"data/", "data/whole.txt"}));
+}
+
+// Syncs started while the batch goes on (here every 10 files): every file is
+// in place after Finish, and an abandoned batch leaves nothing.
+TEST(FileBatch, ABatchSyncedAlongTheWayLandsWhole) {
+    for (bool finish : {true, false}) {
+        TempDir dir;
+        FileBatch batch(10);
+        ASSERT_TRUE(batch.MakeFolders(dir.path("many")));
+        ASSERT_TRUE(batch.MakeFolders(dir.path("other")));
+        for (int i = 0; i < 95; ++i)
+            ASSERT_TRUE(batch.Write(dir.path((i % 2 ? "many/" : "other/") + std::to_string(i)), Bytes(std::to_string(i))));
+        if (!finish) {
+            batch.Abandon();
+            EXPECT_TRUE(Tree(dir.path()).empty());
+            continue;
+        }
+        ASSERT_TRUE(batch.Finish());
+        const std::vector<std::string> tree = Tree(dir.path());
+        EXPECT_EQ(tree.size(), 97u);
+        for (int i = 0; i < 95; ++i)
+            EXPECT_EQ(ReadFileText(dir.path((i % 2 ? "many/" : "other/") + std::to_string(i))), std::to_string(i));
+    }
 }
 
 TEST(FileBatch, AFileWhereAFolderShouldBeIsRefused) {
