@@ -1,5 +1,6 @@
 #include "platform/file_batch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,25 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// Gives the folder `from` the name `to`. When something else (another batch
+// running beside this one) made `to` meanwhile and put things in it, what
+// `from` holds is moved into it entry by entry; the files are complete and
+// synced, so they may take the place of what is there, as a batch's files do.
+bool MoveInto(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != ENOTEMPTY && errno != EEXIST) return false;
+    DIR* dir = ::opendir(from.c_str());
+    if (!dir) return false;
+    bool moved = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        if (!MoveInto(Join(from, name), Join(to, name))) moved = false;
+    }
+    ::closedir(dir);
+    return ::rmdir(from.c_str()) == 0 && moved;
 }
 
 }  // namespace
@@ -240,8 +260,7 @@ bool FileBatch::Finish() {
     for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->path.c_str());
     for (const MadeFolder& made : madeFolders_) {
         if (made.target.empty() || ::access(made.path.c_str(), F_OK) != 0) continue;
-        if (::rename(made.path.c_str(), made.target.c_str()) != 0) {
-            // Something made that folder meanwhile and filled it.
+        if (!MoveInto(made.path, made.target)) {
             RemoveTemporaryFolder(made.path);
             renamed = false;
         }

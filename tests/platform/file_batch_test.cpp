@@ -205,6 +205,32 @@ TEST(FileBatch, TheLaterOfTwoWritesOfANameIsKept) {
     }
 }
 
+// Two batches (an export with several jobs) making the same new folders at
+// once: the second to finish moves its files into the folders the first put
+// in place, and every file of both is there.
+TEST(FileBatch, TwoBatchesMakingTheSameFoldersBothLand) {
+    TempDir dir;
+    FileBatch first, second;
+    ASSERT_TRUE(first.MakeFolders(dir.path("data/global/a")));
+    ASSERT_TRUE(second.MakeFolders(dir.path("data/global/b")));
+    ASSERT_TRUE(second.MakeFolders(dir.path("data/global/a")));
+    ASSERT_TRUE(first.Write(dir.path("data/global/a/1.txt"), Bytes("first 1")));
+    ASSERT_TRUE(first.Write(dir.path("data/global/a/same.txt"), Bytes("first")));
+    ASSERT_TRUE(second.Write(dir.path("data/global/a/2.txt"), Bytes("second 2")));
+    ASSERT_TRUE(second.Write(dir.path("data/global/b/3.txt"), Bytes("second 3")));
+    ASSERT_TRUE(second.Write(dir.path("data/global/a/same.txt"), Bytes("second")));
+    ASSERT_TRUE(first.Finish());
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(Tree(dir.path()),
+              (std::vector<std::string>{"data/", "data/global/", "data/global/a/", "data/global/a/1.txt",
+                                        "data/global/a/2.txt", "data/global/a/same.txt", "data/global/b/",
+                                        "data/global/b/3.txt"}));
+    EXPECT_EQ(ReadFileText(dir.path("data/global/a/1.txt")), "first 1");
+    EXPECT_EQ(ReadFileText(dir.path("data/global/a/2.txt")), "second 2");
+    EXPECT_EQ(ReadFileText(dir.path("data/global/b/3.txt")), "second 3");
+    EXPECT_EQ(ReadFileText(dir.path("data/global/a/same.txt")), "second");
+}
+
 // A hidden folder of a batch that died is removed with all it holds, never
 // following a link out of it; a living process's stays.
 TEST(TemporaryFiles, TheFolderOfADeadBatchGoesWithEverythingInIt) {
