@@ -37,27 +37,30 @@ constexpr std::array<LengthCode, MaxLength + 2> LengthCodes = [] {
     return codes;
 }();
 
-// LSB-first bit output, as explode reads it.
+// LSB-first bit output, as explode reads it, into room reserved for the
+// worst case: whole 64-bit words are stored, no check per byte.
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit BitWriter(std::uint8_t* out) : start_(out), out_(out) {}
     void Put(std::uint32_t value, std::uint32_t count) {
         buffer_ |= static_cast<std::uint64_t>(value & ((1u << count) - 1)) << count_;
         count_ += count;
-        while (count_ >= 8) {
-            out_.push_back(static_cast<std::uint8_t>(buffer_));
-            buffer_ >>= 8;
-            count_ -= 8;
+        if (count_ >= 32) {
+            std::memcpy(out_, &buffer_, 8);  // little-endian: the low bytes first
+            out_ += 4;
+            buffer_ >>= 32;
+            count_ -= 32;
         }
     }
-    void Flush() {
-        if (count_ > 0) out_.push_back(static_cast<std::uint8_t>(buffer_));
-        buffer_ = 0;
-        count_ = 0;
+    // The bytes written, the last one padded with zero bits.
+    std::size_t Flush() {
+        std::memcpy(out_, &buffer_, 8);
+        return static_cast<std::size_t>(out_ - start_) + (count_ + 7) / 8;
     }
 
 private:
-    std::vector<std::uint8_t>& out_;
+    std::uint8_t* start_;
+    std::uint8_t* out_;
     std::uint64_t buffer_ = 0;
     std::uint32_t count_ = 0;
 };
@@ -197,9 +200,13 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
     }
 
     const std::size_t start = out.size();
-    out.push_back(static_cast<std::uint8_t>(mode));
-    out.push_back(static_cast<std::uint8_t>(dictBits));
-    BitWriter bits(out);
+    // At most 14 bits a byte (the longest literal code and its flag; a
+    // repeat costs less a byte), the end code, and a word of slack for the
+    // last store.
+    out.resize(start + 2 + (n * 14 + 7) / 8 + 16);
+    out[start] = static_cast<std::uint8_t>(mode);
+    out[start + 1] = static_cast<std::uint8_t>(dictBits);
+    BitWriter bits(out.data() + start + 2);
     std::size_t at = 0;
     for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
         if (it->length == 1) {
@@ -223,7 +230,7 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
     // The end code: length symbol 15 with extra bits 255.
     bits.Put((DclLengthCodeValues[15] << 1) | 1, 1 + DclLengthCodeLengths[15]);
     bits.Put(0xFF, DclLengthExtraBits[15]);
-    bits.Flush();
+    out.resize(start + 2 + bits.Flush());
     // A stream of exactly 4 bytes (an empty input) is refused by every DCL
     // explode: one byte more, after the end code, is never read.
     if (out.size() - start == 4) out.push_back(0);
