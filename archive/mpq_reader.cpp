@@ -237,7 +237,14 @@ FileFault DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32
     std::span<std::uint8_t> table = buffer.subspan(OffsetTableAreaOffset, (sectors + 1) * 4);
     std::uint64_t pos = block.offset;
     const std::uint64_t end = std::uint64_t{block.offset} + block.storedSize;
-    if (ReadAt(a, pos, table) != table.size()) return Damaged;
+    // A file that fits beside its table is read in one go (most files of an
+    // archive are small); its sectors are then copied from there.
+    const bool whole = block.storedSize <= SectorBufferSize - OffsetTableAreaOffset;
+    if (whole) {
+        if (ReadAt(a, pos, buffer.subspan(OffsetTableAreaOffset, block.storedSize)) != block.storedSize) return Damaged;
+    } else if (ReadAt(a, pos, table) != table.size()) {
+        return Damaged;
+    }
     pos += table.size();
     if (encrypted) DecryptBlock(table, key - 1);
 
@@ -249,7 +256,8 @@ FileFault DecodeSectoredFile(MpqArchive& a, const BlockEntry& block, std::uint32
         const std::uint32_t expected = last ? block.fileSize - i * SectorSize : SectorSize;
         if (stored > SectorSize || stored > end - pos) return Damaged;
         std::span<std::uint8_t> raw = buffer.subspan(RawAreaOffset, stored);
-        if (ReadAt(a, pos, raw) != stored) return Damaged;
+        if (whole) std::memcpy(raw.data(), buffer.data() + OffsetTableAreaOffset + (pos - block.offset), stored);
+        else if (ReadAt(a, pos, raw) != stored) return Damaged;
         pos += stored;
         if (encrypted) DecryptBlock(raw, key + i);
 
