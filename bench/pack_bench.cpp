@@ -1,9 +1,10 @@
 // quillet pack of a mod folder of 20 000 files against the same archive
 // built with StormLib (SFileCreateArchive, SFileAddFileEx for each file,
-// imploded, with its list file and attributes), in the same run; prints the
-// ratio of the times.
+// imploded, with its list file and attributes), in the same run. Each side
+// is repeated, interleaved at random with the other; prints the medians of
+// wall and processor time and their ratios.
 //
-//   build/release/bench/pack_bench
+//   build/release/bench/pack_bench [--benchmark_repetitions=N (5)]
 #include <StormLib.h>
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ratio_reporter.h"
+#include "bench/bench_runs.h"
 #include "cli/quillet.h"
 
 namespace {
@@ -83,15 +84,19 @@ void StormLib(benchmark::State& state) {
     fs::remove(out);
 }
 
-BENCHMARK(Quillet)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(StormLib)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Quillet)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StormLib)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Mod();
-    const double ratio = kq::bench::RunAndCompare(argc, argv, "Quillet/iterations:3", "StormLib/iterations:3");
-    std::printf("quillet pack / StormLib, %d files: %.2fx\n", FileCount, ratio);
+    kq::bench::MedianReporter r;
+    kq::bench::RunInterleaved(argc, argv, r, 5);
+    std::printf("\nquillet pack / StormLib, %d files, medians of %zu repetitions: wall %.0f/%.0f ms = %.2fx, "
+                "processor %.0f/%.0f ms = %.2fx\n",
+                FileCount, r.Count("Quillet"), r.Wall("Quillet"), r.Wall("StormLib"), r.WallRatio("Quillet", "StormLib"),
+                r.Cpu("Quillet"), r.Cpu("StormLib"), r.CpuRatio("Quillet", "StormLib"));
     fs::remove_all(Mod().root);
     return 0;
 }
