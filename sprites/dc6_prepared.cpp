@@ -48,7 +48,8 @@ Dc6PreparedFrame Prepare(std::span<const std::uint8_t> codes, std::int32_t heigh
 
 Dc6PreparedFrame PrepareDc6Frame(std::span<const std::uint8_t> codes, std::int32_t height, Dc6Form form) {
     Dc6PreparedFrame out = Prepare(codes, height, form);
-    OrderForDrawing(out.spans.spans);
+    const auto columns = static_cast<std::uint64_t>(out.spans.maxEnd - out.spans.minColumn);
+    if (height > 0 && columns > Dc6BandedPixels / static_cast<std::uint64_t>(height)) OrderForDrawing(out.spans.spans);
     return out;
 }
 

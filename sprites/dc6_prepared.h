@@ -37,7 +37,7 @@ enum class Dc6Form : std::uint8_t {
 };
 
 struct Dc6PreparedFrame {
-    // In drawing order (Dc6SpanBandRows), not in the order of the codes.
+    // In drawing order (sprites/dc6_spans.h): large frames' in bands.
     Dc6FrameSpans spans;
     bool dense = false;  // rows holds the frame
     Dc6DenseRows rows;

@@ -25,13 +25,20 @@ struct Dc6Span {
     std::uint32_t length = 0;  // 1 .. 127
 };
 
-// Drawing order (Dc6PreparedFrame): the frame's rows in bands of this many,
-// the bottom band first; within a band, spans of one length class together
-// (Dc6SpanLengthClass), each class left to right and bottom row first.
-// Copying then branches the same way for span after span, and a band's
-// target rows stay in the cache while its classes are drawn. A span's row
-// tells how far the ones after it can be: none lies in a band below its own.
+// Drawing order (Dc6PreparedFrame): the order of the codes, or, for a frame
+// of more than Dc6BandedPixels pixels (rows x the columns its spans cover),
+// its rows in bands of Dc6SpanBandRows, the bottom band first, and within a
+// band the spans of one length class together (Dc6SpanLengthClass), each
+// class in the order of the codes. Copying then branches the same way span
+// after span, and a band's target rows stay in the cache while its classes
+// are drawn: a 1024 x 1024 frame of sprite runs drew in 82 us instead of 94;
+// on frames that fit a core's L2 cache the order of the codes, which writes
+// the target from one end to the other, was faster (512 x 512: 15 us against
+// 21; AMD EPYC, 512 KiB of L2 a core).
+// Either way a span's row tells how far the ones after it can be: none lies
+// in a band below its own.
 inline constexpr std::int32_t Dc6SpanBandRows = 16;
+inline constexpr std::uint64_t Dc6BandedPixels = std::uint64_t{1} << 19;
 
 // The copies branch on these: lengths 1, 2-3, 4-7, 8-15 and 16-31 by
 // overlapping pairs of one width, and from 32 on by blocks of 32, the count

@@ -208,9 +208,12 @@ TEST_P(TallFrames, DrawAsTheReferenceDoesAcrossEveryEdge) {
     Bytes palette(1024);
     for (auto& e : palette) e = static_cast<std::uint8_t>(random());
     CurrentPaletteTable = PaletteEntries(palette.data(), 1024);
-    for (int round = 0; round < 60; ++round) {
-        const int width = 1 + static_cast<int>(random() % 300);
-        const int height = Dc6SpanBandRows + 1 + static_cast<int>(random() % 90);
+    for (int round = 0; round < 64; ++round) {
+        // Every 16th frame large enough for its spans to be drawn in bands.
+        const bool large = round % 16 == 0;
+        const int width = large ? 1100 + static_cast<int>(random() % 100) : 1 + static_cast<int>(random() % 300);
+        const int height = large ? 480 + static_cast<int>(random() % 40)
+                                 : Dc6SpanBandRows + 1 + static_cast<int>(random() % 90);
         const Bytes pixels = TallPicture(random, width, height);
         const Dc6FrameImage image{{pixels, width, height}, 0, 0};
         const CountedVector<std::uint8_t> built = BuildDc6File(1, 1, std::span(&image, 1));
@@ -218,7 +221,7 @@ TEST_P(TallFrames, DrawAsTheReferenceDoesAcrossEveryEdge) {
         const std::span<const std::uint8_t> codes = file.GetFrameCodes(0);
         const Dc6PreparedFrame spans = PrepareDc6Frame(codes, height, Dc6Form::Spans);
         const Dc6PreparedFrame dense = PrepareDc6Frame(codes, height, Dc6Form::Dense);
-        const int targetWidth = 1 + static_cast<int>(random() % 320);
+        const int targetWidth = 1 + static_cast<int>(random() % (large ? 1300 : 320));
         const int targetHeight = 1 + static_cast<int>(random() % 60);
         for (int place = 0; place < 12; ++place) {
             // Above the target, every row off to the last one on; then anywhere.
@@ -254,14 +257,17 @@ TEST_P(TallFrames, DrawAsTheReferenceDoesAcrossEveryEdge) {
 
 INSTANTIATE_EVERY_BLIT_ISA(TallFrames);
 
-// Prepared spans are the decoded ones in drawing order: by bands of rows,
-// the bottom band first, then by length class, in the order of the codes
-// within each; drawing a frame placed above the target stops on that order.
-TEST(Dc6Spans, PreparedInBandsThenLengthClasses) {
+// Prepared spans are the decoded ones in drawing order: a frame of more than
+// Dc6BandedPixels pixels by bands of rows, the bottom band first, then by
+// length class, in the order of the codes within each; a smaller one in the
+// order of the codes. Drawing a frame placed above the target stops on that
+// order.
+TEST(Dc6Spans, PreparedInBandsThenLengthClassesWhenLarge) {
     std::mt19937 random(5);
-    for (int round = 0; round < 20; ++round) {
-        const int width = 1 + static_cast<int>(random() % 400);
-        const int height = 1 + static_cast<int>(random() % 120);
+    for (int round = 0; round < 24; ++round) {
+        const bool large = round % 3 == 0;
+        const int width = large ? 1100 + static_cast<int>(random() % 330) : 1 + static_cast<int>(random() % 400);
+        const int height = large ? 510 + static_cast<int>(random() % 30) : 1 + static_cast<int>(random() % 120);
         const Bytes pixels = TallPicture(random, width, height);
         const Dc6FrameImage image{{pixels, width, height}, 0, 0};
         const CountedVector<std::uint8_t> built = BuildDc6File(1, 1, std::span(&image, 1));
@@ -272,7 +278,10 @@ TEST(Dc6Spans, PreparedInBandsThenLengthClasses) {
             return std::tuple(-(s.row / Dc6SpanBandRows), Dc6SpanLengthClass(s.length));
         };
         std::vector<Dc6Span> want(decoded.spans.begin(), decoded.spans.end());
-        std::stable_sort(want.begin(), want.end(), [&](const Dc6Span& a, const Dc6Span& b) { return key(a) < key(b); });
+        const auto covered = static_cast<std::uint64_t>(decoded.maxEnd - decoded.minColumn) * height;
+        ASSERT_EQ(covered > Dc6BandedPixels, large) << width << " x " << height;
+        if (large)
+            std::stable_sort(want.begin(), want.end(), [&](const Dc6Span& a, const Dc6Span& b) { return key(a) < key(b); });
         ASSERT_EQ(prepared.spans.spans.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) {
             const Dc6Span& s = prepared.spans.spans[i];
