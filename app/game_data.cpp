@@ -48,7 +48,7 @@ int OpenGameArchives(const std::string& folder) {
             return 0;
         }
     }
-    LoadStartupStringTables();
+    ShowFaults(LoadStartupStringTables());
     return 1;
 }
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/message_box.h"
 
 namespace kq {
 
@@ -27,11 +26,14 @@ std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t at) {
            static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
-StringTable Damaged(std::string_view path, std::string_view problem) {
-    std::string text = "The string table ";
-    text.append(path).append(" is damaged: ").append(problem).append(".");
-    ShowMessage(text, "Notice");
-    return StringTable{};
+StringTable Damaged(std::string_view path, std::string problem) {
+    StringTable empty;
+    empty.faults.push_back(Fault{.kind = FaultKind::Damaged,
+                                 .format = "string table",
+                                 .file = std::string(path),
+                                 .detail = std::move(problem),
+                                 .message = FaultMessage::StringTableDamaged});
+    return empty;
 }
 
 }  // namespace
@@ -86,7 +88,14 @@ StringTable StringTable::FromBytes(std::string_view path, std::span<const std::u
     std::memcpy(table.text.get(), bytes.data() + textBegin, table.textSize);
     table.text[table.textSize] = 0;
 
-    if (table.textOffset != entriesEnd) ShowMessage("Mismatch size in string.tbl", "Notice");
+    // The texts are still the ones the offsets name: a warning only.
+    if (table.textOffset != entriesEnd)
+        table.faults.push_back(Fault{.kind = FaultKind::Damaged,
+                                     .format = "string table",
+                                     .file = std::string(path),
+                                     .detail = "its text block does not begin right after its entries",
+                                     .severity = FaultSeverity::Warning,
+                                     .message = FaultMessage::StringTableMismatch});
 
     const char* block = reinterpret_cast<const char*>(table.text.get());
     for (std::uint32_t i = 0; i < table.entryCount; ++i) {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "archive/game_file_source.h"
+#include "platform/fault.h"
 #include "platform/memory.h"
 
 namespace kq {
@@ -34,7 +35,8 @@ struct StringTable : Counted {
     static constexpr std::uint32_t EntrySize = 17;
 
     // Copies what it needs out of `bytes`. A file whose counts or offsets do
-    // not fit its bytes is reported (naming `path`) and gives an empty table.
+    // not fit its bytes gives an empty table with a fault naming `path`; a
+    // text block that does not start right after the entries is a warning.
     static StringTable FromBytes(std::string_view path, std::span<const std::uint8_t> bytes);
 
     // No text block: the file was missing or damaged.
@@ -51,6 +53,8 @@ struct StringTable : Counted {
     // every text inside it ends within the block.
     MemBlock text;
     std::uint32_t textSize = 0;
+    // What was found wrong with the file, for the caller to say.
+    FaultList faults;
 };
 
 // Reads the table from `files`. A missing file gives an empty table without

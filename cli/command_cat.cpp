@@ -8,7 +8,7 @@ namespace kq::cli {
 
 int RunCat(const Arguments& args) {
     if (args.size() != 2) return UsageError("cat", "expected ARCHIVE NAME");
-    auto archive = OpenedArchive::Open(std::string(args[0]));
+    auto archive = OpenedArchive::Open("cat", std::string(args[0]));
     if (!archive) return StatusFailed;
     CountedVector<std::uint8_t> bytes;
     if (int status = archive->ReadFor("cat", args[1], bytes); status != StatusOk) return status;

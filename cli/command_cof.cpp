@@ -183,8 +183,11 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
         if (option == "--variant") variants.emplace_back(value);
     CofVariants chosen;
     if (!ApplyVariants(files, variants, chosen)) return StatusFailed;
+    // A component damaged or damaged in an archive is drawn as far as it can
+    // be, beside a warning.
     FaultList archiveFaults;
-    cof.LoadComponents(chosen, LocatorFileSource(&archiveFaults));
+    FaultList componentFaults = cof.LoadComponents(chosen, LocatorFileSource(&archiveFaults));
+    archiveFaults.insert(archiveFaults.end(), componentFaults.begin(), componentFaults.end());
     for (Fault& fault : archiveFaults) fault.severity = FaultSeverity::Warning;
     faults.insert(faults.end(), archiveFaults.begin(), archiveFaults.end());
     const int direction = directionGiven || line.render ? options.direction : -1;
@@ -192,7 +195,10 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
         !HasFrame(CommandName, name, cof.GetDirectionCount(), line.render ? cof.GetFrameCount() : 1, options))
         return StatusFailed;
     if (direction >= 0) {
-        cof.SetCofDirection(direction, 0);
+        for (Fault& fault : cof.SetCofDirection(direction, 0)) {
+            fault.severity = FaultSeverity::Warning;
+            faults.push_back(std::move(fault));
+        }
         cof.ComputeCofBounds(direction);
     }
     if (!line.render) {
@@ -212,7 +218,7 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
                                                   " (no layer has a component to draw)"});
     }
     DibBitmap picture(box.right - box.left + 1, box.bottom - box.top + 1, 8);
-    if (!picture.Valid()) return StatusFailed;  // reported on stderr
+    if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
     picture.Fill(static_cast<std::uint32_t>(BackgroundIndex));
     cof.DrawCofFrame(picture, direction, options.frame, -box.left, -box.top);
     return WritePicture(CommandName, options.output, picture) ? StatusOk : StatusFailed;

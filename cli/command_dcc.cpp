@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/quillet.h"
+#include "cli/fault_report.h"
 #include "platform/fault_text.h"
 #include "cli/sprite_command_line.h"
 #include "cli/sprite_kind.h"
@@ -78,7 +79,7 @@ int RunInfo(const SourceArgs& source) {
     // A damaged file is reported on stderr and has no directions: its header
     // is not shown, it would contradict the report.
     const DccFile file(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
-    if (!file.Damage().empty()) return StatusFailed;
+    if (const auto fault = file.FileFault()) return ReportFault(CommandName, *fault);
     PrintFileHeader(file);
     for (int d = 0; d < file.GetDirectionCount(); ++d) {
         PrintDirectionHeader(file, d);
@@ -99,15 +100,16 @@ int RunRender(const SpriteCommandLine& line) {
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
     if (status = RefuseOtherKind(CommandName, SpriteKind::Dcc, name, bytes); status != StatusOk) return status;
     DccFile file(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
-    if (!file.Damage().empty()) return StatusFailed;  // reported on stderr
+    if (const auto fault = file.FileFault()) return ReportFault(CommandName, *fault);
     if (!HasFrame(CommandName, name, file.GetDirectionCount(), file.GetFramesPerDirection(), options))
         return StatusFailed;
-    // A missing PixelMask stream is a warning: the frame is still drawn.
-    if (const DccDecodeNotes notes = file.DecodeDirection(options.direction, 0, 1);
-        notes.fault && notes.fault->severity == FaultSeverity::Warning)
-        std::fprintf(stderr, "%s\n", CommandLineFaultLine(std::string(CommandName), *notes.fault).c_str());
+    // A damaged direction builds a DC6 without frames: an error; a missing
+    // PixelMask stream is a warning, the frame is still drawn.
+    if (const DccDecodeNotes notes = file.DecodeDirection(options.direction, 0, 1); notes.fault) {
+        const int reported = ReportFault(CommandName, *notes.fault);
+        if (reported != StatusOk) return reported;
+    }
     const Dc6File* dc6 = file.GetFileDirectionDc6(options.direction);
-    // A damaged direction is reported on stderr and builds a DC6 without frames.
     if (!dc6 || !file.DirectionDamage(options.direction).empty() || options.frame >= dc6->GetFrameCount())
         return StatusFailed;
     return RenderFrame(CommandName, *dc6, options.frame, name, options.output);

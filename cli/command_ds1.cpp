@@ -86,7 +86,7 @@ int Run(const SpriteCommandLine& line, const SpriteSource& source, std::optional
             return StatusFailed;
         }
         DibBitmap picture(static_cast<int>(width), static_cast<int>(height), 8);
-        if (!picture.Valid()) return StatusFailed;
+        if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
         picture.Fill(0);
         map.DrawMap(picture, -box.left, -box.top, TileClip{0, 0, width, height}, kinds);
         if (!WritePicture(CommandName, line.options.output, picture)) return StatusFailed;

@@ -60,7 +60,7 @@ int Render(const SpriteCommandLine& line, const SpriteSource& source, const Dt1F
         return StatusFailed;
     }
     DibBitmap picture(static_cast<int>(right - left), static_cast<int>(bottom - top), 8);
-    if (!picture.Valid()) return StatusFailed;
+    if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
     picture.Fill(0);
     DrawTile(tile, picture, -left, -top, TileClip{0, 0, picture.Width(), picture.Height()});
     if (!WritePicture(CommandName, line.options.output, picture)) return StatusFailed;

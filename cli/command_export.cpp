@@ -232,7 +232,7 @@ int RunExport(const Arguments& args) {
     if (!spriteSource) return status;
     if (const int s = ChooseColors(CommandName, line->colors, *spriteSource); s != StatusOk) return s;
     std::optional<OpenedArchive> archive =
-        line->names.empty() || line->game.game ? std::nullopt : OpenedArchive::Open(line->source);
+        line->names.empty() || line->game.game ? std::nullopt : OpenedArchive::Open(CommandName, line->source);
     if (!line->names.empty() && !line->game.game && !archive) return StatusFailed;
 
     // Names with wildcards are matched against the archive's list file.

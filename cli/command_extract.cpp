@@ -32,7 +32,7 @@ int RunExtract(const Arguments& args) {
         return StatusFailed;
     }
 
-    auto archive = OpenedArchive::Open(*archivePath);
+    auto archive = OpenedArchive::Open("extract", *archivePath);
     if (!archive) return StatusFailed;
 
     // Every file of the command lands together: a failed write leaves every
@@ -42,9 +42,9 @@ int RunExtract(const Arguments& args) {
     for (auto typed : names) {
         const std::string name = GameName(typed);
         if (!ArchiveHasFile(archive->Handle(), name)) {
-            std::fprintf(stderr, "quillet extract: %.*s is not in %s\n", static_cast<int>(typed.size()), typed.data(),
-                         archivePath->c_str());
-            status = std::max<int>(status, StatusNotInArchive);
+            status = std::max(status, ReportFault("extract", Fault{.kind = FaultKind::NotFound,
+                                                                   .file = std::string(typed),
+                                                                   .detail = "in " + *archivePath}));
             continue;
         }
         MpqFile file = NoHandle;

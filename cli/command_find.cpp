@@ -49,7 +49,7 @@ int RunFind(const Arguments& args) {
             if (ArchiveSet[slot] != NoHandle) index.AddSource(GameArchiveNames[slot], ListedNamesHeld(slot));
     }
     for (const std::string& path : archives) {
-        auto archive = OpenedArchive::Open(path);
+        auto archive = OpenedArchive::Open("find", path);
         if (!archive) return StatusFailed;
         // Read through a slot of its own, as the desktop's other MPQ is.
         const ArchiveHandle before = ArchiveSet[OtherSlot];

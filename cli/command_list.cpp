@@ -42,7 +42,7 @@ int RunList(const Arguments& args) {
     }
     if (!archivePath) return UsageError("list", "no archive given");
 
-    auto archive = OpenedArchive::Open(*archivePath);
+    auto archive = OpenedArchive::Open("list", *archivePath);
     if (!archive) return StatusFailed;
 
     CountedVector<std::uint8_t> listBytes;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/fault_report.h"
 #include "cli/picture_command.h"
 #include "cli/quillet.h"
 #include "sprites/color_maps.h"
@@ -39,7 +40,7 @@ int Render(const PcxImage& image, const SpriteCommandLine& line, const SpriteSou
         if (const int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
     }
     DibBitmap picture(image.Width(), image.Height(), 8);
-    if (!picture.Valid()) return StatusFailed;  // reported on stderr
+    if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
     // The header's position is part of the drawing; the file shows from its corner.
     const int x = -image.Header().xmin;
     const int y = -image.Header().ymin;

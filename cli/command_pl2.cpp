@@ -87,7 +87,7 @@ int RunRender(const SpriteCommandLine& line) {
     if (!ChoosePaletteBytes(PaletteKind::Pl2, std::move(file), name)) return StatusFailed;
     BackgroundIndex = 0;
     DibBitmap picture(256, 256, 8);
-    if (!picture.Valid()) return StatusFailed;
+    if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
     picture.Fill(0);
     const std::span<const std::uint8_t> pl2 = ChosenPl2File.Bytes();
     if (view == "grid") DrawMapGrid(picture, Pl2MapBytes(pl2, line.options.frame));

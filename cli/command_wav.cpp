@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/fault_report.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 #include "platform/fault_text.h"
@@ -47,7 +48,7 @@ int Render(const WavFile& wav, const std::string& name, const std::string& outpu
                        "its samples are " + FormatTagName(wav.format.formatTag) + ", not PCM of 8 to 32 bits"});
     const int channels = std::min<int>(wav.format.channels, 8);
     DibBitmap picture(PictureWidth, BandHeight * channels, 32);
-    if (!picture.Valid()) return Report({FaultKind::Io, "", output, "no memory for the picture"});
+    if (!picture.Valid()) return Report(*picture.Problem());
     auto* pixels = reinterpret_cast<std::uint32_t*>(picture.Bits());
     const int stride = DibStride(PictureWidth, 32) / 4;
     std::fill(pixels, pixels + stride * BandHeight * channels, Background);

@@ -98,7 +98,8 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
     for (const std::string& choice : request.variants)
         variants[ComponentOfCode(std::string_view(choice).substr(0, 2))] = choice.substr(3);
     FaultList archiveFaults;
-    cof.LoadComponents(variants, LocatorFileSource(&archiveFaults));
+    FaultList componentFaults = cof.LoadComponents(variants, LocatorFileSource(&archiveFaults));
+    archiveFaults.insert(archiveFaults.end(), componentFaults.begin(), componentFaults.end());
     for (Fault& fault : archiveFaults) fault.severity = FaultSeverity::Warning;
     faults.insert(faults.end(), archiveFaults.begin(), archiveFaults.end());
     // Nothing to draw is no picture to write.
@@ -141,7 +142,11 @@ bool ExportSpriteSource(const ExportTask& task, const ExportRequest& request, Ex
     }
 
     select(directions.front());
-    if (source.SaveNative(task.target.c_str(), task.extension.c_str())) return true;
+    if (source.SavesNatively(task.extension)) {
+        kq::Status saved = source.SaveNative(task.target.c_str(), task.extension.c_str());
+        if (!saved) faults.push_back(std::move(saved.error()));
+        return saved.has_value();
+    }
     if (!MakeExporter(task.extension, request.sheet)) {
         faults.push_back(Fault{FaultKind::BadInput, "", task.target, "no export writes this kind of file"});
         return false;

@@ -30,7 +30,7 @@ std::optional<std::vector<GameArchive>> OpenGameArchives(std::string_view comman
         const char* name = GameArchiveFileNames[slot];
         auto path = ResolveExisting(folder, name);
         if (!path && slot < 2) continue;  // the patch and the expansion may be missing
-        auto archive = OpenedArchive::Open(path.value_or(folder + "/" + name));
+        auto archive = OpenedArchive::Open(command, path.value_or(folder + "/" + name));
         if (!archive) return std::nullopt;
         archives.push_back({name, std::move(*archive)});
     }

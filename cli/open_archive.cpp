@@ -8,11 +8,12 @@
 
 namespace kq::cli {
 
-std::optional<OpenedArchive> OpenedArchive::Open(const std::string& path) {
+std::optional<OpenedArchive> OpenedArchive::Open(std::string_view command, const std::string& path) {
     ArchiveHandle handle = NoHandle;
     if (!OpenArchive(path, 0, 0, &handle)) {
-        std::fprintf(stderr, "quillet: cannot open archive %s (missing, unreadable or not an MPQ archive)\n",
-                     path.c_str());
+        ReportFault(command, Fault{.kind = FaultKind::Io,
+                                   .file = path,
+                                   .detail = "cannot open the archive (missing, unreadable or not an MPQ archive)"});
         return std::nullopt;
     }
     return OpenedArchive(handle, path);

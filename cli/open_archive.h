@@ -14,8 +14,9 @@ std::string GameName(std::string_view typed);
 
 class OpenedArchive {
 public:
-    // Reports on stderr and returns nullopt when the archive cannot be opened.
-    static std::optional<OpenedArchive> Open(const std::string& path);
+    // Reports on stderr under the command's name and returns nullopt when
+    // the archive cannot be opened.
+    static std::optional<OpenedArchive> Open(std::string_view command, const std::string& path);
     OpenedArchive(OpenedArchive&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
         other.handle_ = NoHandle;
     }

@@ -21,7 +21,7 @@ int WritePictureIn(std::string_view command, const std::string& output, const Di
         // What the viewer shows for such a picture: the palette's nearest colours.
         const Palette chosen(CurrentPaletteTable, 256);
         DibBitmap indexed(picture.Width(), picture.Height(), 8);
-        if (!indexed.Valid()) return StatusFailed;
+        if (const auto& fault = indexed.Problem()) return ReportFault(command, *fault);
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x) {
                 const std::uint32_t pixel = LoadLe32(picture.Bits() + static_cast<std::size_t>(y) * picture.Stride() +

@@ -341,7 +341,7 @@ std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const Sou
     }
     if (!args.game) {
         if (args.names.size() == 2) {
-            auto archive = OpenedArchive::Open(std::string(args.names[0]));
+            auto archive = OpenedArchive::Open(command, std::string(args.names[0]));
             if (!archive) {
                 status = StatusFailed;
                 return std::nullopt;
@@ -365,7 +365,7 @@ std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const Sou
         auto path = ResolveExisting(folder, name);
         // The patch and the expansion may be missing, as in the desktop program.
         if (!path && (slot == PatchSlot || slot == ExpansionSlot)) continue;
-        auto archive = OpenedArchive::Open(path.value_or(folder + "/" + name));
+        auto archive = OpenedArchive::Open(command, path.value_or(folder + "/" + name));
         if (!archive) {
             status = StatusFailed;
             return std::nullopt;
@@ -479,7 +479,7 @@ int RenderFrame(std::string_view command, const Dc6File& file, int n, const std:
         return StatusFailed;
     }
     DibBitmap picture(h.width, h.height, 8);
-    if (!picture.Valid()) return StatusFailed;  // reported on stderr
+    if (const auto& fault = picture.Problem()) return ReportFault(command, *fault);
     picture.Fill(static_cast<std::uint32_t>(BackgroundIndex));
     BlitThroughCurrentMap(file, picture, n, 0, 0);
     return WritePicture(command, output, picture) ? StatusOk : StatusFailed;

@@ -4,7 +4,9 @@ namespace kq {
 
 void CofExportSource::ComputeBounds(int displayDirection) {
     if (!cof_) return;
-    cof_->SetCofDirection(displayDirection, 0);
+    // A damaged component direction draws nothing; its fault was said when
+    // the viewer showed the direction.
+    (void)cof_->SetCofDirection(displayDirection, 0);
     cof_->ComputeCofBounds(displayDirection);
 }
 

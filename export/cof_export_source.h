@@ -15,7 +15,9 @@ public:
 
     int GetFrameCount() override { return cof_ ? cof_->GetFrameCount() : 0; }
     // A COF is written only as pictures.
-    int SaveNative(const char*, const char*) override { return 0; }
+    Status SaveNative(const char* path, const char*) override {
+        return Fault{.kind = FaultKind::Unsupported, .file = path ? path : "", .detail = "a COF has no picture format of its own"};
+    }
     void SetPageMode(int) override {}
     void ComputeBounds(int displayDirection) override;
     void DrawFrame(DeviceContext& dc, DibBitmap& target, int displayDirection, int frame, int x, int y) override;

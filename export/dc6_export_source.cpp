@@ -40,11 +40,14 @@ int Dc6ExportSource::GetFrameCount() {
     return pageMode_ ? dc6_->GetPageCount() : dc6_->GetFramesPerDirection();
 }
 
-int Dc6ExportSource::SaveNative(const char* path, const char* extension) {
-    if (!path || !extension || !dc6_ || !EqualNoCase(extension, "dc6")) return 0;
-    // Handled either way: a file that cannot be created is reported by Save.
-    dc6_->Save(path);
-    return 1;
+bool Dc6ExportSource::SavesNatively(std::string_view extension) {
+    return dc6_ && EqualNoCase(extension, "dc6");
+}
+
+Status Dc6ExportSource::SaveNative(const char* path, const char* extension) {
+    if (!path || !extension || !SavesNatively(extension))
+        return Fault{.kind = FaultKind::Unsupported, .file = path ? path : "", .detail = "not saved as a DC6 file"};
+    return dc6_->Save(path);
 }
 
 void Dc6ExportSource::ComputeBounds(int displayDirection) {

@@ -25,7 +25,8 @@ public:
     // Pages in page mode, else frames per direction.
     int GetFrameCount() override;
     // "dc6" in any case: the file's bytes, unchanged.
-    int SaveNative(const char* path, const char* extension) override;
+    bool SavesNatively(std::string_view extension) override;
+    Status SaveNative(const char* path, const char* extension) override;
     void SetPageMode(int flag) override { pageMode_ = flag; }
     void ComputeBounds(int displayDirection) override;
     // With the frame's own Left and Top plus (x, y); in page mode the frame

@@ -30,21 +30,24 @@ DccDecodeNotes DccExportSource::SetDirection(int displayDirection, int reload) {
     return notes;
 }
 
-int DccExportSource::SaveNative(const char* path, const char* extension) {
-    if (!path || !extension || !dcc_) return 0;
-    // A failure has been reported by the writer.
+bool DccExportSource::SavesNatively(std::string_view extension) {
+    return dcc_ && (EqualNoCase(extension, "dcc") || EqualNoCase(extension, "dc6"));
+}
+
+Status DccExportSource::SaveNative(const char* path, const char* extension) {
+    if (!path || !extension || !SavesNatively(extension))
+        return Fault{.kind = FaultKind::Unsupported, .file = path ? path : "", .detail = "not saved as a DCC or DC6 file"};
+    // The success notices are the desktop's; a failure is the caller's to say.
     if (EqualNoCase(extension, "dcc")) {
-        if (SaveDcc(*dcc_, path)) ShowMessage("File saved", "Export to dcc");
-        return 1;
+        Status saved = SaveDcc(*dcc_, path);
+        if (saved) ShowMessage("File saved", "Export to dcc");
+        return saved;
     }
-    if (EqualNoCase(extension, "dc6")) {
-        int nullPixelMasks = 0;
-        const bool saved = SaveAsDc6(*dcc_, path, &nullPixelMasks);
-        for (int i = 0; i < nullPixelMasks; ++i) ShowMessage("Null PixelMaskSize", "Notice");
-        if (saved) ShowMessage("Conversion Complete", "Export to dc6");
-        return 1;
-    }
-    return 0;
+    int nullPixelMasks = 0;
+    Status saved = SaveAsDc6(*dcc_, path, &nullPixelMasks);
+    for (int i = 0; i < nullPixelMasks; ++i) ShowMessage("Null PixelMaskSize", "Notice");
+    if (saved) ShowMessage("Conversion Complete", "Export to dc6");
+    return saved;
 }
 
 void DccExportSource::DrawFrame(DeviceContext&, DibBitmap& target, int, int frame, int x, int y) {

@@ -27,7 +27,8 @@ public:
     int GetFrameCount() override { return dcc_ ? dcc_->GetFramesPerDirection() : 0; }
     // "dcc" in any case: the bytes unchanged; "dc6": every direction
     // converted. The success message only when the file was written.
-    int SaveNative(const char* path, const char* extension) override;
+    bool SavesNatively(std::string_view extension) override;
+    Status SaveNative(const char* path, const char* extension) override;
     void SetPageMode(int) override {}
     // The bounds are the current direction's box: nothing to compute.
     void ComputeBounds(int) override {}

@@ -18,9 +18,9 @@ namespace {
 class NotImplementedExporter : public Exporter {
 public:
     explicit NotImplementedExporter(const char* caption) : caption_(caption) {}
-    int Begin(const std::string&, int, int, int, int, int, int, int) override {
+    Status Begin(const std::string& path, int, int, int, int, int, int, int) override {
         ShowMessage("Export Not Implemented", caption_);
-        return 0;
+        return Fault{.kind = FaultKind::Unsupported, .file = path, .detail = "export not implemented"};
     }
 
 private:

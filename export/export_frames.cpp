@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/fault_text.h"
+#include "platform/message_box.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette.h"
 
@@ -85,8 +87,11 @@ ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::
     const int Hs = Round(H0 * scale);
     const Rect target{FloorHalf(Wo - Ws), FloorHalf(Ho - Hs), FloorHalf(Wo - Ws) + Ws - 1, FloorHalf(Ho - Hs) + Hs - 1};
 
-    if (!exporter.Begin(path, Wo, Ho, 256, 8, background, source.GetFrameCount(), direction))
+    if (Status begun = exporter.Begin(path, Wo, Ho, 256, 8, background, source.GetFrameCount(), direction);
+        !begun) {
+        exporter.MarkFailed(std::move(begun.error()));
         return ExportOutcome::Refused;
+    }
 
     exporter.SetOrigin(target.left + Round(-static_cast<double>(L) * scale), target.top + Round(-static_cast<double>(T) * scale));
     const Palette* palette = source.GetPalette();
@@ -104,6 +109,13 @@ ExportOutcome ExportFrames(ExportSource& source, Exporter& exporter, const std::
     if (palette) dc.RealizePalette();
     DibBitmap boxPicture(dc, W0, H0, 8);
     DibBitmap picture(dc, Wo, Ho, 8);
+    // A picture that cannot be made is said and draws nothing; the frames
+    // are still written.
+    for (const DibBitmap* made : {&boxPicture, &picture})
+        if (const auto& fault = made->Problem()) {
+            const FaultBox box = DesktopMessageFor(*fault);
+            ShowMessage(box.text, box.caption, box.icon);
+        }
     {
         dc.SelectSurface(picture.Surface());
         const auto outline = static_cast<std::uint8_t>(OutlineIndex(palette));

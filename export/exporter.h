@@ -44,8 +44,13 @@ class ExportSource {
 public:
     virtual ~ExportSource() = default;
     virtual int GetFrameCount() = 0;
-    // 1 when the source wrote the file itself in that format.
-    virtual int SaveNative(const char* path, const char* extension) = 0;
+    // Whether the source writes files of the extension (any case) itself,
+    // the driver's writers left aside.
+    virtual bool SavesNatively(std::string_view /*extension*/) { return false; }
+    // Writes the file itself in a format SavesNatively accepts; the fault
+    // names the file and why it was not written. Nothing is shown for a
+    // fault: the caller says it.
+    virtual Status SaveNative(const char* path, const char* extension) = 0;
     virtual void SetPageMode(int flag) = 0;
     virtual void ComputeBounds(int direction) = 0;
     // One frame with its own offsets plus (x, y).
@@ -68,9 +73,10 @@ public:
 class Exporter : public Counted {
 public:
     virtual ~Exporter() = default;
-    // Nonzero when ready to take frames.
-    virtual int Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
-                      int frameCount, int direction);
+    // Ready to take frames, or the fault naming the file that cannot be
+    // begun and why.
+    virtual Status Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
+                         int frameCount, int direction);
     virtual void SetColor(int index, int red, int green, int blue);
     // The rectangle (x, y, width, height) is the part of `picture` (the
     // whole picture size, 8 bits) to write.
@@ -88,12 +94,14 @@ public:
     // went well (or for a writer that says no more than Failed()).
     const std::optional<Fault>& Failure() const { return failure_; }
 
-protected:
-    void MarkFailed() { failed_ = true; }
+    // Also the driver's, for a Begin that was refused.
     void MarkFailed(Fault fault) {
         failed_ = true;
         if (!failure_) failure_ = std::move(fault);
     }
+
+protected:
+    void MarkFailed() { failed_ = true; }
 
 private:
     bool failed_ = false;

@@ -11,7 +11,7 @@ namespace kq {
 
 std::string GifFileName(const std::string& path, int direction) { return ExportFolder(path, "_gif", direction) + ".gif"; }
 
-int GifExporter::Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
+Status GifExporter::Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
                        int, int direction) {
     fileName_ = GifFileName(path, direction);
     // A folder that cannot be made is the reason, not the missing folder.
@@ -19,18 +19,19 @@ int GifExporter::Begin(const std::string& path, int width, int height, int color
     if (!MakeDirectories(folder)) {
         const int error = errno;
         ShowMessage(SystemErrorText(error), "Error", MessageIcon::Information);
-        MarkFailed(Fault{FaultKind::Io, "", fileName_,
-                         "its folder " + folder + " cannot be created: " + SystemErrorText(error)});
-        return 0;
+        Fault fault{FaultKind::Io, "", fileName_, "its folder " + folder + " cannot be created: " + SystemErrorText(error)};
+        MarkFailed(fault);
+        return fault;
     }
     if (!file_.Open(fileName_)) {
         const int error = errno;
         ShowMessage(SystemErrorText(error), "Error", MessageIcon::Information);
-        MarkFailed(Fault{FaultKind::Io, "", fileName_, "it cannot be created: " + SystemErrorText(error)});
-        return 0;
+        Fault fault{FaultKind::Io, "", fileName_, "it cannot be created: " + SystemErrorText(error)};
+        MarkFailed(fault);
+        return fault;
     }
     encoder_.emplace(width, height, colors, bitsPerColor, background);
-    return 1;
+    return {};
 }
 
 void GifExporter::SetColor(int index, int red, int green, int blue) {

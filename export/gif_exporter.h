@@ -15,7 +15,7 @@ class GifExporter : public Exporter {
 public:
     // Creates the file's folders and the file (written whole at End); when it
     // cannot be created the system's text is shown ("Error") and 0 returned.
-    int Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
+    Status Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
               int frameCount, int direction) override;
     void SetColor(int index, int red, int green, int blue) override;
     void AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int background, int transparent,

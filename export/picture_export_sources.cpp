@@ -7,10 +7,14 @@
 
 namespace kq {
 
-int PictureExportSource::SaveNative(const char* path, const char* extension) {
-    if (!path || !extension || !EqualNoCase(extension, ownExtension_)) return 0;
-    SaveFileReplacing(path, bytes_);
-    return 1;
+bool PictureExportSource::SavesNatively(std::string_view extension) {
+    return EqualNoCase(extension, ownExtension_);
+}
+
+Status PictureExportSource::SaveNative(const char* path, const char* extension) {
+    if (!path || !extension || !SavesNatively(extension))
+        return Fault{.kind = FaultKind::Unsupported, .file = path ? path : "", .detail = "not saved in its own format"};
+    return WriteFileReplacing(path, bytes_);
 }
 
 void PictureExportSource::ComputeBounds(int) {

@@ -15,9 +15,10 @@ class PictureExportSource : public ExportSource {
 public:
     int GetFrameCount() override { return 1; }
     // The source's own extension (any case): the loaded bytes written
-    // unchanged, answering 1 even when the file could not be created (that
-    // is reported), so the export driver stops there.
-    int SaveNative(const char* path, const char* extension) override;
+    // unchanged; a file that cannot be created is a fault, and the export
+    // driver stops there.
+    bool SavesNatively(std::string_view extension) override;
+    Status SaveNative(const char* path, const char* extension) override;
     void SetPageMode(int) override {}
     // The one frame's box.
     void ComputeBounds(int direction) override;

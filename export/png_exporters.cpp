@@ -30,7 +30,7 @@ std::vector<std::uint8_t> EncodePngFrame(const PictureBox& box, int, int, std::s
 PngExporter::PngExporter()
     : SequenceExporter({.folderSuffix = "_png", .extension = ".png", .encode = EncodePngFrame}) {}
 
-int SheetExporter::Begin(const std::string& path, int width, int height, int, int, int, int frameCount,
+Status SheetExporter::Begin(const std::string& path, int width, int height, int, int, int, int frameCount,
                          int direction) {
     if (directionsDone_ == 0) {
         char number[16];
@@ -43,12 +43,13 @@ int SheetExporter::Begin(const std::string& path, int width, int height, int, in
         rows_ = 0;
         columns_ = 0;
     } else if (width != cellWidth_ || height != cellHeight_) {
-        return 0;
+        return Fault{.kind = FaultKind::BadInput, .file = name_ + ".png",
+                     .detail = "direction " + std::to_string(direction) + " is not the size of the sheet's cells"};
     }
     currentDirection_ = direction;
     frameInDirection_ = 0;
     columns_ = std::max(columns_, frameCount);
-    return 1;
+    return {};
 }
 
 void SheetExporter::SetColor(int index, int red, int green, int blue) { StoreRgb(rgb_, index, red, green, blue); }

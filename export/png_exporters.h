@@ -44,7 +44,7 @@ public:
     // export writes its own sheet at End.
     explicit SheetExporter(int directions = 0) : directionsWanted_(directions) {}
 
-    int Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
+    Status Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
               int frameCount, int direction) override;
     void SetColor(int index, int red, int green, int blue) override;
     void AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int background, int transparent,

@@ -110,7 +110,7 @@ std::vector<std::uint8_t> EncodeBmp(const DibBitmap& picture, std::span<const st
     return out;
 }
 
-int SequenceExporter::Begin(const std::string& path, int width, int height, int, int, int, int, int direction) {
+Status SequenceExporter::Begin(const std::string& path, int width, int height, int, int, int, int, int direction) {
     folder_ = ExportFolder(path, format_.folderSuffix, direction);
     frames_.Abandon();
     frames_.MakeFolders(folder_);
@@ -118,7 +118,7 @@ int SequenceExporter::Begin(const std::string& path, int width, int height, int,
     pictureWidth_ = width;
     pictureHeight_ = height;
     rgb_.fill(0);
-    return 1;
+    return {};
 }
 
 void StoreRgb(std::array<std::uint8_t, 768>& rgb, int index, int red, int green, int blue) {

@@ -51,7 +51,7 @@ class SequenceExporter : public Exporter {
 public:
     explicit SequenceExporter(const SequenceFormat& format) : format_(format) {}
 
-    int Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
+    Status Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
               int frameCount, int direction) override;
     void SetColor(int index, int red, int green, int blue) override;
     void AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int background, int transparent,

@@ -11,23 +11,29 @@ std::array<std::unique_ptr<StringTable>, StartupStringTableCount> StartupStringT
 
 namespace {
 
-std::unique_ptr<StringTable> LoadLanguageTable(const char* name) {
+// What reading the file and the table found is added to `faults` in the
+// order it was found.
+std::unique_ptr<StringTable> LoadLanguageTable(const char* name, FaultList& faults) {
     char path[260];
     std::snprintf(path, sizeof path, "data\\local\\LNG\\%s\\%s.tbl", "ENG", name);
-    return std::unique_ptr<StringTable>(new StringTable(LoadStringTable(LocatorFileSource(), path)));
+    auto table = std::make_unique<StringTable>(LoadStringTable(LocatorFileSource(&faults), path));
+    faults.insert(faults.end(), table->faults.begin(), table->faults.end());
+    return table;
 }
 
 }  // namespace
 
-void LoadStartupStringTables() {
+FaultList LoadStartupStringTables() {
     DeleteStartupStringTables();
-    StartupStringTables[MainStrings] = LoadLanguageTable("string");
+    FaultList faults;
+    StartupStringTables[MainStrings] = LoadLanguageTable("string", faults);
     if (ArchiveSet[ExpansionSlot] != NoHandle) {
-        StartupStringTables[ExpansionStrings] = LoadLanguageTable("expansionstring");
+        StartupStringTables[ExpansionStrings] = LoadLanguageTable("expansionstring", faults);
     }
     if (ArchiveSet[PatchSlot] != NoHandle) {
-        StartupStringTables[PatchStrings] = LoadLanguageTable("patchstring");
+        StartupStringTables[PatchStrings] = LoadLanguageTable("patchstring", faults);
     }
+    return faults;
 }
 
 void DeleteStartupStringTables() {

@@ -15,8 +15,9 @@ inline constexpr int StartupStringTableCount = 3;
 // Process-wide; an entry is null while its table is not loaded.
 extern std::array<std::unique_ptr<StringTable>, StartupStringTableCount> StartupStringTables;
 
-// Replaces any tables loaded before.
-void LoadStartupStringTables();
+// Replaces any tables loaded before. What was found wrong (a table damaged,
+// a copy damaged in an archive) is handed back for the caller to say.
+[[nodiscard]] FaultList LoadStartupStringTables();
 // Deletes the tables that exist; safe to call again.
 void DeleteStartupStringTables();
 

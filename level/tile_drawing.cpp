@@ -134,7 +134,11 @@ TileBitmap BuildTileBitmap(const Dt1Tile& tile) {
     if (tile.width <= 0 || tile.width > MaxTileSide || height <= 0 || height > MaxTileSide) return result;
     const int top = std::min(tile.blocks.front().y, tile.blocks.back().y);
     result.bitmap = std::make_unique<DibBitmap>(tile.width, static_cast<int>(height), 8);
-    if (!result.bitmap->Valid()) return {};
+    if (!result.bitmap->Valid()) {
+        TileBitmap none;
+        none.problem = result.bitmap->Problem();
+        return none;
+    }
     result.bitmap->Fill(0);
     for (const Dt1Block& block : tile.blocks)
         DrawBlock(block, *result.bitmap, block.x, std::int64_t{block.y} - top, nullptr, CurrentPaletteTable);

@@ -9,6 +9,7 @@
 // (tile bitmaps) writes v itself.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "level/dt1_file.h"
 #include "sprites/color_maps.h"
@@ -45,6 +46,8 @@ struct TileBitmap {
     std::unique_ptr<DibBitmap> bitmap;
     int x = 0;
     int y = 0;
+    // Why no bitmap could be made for a tile that should have one.
+    std::optional<Fault> problem;
 };
 TileBitmap BuildTileBitmap(const Dt1Tile& tile);
 

@@ -37,17 +37,23 @@ enum class FaultMessage {
     Ds1DamagedLayersShown,     // "Damaged DS1 file NAME: DETAIL; the layers it holds are shown."
     Ds1DamagedNothingShown,    // "Damaged DS1 file NAME: DETAIL; no map is shown."
     CofNameLength,             // "COF name is not 7 characters !"
+    StringTableDamaged,        // "The string table NAME is damaged: DETAIL."
+    StringTableMismatch,       // "Mismatch size in string.tbl"
+    CannotCreateFile,          // "Cannot Create File"
+    SystemError,               // the system's text for the error (the detail), caption "Error"
+    DccNotConverted,           // "The DCC file NAME is damaged and cannot be converted."
+    BitmapNotCreated,          // the system's text, caption "Create DIB failed W x H x B" (the container)
     DrawnInPart,               // DescribeFault's sentence as a "Warning": everything drawn, some only in part
 };
 
 struct Fault {
     FaultKind kind = FaultKind::Damaged;
-    std::string format;  // "DC6", "MPQ", ...; empty where no format applies
-    std::string file;    // the file's name as the user gave or sees it
-    std::string detail;  // "its frame table ends early", without a full stop
+    std::string format = {};  // "DC6", "MPQ", ...; empty where no format applies
+    std::string file = {};    // the file's name as the user gave or sees it
+    std::string detail = {};  // "its frame table ends early", without a full stop
     FaultSeverity severity = FaultSeverity::Error;
     FaultMessage message = FaultMessage::Plain;
-    std::string container = {};  // the archive holding the file, where there is one
+    std::string container = {};  // the archive holding the file, where there is one; a bitmap's size
 };
 
 // A reader's way to hand up faults that do not stop it (a copy damaged in one

@@ -42,7 +42,9 @@ std::string DescribeFaultBriefly(const Fault& fault) {
     std::string brief;
     switch (fault.kind) {
         case FaultKind::NotFound:
-            return fault.detail.empty() ? std::string("not found") : "not found " + fault.detail;
+            // "not found in ARCHIVE"; any other detail is a reason.
+            if (fault.detail.empty()) return "not found";
+            return fault.detail.rfind("in ", 0) == 0 ? "not found " + fault.detail : "not found: " + fault.detail;
         case FaultKind::NotThisKind: brief = "not a " + (fault.format.empty() ? std::string("known") : fault.format) + " file"; break;
         case FaultKind::Unsupported: brief = format + "file cannot be shown"; break;
         case FaultKind::Damaged: brief = "damaged " + format + "file"; break;
@@ -91,6 +93,24 @@ FaultBox DesktopMessageFor(const Fault& fault) {
                     MessageIcon::None};
         case FaultMessage::CofNameLength:
             return {"COF name is not 7 characters !", "Notice", MessageIcon::None};
+        case FaultMessage::StringTableDamaged:
+            return {"The string table " + fault.file + " is damaged: " + fault.detail + ".", "Notice",
+                    MessageIcon::None};
+        case FaultMessage::StringTableMismatch:
+            return {"Mismatch size in string.tbl", "Notice", MessageIcon::None};
+        case FaultMessage::CannotCreateFile:
+            return {"Cannot Create File", "Error", MessageIcon::None};
+        case FaultMessage::SystemError:
+            return {fault.detail, "Error", MessageIcon::Information};
+        case FaultMessage::DccNotConverted:
+            return {"The DCC file " + fault.file + " is damaged and cannot be converted.", "Export to dc6",
+                    MessageIcon::None};
+        case FaultMessage::BitmapNotCreated: {
+            // The detail ends in the system's text.
+            const std::size_t reason = fault.detail.rfind(": ");
+            return {reason == std::string::npos ? fault.detail : fault.detail.substr(reason + 2),
+                    "Create DIB failed " + fault.container, MessageIcon::Information};
+        }
         case FaultMessage::DrawnInPart:
             return {DescribeFault(fault), "Warning", MessageIcon::Warning};
         case FaultMessage::Ds1DamagedNothingShown:

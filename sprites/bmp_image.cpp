@@ -151,9 +151,10 @@ void BmpImage::ReadPixels() {
         return;
     }
     picture_.reset(new DibBitmap(width, height, Indexed(bits) ? 8 : 32));
-    if (!picture_ || !picture_->Valid()) {
+    if (!picture_->Valid()) {
+        if (!problem_) problem_ = picture_->Problem();
         picture_.reset();
-        return;  // reported by the bitmap
+        return;
     }
     picture_->Fill(0);
     if (header_.compression != Uncompressed) {

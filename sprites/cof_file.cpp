@@ -203,14 +203,17 @@ std::string CofFile::ComponentClass(int k) const {
     return k >= 0 && k < CofComponentCount ? componentClasses_[k] : std::string();
 }
 
-void CofFile::LoadComponents(const CofVariants& variants, const GameFileSource& files) {
+FaultList CofFile::LoadComponents(const CofVariants& variants, const GameFileSource& files) {
     UnloadComponents();
-    if (!composable_) return;
+    FaultList faults;
+    if (!composable_) return faults;
     for (const CofLayer& layer : layers_)
-        if (layer.component < CofComponentCount) LoadComponent(layer, variants[layer.component], files);
+        if (layer.component < CofComponentCount) LoadComponent(layer, variants[layer.component], files, faults);
+    return faults;
 }
 
-void CofFile::LoadComponent(const CofLayer& layer, const std::string& variant, const GameFileSource& files) {
+void CofFile::LoadComponent(const CofLayer& layer, const std::string& variant, const GameFileSource& files,
+                            FaultList& faults) {
     const int k = layer.component;
     // A second layer of the same component draws the one already loaded.
     if (k >= CofComponentCount || components_[k] || componentMissing_[k]) return;
@@ -224,7 +227,9 @@ void CofFile::LoadComponent(const CofLayer& layer, const std::string& variant, c
             componentFiles_[k] = std::move(*dcc);
             components_[k].reset(new DccFile(componentPaths_[k], componentFiles_[k].data(),
                                              static_cast<std::uint32_t>(componentFiles_[k].size()), 0));
-            if (components_[k]) components_[k]->DecodeDirection(0, 0, 0);
+            if (auto fault = components_[k]->FileFault()) faults.push_back(std::move(*fault));
+            DccDecodeNotes notes = components_[k]->DecodeDirection(0, 0, 0);
+            if (notes.fault && notes.fault->severity == FaultSeverity::Error) faults.push_back(std::move(*notes.fault));
         } else if (const std::string dc6 = stem + ".DC6"; auto bytes = files.Fetch(dc6)) {
             componentFiles_[k] = std::move(*bytes);
             components_[k].reset(new DccFile(dc6, componentFiles_[k].data(),
@@ -249,11 +254,16 @@ int CofFile::SlotOf(int displayDirection) const {
     return (displayDirection * 32 / header_.directions) % 32;
 }
 
-void CofFile::SetCofDirection(int displayDirection, int reload) {
-    if (!composable_ || displayDirection < 0 || displayDirection >= header_.directions) return;
+FaultList CofFile::SetCofDirection(int displayDirection, int reload) {
+    FaultList faults;
+    if (!composable_ || displayDirection < 0 || displayDirection >= header_.directions) return faults;
     const int slot = SlotOf(displayDirection);
-    for (const std::unique_ptr<DccFile>& component : components_)
-        if (component) component->DecodeDirection(slot, reload, 0);
+    for (const std::unique_ptr<DccFile>& component : components_) {
+        if (!component) continue;
+        DccDecodeNotes notes = component->DecodeDirection(slot, reload, 0);
+        if (notes.fault && notes.fault->severity == FaultSeverity::Error) faults.push_back(std::move(*notes.fault));
+    }
+    return faults;
 }
 
 int CofFile::DrawOrder(int displayDirection, int frame, int i) const {

@@ -115,10 +115,13 @@ public:
     CofFile& operator=(const CofFile&) = delete;
 
     // (Re)loads the DCC, else the DC6, of every layer's component from
-    // `files`, with the given variants; each DCC decodes angle slot 0.
-    void LoadComponents(const CofVariants& variants, const GameFileSource& files);
-    // Decodes display direction d's angle slot in every loaded DCC component.
-    void SetCofDirection(int displayDirection, int reload);
+    // `files`, with the given variants; each DCC decodes angle slot 0. The
+    // damage found in a component (its file, or slot 0) is handed back for
+    // the caller to say; the component is still drawn as far as it can be.
+    FaultList LoadComponents(const CofVariants& variants, const GameFileSource& files);
+    // Decodes display direction d's angle slot in every loaded DCC component;
+    // the damage a decoding found is handed back.
+    FaultList SetCofDirection(int displayDirection, int reload);
     // The frame boxes of display direction d and their union, the bounds.
     void ComputeCofBounds(int displayDirection);
     // Every layer of the frame, in draw order, each placed by its own offsets
@@ -189,7 +192,8 @@ private:
     void TakeName();
     void Report(std::string reason, bool composable);
     void UnloadComponents();
-    void LoadComponent(const CofLayer& layer, const std::string& variant, const GameFileSource& files);
+    void LoadComponent(const CofLayer& layer, const std::string& variant, const GameFileSource& files,
+                       FaultList& faults);
 
     std::string path_;
     std::span<const std::uint8_t> data_;

@@ -292,9 +292,9 @@ std::optional<Fault> Dc6File::FrameProblem(int frame) const {
     return Fault{FaultKind::Damaged, "DC6", name_, Format("frame %d is left out: ", frame) + damage};
 }
 
-bool Dc6File::Save(std::string_view path) const {
-    if (!data_) return false;
-    return SaveFileReplacing(path, Data());
+Status Dc6File::Save(std::string_view path) const {
+    if (!data_) return Fault{.kind = FaultKind::BadInput, .format = "DC6", .file = name_, .detail = "it holds no bytes to save"};
+    return WriteFileReplacing(path, Data());
 }
 
 }  // namespace kq

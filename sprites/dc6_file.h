@@ -20,10 +20,10 @@
 // an all-zero header and no codes, so it draws nothing, and FrameDamage says
 // why; the other frames stay usable. A frame whose codes end before its last
 // end-of-row code is cut short: it is drawn as far as its codes go, and
-// FrameCutShort says how far. Either way the file is reported once (naming
-// the file and the worst fault: "Error" when something is left out,
-// "Warning" when everything is drawn, if only in part) and its bytes are
-// kept, so Save still writes them unchanged.
+// FrameCutShort says how far. Either way FileFault names the file and the
+// worst fault (shown as "Error" when something is left out, "Warning" when
+// everything is drawn, if only in part) and its bytes are kept, so Save
+// still writes them unchanged.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -129,9 +129,10 @@ public:
 
     // Writes the bytes unchanged to a local path ("\" and "/" both separate
     // folders), creating its folders first. The old file is replaced only by
-    // a complete new one. "Cannot Create File" ("Error") when it cannot be
-    // created; false on any failure, and when there is no data to write.
-    bool Save(std::string_view path) const;
+    // a complete new one. The fault names the path and the system's reason
+    // (shown as "Cannot Create File" when it cannot be created), or says
+    // there is no data to write; nothing is shown.
+    Status Save(std::string_view path) const;
 
 private:
     // CutShort frames are drawn; the others are left out.

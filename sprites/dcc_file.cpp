@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/byte_reader.h"
-#include "platform/message_box.h"
 #include "sprites/dcc_bit_reader.h"
 
 namespace kq {
@@ -235,12 +234,13 @@ void DccFile::ReportFile(std::string reason) {
     frames_.clear();
     directionOrder_ = nullptr;
     orderCount_ = 0;
-    ShowMessage("The DCC file " + Name() + " is damaged: " + damage_ + ".", "Error", MessageIcon::Error);
 }
 
-void DccFile::ReportDirection(int d, std::string reason) {
-    directionDamage_[d] = std::move(reason);
-    ShowMessage("The DCC file " + Name() + " is damaged: " + directionDamage_[d] + ".", "Error", MessageIcon::Error);
+void DccFile::ReportDirection(int d, std::string reason) { directionDamage_[d] = std::move(reason); }
+
+std::optional<Fault> DccFile::FileFault() const {
+    if (damage_.empty()) return std::nullopt;
+    return Fault{FaultKind::Damaged, "DCC", Name(), damage_};
 }
 
 }  // namespace kq

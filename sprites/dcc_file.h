@@ -219,6 +219,9 @@ public:
     // Why the file, or a direction, was found damaged; empty when not.
     const std::string& Damage() const { return damage_; }
     const std::string& DirectionDamage(int fileDirection) const;
+    // The file's damage as a fault naming it, for the caller to say (the
+    // decoder shows nothing); a direction's comes with DecodeDirection.
+    std::optional<Fault> FileFault() const;
 
 private:
     void ReadHeaders();
@@ -230,6 +233,7 @@ private:
     // the damage found stops it.
     Status DecodeCells(int d, bool& nullPixelMask);
     Status BuildDirectionDc6(int d, std::unique_ptr<Dc6File>& out);
+    // Keep the damage found; nothing is shown.
     void ReportFile(std::string reason);
     void ReportDirection(int d, std::string reason);
     std::string Name() const;

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "platform/message_box.h"
 #include "platform/saved_file.h"
 #include "sprites/dc6_writer.h"
 
@@ -49,15 +48,17 @@ std::optional<CountedVector<std::uint8_t>> ConvertDccToDc6(DccFile& dcc, int* nu
     return out;
 }
 
-bool SaveAsDc6(DccFile& dcc, std::string_view path, int* nullPixelMasks) {
+Status SaveAsDc6(DccFile& dcc, std::string_view path, int* nullPixelMasks) {
     const std::optional<CountedVector<std::uint8_t>> bytes = ConvertDccToDc6(dcc, nullPixelMasks);
-    if (!bytes) {
-        ShowMessage("The DCC file " + dcc.Path() + " is damaged and cannot be converted.", "Export to dc6");
-        return false;
-    }
-    return SaveFileReplacing(path, *bytes);
+    if (!bytes)
+        return Fault{.kind = FaultKind::Damaged,
+                     .format = "DCC",
+                     .file = dcc.Path(),
+                     .detail = "it cannot be converted",
+                     .message = FaultMessage::DccNotConverted};
+    return WriteFileReplacing(path, *bytes);
 }
 
-bool SaveDcc(const DccFile& dcc, std::string_view path) { return SaveFileReplacing(path, dcc.Data()); }
+Status SaveDcc(const DccFile& dcc, std::string_view path) { return WriteFileReplacing(path, dcc.Data()); }
 
 }  // namespace kq

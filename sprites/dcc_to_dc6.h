@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
 #include "platform/memory.h"
 #include "sprites/dcc_file.h"
 
@@ -27,10 +28,10 @@ namespace kq {
 std::optional<CountedVector<std::uint8_t>> ConvertDccToDc6(DccFile& dcc, int* nullPixelMasks = nullptr);
 
 // Writes the conversion to a local path (folders made first, the old file
-// replaced only by a complete one). Reports a damaged file or a file that
-// cannot be written; true only when the file was written.
-bool SaveAsDc6(DccFile& dcc, std::string_view path, int* nullPixelMasks = nullptr);
-// The DCC's bytes unchanged; reports a failure; true when written.
-bool SaveDcc(const DccFile& dcc, std::string_view path);
+// replaced only by a complete one). The fault of a damaged file or of a
+// file that cannot be written; nothing is shown.
+Status SaveAsDc6(DccFile& dcc, std::string_view path, int* nullPixelMasks = nullptr);
+// The DCC's bytes unchanged, the same way.
+Status SaveDcc(const DccFile& dcc, std::string_view path);
 
 }  // namespace kq

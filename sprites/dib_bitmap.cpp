@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/device_context.h"
-#include "platform/message_box.h"
 #include "platform/notices.h"
 #include "sprites/palette.h"
 
@@ -18,10 +18,13 @@ constexpr long long MaxImageBytes = 256LL * 1024 * 1024;
 
 long long WideStride(long long width, long long bitsPerPixel) { return (bitsPerPixel * width + 31) / 32 * 4; }
 
-void ReportCreateFailure(int width, int height, int bitsPerPixel, int error) {
-    char caption[96];
-    std::snprintf(caption, sizeof caption, "Create DIB failed %d x %d x %d", width, height, bitsPerPixel);
-    ShowMessage(SystemErrorText(error), caption, MessageIcon::Information, MessageButtons::Ok);
+Fault CreateFailure(int width, int height, int bitsPerPixel, int error) {
+    char size[64];
+    std::snprintf(size, sizeof size, "%d x %d x %d", width, height, bitsPerPixel);
+    return Fault{.kind = FaultKind::Io,
+                 .detail = "a " + std::string(size) + " picture cannot be made: " + SystemErrorText(error),
+                 .message = FaultMessage::BitmapNotCreated,
+                 .container = size};
 }
 
 }  // namespace
@@ -39,19 +42,20 @@ DibBitmap::DibBitmap(const Palette&, int width, int height, int bitsPerPixel) {
 }
 
 void DibBitmap::Create(int width, int height, int bitsPerPixel) {
+    problem_.reset();
     if (width <= 0 || height <= 0 || (bitsPerPixel != 8 && bitsPerPixel != 32)) {
-        ReportCreateFailure(width, height, bitsPerPixel, EINVAL);
+        problem_ = CreateFailure(width, height, bitsPerPixel, EINVAL);
         return;
     }
     const long long stride = WideStride(width, bitsPerPixel);
     if (stride > MaxImageBytes / height) {
-        ReportCreateFailure(width, height, bitsPerPixel, ENOMEM);
+        problem_ = CreateFailure(width, height, bitsPerPixel, ENOMEM);
         return;
     }
     const auto bytes = static_cast<std::size_t>(stride * height);
     bits_ = MemBlock(static_cast<std::uint8_t*>(MemAlloc(bytes)));
     if (!bits_) {
-        ReportCreateFailure(width, height, bitsPerPixel, ENOMEM);
+        problem_ = CreateFailure(width, height, bitsPerPixel, ENOMEM);
         return;
     }
     std::memset(bits_.get(), 0, bytes);

@@ -2,8 +2,10 @@
 // Our own pixel buffer: top-down rows of 8-bit palette indexes or 32-bit
 // 0x00RRGGBB pixels, each row padded to a multiple of four bytes.
 #include <cstdint>
+#include <optional>
 
 #include "platform/canvas.h"
+#include "platform/fault.h"
 #include "platform/memory.h"
 #include "platform/rect.h"
 
@@ -18,8 +20,9 @@ int DibStride(int width, int bitsPerPixel);
 class DibBitmap : public Counted {
 public:
     // A failed creation (width or height 0 or negative, a depth other than 8
-    // or 32, too large) reports "Create DIB failed" and leaves a bitmap of
-    // size 0 without pixels, which draws nothing.
+    // or 32, too large) leaves a bitmap of size 0 without pixels, which draws
+    // nothing, and its Problem for the caller to say (the desktop shows it
+    // as "Create DIB failed W x H x B").
     DibBitmap(int width, int height, int bitsPerPixel);
     // The device context and palette mirror the ways a bitmap is made for a
     // window or for a palette; pixels are ours either way, so they add nothing
@@ -31,6 +34,8 @@ public:
     DibBitmap& operator=(const DibBitmap&) = delete;
 
     bool Valid() const { return bits_ != nullptr; }
+    // Why the bitmap could not be made; nothing for a valid one.
+    const std::optional<Fault>& Problem() const { return problem_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Stride() const { return stride_; }
@@ -66,6 +71,7 @@ private:
     int bitsPerPixel_ = 0;
     int stride_ = 0;
     MemBlock bits_;
+    std::optional<Fault> problem_;
 };
 
 }  // namespace kq

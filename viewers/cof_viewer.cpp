@@ -86,7 +86,7 @@ void CofViewer::SetUpSelectors() {
     }
     ShowVariantsOf(0);
     ListSetCurSel(componentSelector_, 0);
-    resource->LoadComponents(ComponentVariants, LocatorFileSource());
+    ShowFaults(resource->LoadComponents(ComponentVariants, LocatorFileSource()));
     unusedComponents_ = false;
     for (int k = 0; k < CofComponentCount; ++k)
         if (!resource->ComponentUsed(k) && variantLists_[k].size() > 1) unusedComponents_ = true;
@@ -142,7 +142,7 @@ void CofViewer::ChooseVariant() {
     ComponentVariantChoice[k] = static_cast<std::uint8_t>(choice);
     // "None" names no file: the component is left out.
     ComponentVariants[k] = list[choice];
-    resource->LoadComponents(ComponentVariants, LocatorFileSource());
+    ShowFaults(resource->LoadComponents(ComponentVariants, LocatorFileSource()));
     SetDirection(ListGetCurSel(MainControl(DirectionListId)), 1);
     if (!mainWindow) return;
     Rect preview;
@@ -184,7 +184,7 @@ int CofViewer::GetFrameCount() { return resource ? resource->GetFrameCount() : 0
 
 void CofViewer::SetDirection(int displayDirection, int reload) {
     busy = 1;
-    if (resource) resource->SetCofDirection(displayDirection, reload);
+    if (resource) ShowFaults(resource->SetCofDirection(displayDirection, reload));
     busy = 0;
     direction = displayDirection;
 }

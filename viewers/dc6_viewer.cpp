@@ -88,6 +88,6 @@ void Dc6Viewer::OnCommand(WParam wParam, LParam lParam) {
     Viewer::OnCommand(wParam, lParam);
 }
 
-int Dc6Viewer::SaveNative(const char* path, const char* extension) { return exportSource_.SaveNative(path, extension); }
+Status Dc6Viewer::SaveNative(const char* path, const char* extension) { return exportSource_.SaveNative(path, extension); }
 
 }  // namespace kq

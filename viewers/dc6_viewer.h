@@ -30,7 +30,8 @@ public:
     // base commands.
     void OnCommand(WParam wParam, LParam lParam) override;
     // "dc6" in any case: the loaded bytes, unchanged.
-    int SaveNative(const char* path, const char* extension) override;
+    bool SavesNatively(std::string_view extension) override { return exportSource_.SavesNatively(extension); }
+    Status SaveNative(const char* path, const char* extension) override;
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
 
     // The export operations are those of the file's export source (which

@@ -7,6 +7,7 @@
 #include "sprites/dcc_to_dc6.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_window.h"
+#include "ui/fault_box.h"
 #include "viewers/format_text.h"
 #include "viewers/view_state.h"
 
@@ -18,6 +19,7 @@ DccViewer::DccViewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     busy = 1;
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new DccFile(filePath, fileBytes, size, 0));
+    if (const auto fault = resource->FileFault()) ShowFault(*fault);
     exportSource_ = DccExportSource(resource.get(), nullptr);
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
     busy = 0;
@@ -51,19 +53,22 @@ int DccViewer::FileDirectionOfDisplay(int displayDirection) const {
 
 void DccViewer::SetDirection(int displayDirection, int reload) {
     busy = 1;
-    // Once per decoding, however many cells took mask 15 for it.
-    if (exportSource_.SetDirection(displayDirection, reload).nullPixelMask) ShowMessage("Null PixelMaskSize", "Notice");
+    const DccDecodeNotes notes = exportSource_.SetDirection(displayDirection, reload);
+    // A direction left without frames is said first; the empty PixelMask
+    // stream once per decoding, however many cells took mask 15 for it.
+    if (notes.fault && notes.fault->severity == FaultSeverity::Error) ShowFault(*notes.fault);
+    if (notes.nullPixelMask) ShowMessage("Null PixelMaskSize", "Notice");
     busy = 0;
     direction = exportSource_.Slot();
 }
 
 void DccViewer::FillFrameList() { FillFrameListKeepingSelection(); }
 
-int DccViewer::SaveNative(const char* path, const char* extension) {
+Status DccViewer::SaveNative(const char* path, const char* extension) {
     busy = 1;
-    const int handled = exportSource_.SaveNative(path, extension);
+    Status saved = exportSource_.SaveNative(path, extension);
     busy = 0;
-    return handled;
+    return saved;
 }
 
 }  // namespace kq

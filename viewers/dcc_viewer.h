@@ -31,7 +31,8 @@ public:
     void UpdateDetailList() override;
     // "dcc" in any case: the bytes unchanged; "dc6": every direction
     // converted. The success message only when the file was written.
-    int SaveNative(const char* path, const char* extension) override;
+    bool SavesNatively(std::string_view extension) override { return exportSource_.SavesNatively(extension); }
+    Status SaveNative(const char* path, const char* extension) override;
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override;
 
     // The export operations are those of the file's export source (which

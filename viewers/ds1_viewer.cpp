@@ -201,6 +201,7 @@ void Ds1Viewer::Paint(DeviceContext& dc, bool, const Rect&) {
     GetPreviewRect(r);
     if (RectWidth(r) <= 0 || RectHeight(r) <= 0 || !SmallGameFont) return;
     DibBitmap label(dc, 100, 20, 8);
+    ShowFaultOf(label.Problem());
     if (!label.Valid()) return;
     label.Fill(0);
     SmallGameFont->DrawText(label, FormatText("FPS : %d", framesPerSecond), 0, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/fault_box.h"
 #include "level/ds1_file.h"
 #include "level/tile_drawing.h"
 #include "platform/resources.h"
@@ -63,6 +64,8 @@ LevelView::LevelView(Window* mainWindow)
       lastPanY(RoundToInt(PanY)),
       shown_(std::make_unique<DibBitmap>(LevelViewWidth, LevelViewHeight, 32)),
       back_(std::make_unique<DibBitmap>(LevelViewWidth, LevelViewHeight, 32)) {
+    ShowFaultOf(shown_->Problem());
+    ShowFaultOf(back_->Problem());
     RegisterTemplate();
 }
 
@@ -115,6 +118,7 @@ void LevelView::AddTile(const Dt1Tile& tile, int x, int y) {
     auto found = tileSurfaces_.find(&tile);
     if (found == tileSurfaces_.end()) {
         TileBitmap bitmap = BuildTileBitmap(tile);
+        ShowFaultOf(bitmap.problem);
         std::shared_ptr<const TileSurface> image =
             bitmap.bitmap ? std::shared_ptr<const TileSurface>(MakeTileSurface(*bitmap.bitmap, CurrentPaletteTable))
                           : nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ui/fault_box.h"
 #include "platform/byte_reader.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
@@ -193,6 +194,7 @@ void PaletteViewer::DrawPreview(DeviceContext& dc, int f, std::uint8_t backgroun
     Rect r;
     GetPreviewRect(r);
     DibBitmap bitmap(dc, RectWidth(r), RectHeight(r), 8);
+    ShowFaultOf(bitmap.Problem());
     if (!bitmap.Valid()) return;
     bitmap.Fill(background);
     const std::span<const std::uint8_t> index = ChosenIndexFile.Bytes();
@@ -212,6 +214,7 @@ void PaletteViewer::DrawStrip(DeviceContext& dc, int f, std::uint8_t background)
     DrawTextLine(dc, r.left, r.top - 18, "Palette Color ---- >>>>");
     DrawRotatedTextAt(dc, r.left, r.top + 20, "Color Map ---- >>>>", 2700);
     DibBitmap bitmap(dc, RectWidth(r), RectHeight(r), 8);
+    ShowFaultOf(bitmap.Problem());
     if (!bitmap.Valid()) return;
     bitmap.Fill(background);
     DrawPl2MapRows(bitmap, Bytes(), f, bitmap.Height());
@@ -258,6 +261,7 @@ void PaletteViewer::DrawTextColors(DeviceContext& dc, std::uint8_t background) {
                                    static_cast<double>(needHeight) / std::max(1, RectHeight(r))});
     DibBitmap bitmap(dc, static_cast<int>(std::ceil(RectWidth(r) * scale)),
                      static_cast<int>(std::ceil(RectHeight(r) * scale)), 8);
+    ShowFaultOf(bitmap.Problem());
     if (!bitmap.Valid()) return;
     bitmap.Fill(background);
     if (SmallGameFont) {

@@ -16,10 +16,11 @@ public:
     int GetFrameCount() override { return 1; }
     // The export operations are those of the picture's export source (which
     // quillet export draws through too); the palette stays the viewer's.
-    // The own extension (any case): the loaded bytes written unchanged,
-    // answering 1 even when the file could not be created (that is
-    // reported), so the export driver stops there.
-    int SaveNative(const char* path, const char* extension) override { return Source().SaveNative(path, extension); }
+    // The own extension (any case): the loaded bytes written unchanged; a
+    // file that cannot be created is the fault, and the export driver stops
+    // there.
+    bool SavesNatively(std::string_view extension) override { return Source().SavesNatively(extension); }
+    Status SaveNative(const char* path, const char* extension) override { return Source().SaveNative(path, extension); }
     void ComputeBounds(int direction) override { Source().ComputeBounds(direction); }
     int GetBoundsLeft() override { return Source().GetBoundsLeft(); }
     int GetBoundsTop() override { return Source().GetBoundsTop(); }

@@ -75,6 +75,7 @@ void PreviewWindow::Paint(DeviceContext& dc, bool, const Rect&) {
     }
     {
         DibBitmap bitmap(dc, client.right - client.left + 1, client.bottom - client.top + 1, 8);
+        ShowFaultOf(bitmap.Problem());
         if (bitmap.Valid()) {
             bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
             if (dc6) BlitDc6Page(*dc6, bitmap, page);

@@ -8,6 +8,7 @@
 #include "export/export_driver.h"
 #include "export/export_frames.h"
 #include "platform/message_box.h"
+#include "ui/fault_box.h"
 #include "viewers/export_options_dialog.h"
 #include "viewers/save_path_dialog.h"
 
@@ -40,7 +41,10 @@ void RunSaveAs(ExportSource& source, std::string_view filePath, const SaveAsDire
     // The name stays as chosen (letter case matters here); only the
     // extension that picks the format is compared in upper case.
     const std::string extension = UpperExtension(path.substr(dot + 1));
-    if (source.SaveNative(path.c_str(), extension.c_str())) return;
+    if (source.SavesNatively(extension)) {
+        ShowFaultOf(source.SaveNative(path.c_str(), extension.c_str()));
+        return;
+    }
 
     const bool sheet = choice->filter == SheetFilter;
     const std::unique_ptr<Exporter> exporter = MakeExporter(extension, sheet);

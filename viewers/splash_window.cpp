@@ -1,5 +1,6 @@
 #include "viewers/splash_window.h"
 
+#include "ui/fault_box.h"
 #include "platform/window_manager.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
@@ -53,6 +54,7 @@ void SplashWindow::Paint(DeviceContext& dc, bool, const Rect&) {
     dc.RealizePalette();
 
     DibBitmap bitmap(dc, SplashSize, SplashSize, 8);
+    ShowFaultOf(bitmap.Problem());
     bitmap.Fill(0);
     const Dc6FrameHeader frame = loadingPicture.GetFrameHeader(frameCounter);
     BlitDc6Frame(loadingPicture, bitmap, frameCounter, Centre - (frame.width >> 1), Centre - (frame.height >> 1));

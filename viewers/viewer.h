@@ -64,8 +64,12 @@ public:
     virtual void OnCommand(WParam wParam, LParam lParam);
     // 14. The export driver.
     virtual void SaveAs();
-    // 15. 1 when the viewer wrote the file itself in that format.
-    virtual int SaveNative(const char* /*path*/, const char* /*extension*/) { return 0; }
+    // 15. Whether the viewer writes files of the extension itself, and the
+    // writing (the fault for the caller to say).
+    bool SavesNatively(std::string_view /*extension*/) override { return false; }
+    Status SaveNative(const char* path, const char* /*extension*/) override {
+        return Fault{.kind = FaultKind::Unsupported, .file = path ? path : "", .detail = "no format of its own"};
+    }
     // 16. Information text and current frame, into the main window's paint context.
     virtual void Paint(DeviceContext& /*dc*/, bool /*erase*/, const Rect& /*area*/) {}
     // 17.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ui/fault_box.h"
 #include "sprites/color_maps.h"
 #include "sprites/dib_bitmap.h"
 #include "viewers/pixel_rounding.h"
@@ -18,6 +19,7 @@ void DrawZoomedPreview(Viewer& viewer, DeviceContext& dc, const std::function<vo
     const int height = RoundToInt(RectHeight(r) / ZoomFactor);
     if (width <= 0 || height <= 0) return;
     DibBitmap bitmap(dc, width, height, 8);
+    ShowFaultOf(bitmap.Problem());
     if (!bitmap.Valid()) return;
     bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
     draw(bitmap);

@@ -12,6 +12,7 @@
 #include "gamefiles/archive_set.h"
 #include "gamefiles/locator.h"
 #include "gamefiles/startup_string_tables.h"
+#include "platform/fault_text.h"
 #include "platform/files.h"
 #include "platform/headless/recording_message_box.h"
 #include "tests/support/temp_dir.h"
@@ -120,10 +121,14 @@ TEST(StringTable, TextOffsetOneHigherShowsTheMismatchNoticeOnce) {
     tbl.gap = "X";
     StringTable table = Load(tbl.Build());
 
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].text, "Mismatch size in string.tbl");
-    EXPECT_EQ(boxes->Shown()[0].caption, "Notice");
-    EXPECT_EQ(boxes->Shown()[0].buttons, MessageButtons::Ok);
+    // Said by the caller from the table's fault; the reader shows nothing.
+    EXPECT_TRUE(boxes->Shown().empty());
+    ASSERT_EQ(table.faults.size(), 1u);
+    EXPECT_EQ(table.faults[0].severity, FaultSeverity::Warning);
+    const FaultBox box = DesktopMessageFor(table.faults[0]);
+    EXPECT_EQ(box.text, "Mismatch size in string.tbl");
+    EXPECT_EQ(box.caption, "Notice");
+    EXPECT_EQ(box.icon, MessageIcon::None);
     // The texts are still the ones the offsets name.
     ASSERT_FALSE(table.Empty());
     EXPECT_STREQ(table.entries[0].key, "key1");
@@ -159,17 +164,22 @@ TEST(StringTable, DamagedTablesAreReportedAndLoadEmpty) {
         SCOPED_TRACE(c.name);
         ScopedRecordingMessageBoxes boxes;
         const std::int64_t before = BytesOutstanding();
+        FaultList faults;
         {
             StringTable table = Load(c.bytes);
             EXPECT_TRUE(table.Empty());
             EXPECT_EQ(table.indices, nullptr);
             EXPECT_EQ(table.entries, nullptr);
+            faults = table.faults;
         }
         EXPECT_EQ(BytesOutstanding(), before);
-        ASSERT_EQ(boxes->Shown().size(), 1u);
-        EXPECT_EQ(boxes->Shown()[0].caption, "Notice");
-        EXPECT_NE(boxes->Shown()[0].text.find("data\\local\\LNG\\ENG\\test.tbl"), std::string::npos)
-            << boxes->Shown()[0].text;
+        EXPECT_TRUE(boxes->Shown().empty());
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0].severity, FaultSeverity::Error);
+        const FaultBox box = DesktopMessageFor(faults[0]);
+        EXPECT_EQ(box.caption, "Notice");
+        EXPECT_EQ(box.icon, MessageIcon::None);
+        EXPECT_EQ(box.text.rfind("The string table data\\local\\LNG\\ENG\\test.tbl is damaged: ", 0), 0u) << box.text;
     }
 }
 
@@ -213,7 +223,7 @@ TEST_F(StartupStringTablesTest, LoadsTheTablesOfTheOpenArchivesUntilDeleted) {
     ArchiveSet[PatchSlot] = 1000;
     const std::int64_t before = BytesOutstanding();
 
-    LoadStartupStringTables();
+    EXPECT_TRUE(LoadStartupStringTables().empty());
     ASSERT_NE(StartupStringTables[MainStrings], nullptr);
     EXPECT_STREQ(StartupStringTables[MainStrings]->entries[0].string, "Hello");
     EXPECT_EQ(StartupStringTables[ExpansionStrings], nullptr);
@@ -231,7 +241,7 @@ TEST_F(StartupStringTablesTest, MissingFileOfAnOpenArchiveGivesAnEmptyTable) {
     ArchiveSet[ExpansionSlot] = 1000;
     ArchiveSet[PatchSlot] = NoHandle;
 
-    LoadStartupStringTables();
+    EXPECT_TRUE(LoadStartupStringTables().empty());
     ASSERT_NE(StartupStringTables[ExpansionStrings], nullptr);
     EXPECT_TRUE(StartupStringTables[ExpansionStrings]->Empty());
     EXPECT_EQ(StartupStringTables[PatchStrings], nullptr);

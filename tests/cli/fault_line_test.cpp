@@ -1,11 +1,13 @@
-// Every quillet command on a damaged file, a file of the wrong kind and a
-// name that is not there: one line on standard error per fault, all in the
+// Every quillet command that reads a file, on a damaged file, a file of the
+// wrong kind and a name that is not there: one line on standard error per fault, all in the
 // form "quillet CMD: NAME: reason" (or "quillet CMD: warning: ..."), and the
 // exit status the README gives (2 damaged or wrong kind, 1 not found, 0 for
 // a warning beside a result).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,6 +172,56 @@ TEST_F(FaultLines, ArchiveAndExportCommands) {
          "quillet export: bad.bin: damaged file: its copy in " + damaged},
     });
     EXPECT_FALSE(std::filesystem::exists(dir_.path("a.gif")));
+}
+
+TEST_F(FaultLines, DccDocumentAndModCommands) {
+    // A DCC too short for its header, and one whose only direction claims a
+    // PixelMask stream beyond its bytes.
+    const std::string shortDcc = Write("short.dcc", Bytes{0x74, 0x06, 0x00});
+    test::DccRawDirection pastEnd = test::EncodeDccDirection({{{"55", "56"}, 0, 1, {}}});
+    pastEnd.pixelMaskSizeOverride = 1 << 19;
+    const std::string badDirection = Write("direction.dcc", test::LayOutDcc({pastEnd}));
+    const std::string text = Write("readme.txt", Text("# not a table, sound or archive\n"));
+    const std::string shortTbl = Write("short.tbl", Bytes(10, 1));
+    const std::string badWav = Write("bad.wav", Bytes{'R', 'I', 'F', 'F', 8, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k'});
+    const std::string cutBmp = Write("cut.bmp", Bytes{'B', 'M', 0x10, 0});
+    const std::string pal = dir_.path("pal.dat");
+    const std::string missing = dir_.path("missing.png");
+    const std::string noFolder = dir_.path("no-such-folder");
+    const std::string blocker = Write("blocker", Text("a file where a folder would go"));
+    const std::string sprite = Write("sprite.dc6", Dc6());
+    const std::string none = "data\\none";
+    Check({
+        {{"dcc", "info", shortDcc}, 2, "quillet dcc: " + shortDcc + ": damaged DCC file: "},
+        {{"dcc", "render", badDirection, "--palette", pal, "-o", dir_.path("d.ppm")}, 2,
+         "quillet dcc: " + badDirection + ": damaged DCC file: "},
+        {{"tbl", "dump", shortTbl}, 2, "quillet tbl: " + shortTbl + ": damaged string table file: "},
+        {{"tbl", "dump", archive_, none + ".tbl"}, 1, "quillet tbl: " + none + ".tbl: not found in " + archive_},
+        {{"wav", "info", badWav}, 2, "quillet wav: " + badWav + ": damaged WAV file: "},
+        {{"wav", "info", text}, 2, "quillet wav: " + text + ": not a WAV file: "},
+        {{"wav", "info", archive_, none + ".wav"}, 1, "quillet wav: " + none + ".wav: not found in " + archive_},
+        {{"find", "x", text}, 2, "quillet find: " + text + ": cannot open the archive"},
+        {{"list", text}, 2, "quillet list: " + text + ": cannot open the archive"},
+        {{"cat", text, "data\\x.txt"}, 2, "quillet cat: " + text + ": cannot open the archive"},
+        {{"extract", archive_, none + ".txt", "-C", dir_.path("x")}, 1,
+         "quillet extract: " + none + ".txt: not found in " + archive_},
+        {{"import", missing, "-o", dir_.path("i.dc6"), "--palette", pal}, 1, "quillet import: " + missing + ": not found"},
+        {{"import", text, "-o", dir_.path("i.dc6"), "--palette", pal}, 2, "quillet import: " + text + ": not a known file"},
+        {{"import", cutBmp, "-o", dir_.path("i.dc6"), "--palette", pal}, 2, "quillet import: " + cutBmp + ": "},
+        {{"pack", noFolder, "-o", dir_.path("p.mpq")}, 2, "quillet pack: " + noFolder + ": "},
+        {{"diff", noFolder}, 2, "quillet diff: " + noFolder + ": "},
+        {{"add", text, sprite, "--as", "data\\y.dc6"}, 2, "quillet add: " + text + ": cannot open the archive"},
+        {{"add", archive_, missing, "--as", "data\\y.png"}, 2, "quillet add: " + missing + ": "},
+        {{"remove", text, "data\\x.txt"}, 2, "quillet remove: " + text + ": cannot open the archive"},
+        {{"remove", archive_, none + ".txt"}, 1, "quillet remove: " + none + ".txt: not found in " + archive_},
+        {{"compact", text}, 2, "quillet compact: " + text + ": cannot open the archive"},
+        // A copy in its own format onto a path that cannot be created names
+        // the target and the system's reason.
+        {{"export", sprite, "-o", blocker + "/x.dc6", "--palette", pal}, 2,
+         "quillet export: " + blocker + "/x.dc6: it cannot be created: " + std::strerror(ENOTDIR)},
+    });
+    EXPECT_FALSE(std::filesystem::exists(dir_.path("d.ppm")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path("i.dc6")));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ public:
     explicit BoxSource(std::vector<Box> boxes, std::vector<Box> pageBoxes = {})
         : boxes_(std::move(boxes)), pages_(std::move(pageBoxes)) {}
     int GetFrameCount() override { return static_cast<int>(Current().size()); }
-    int SaveNative(const char*, const char*) override { return 0; }
+    Status SaveNative(const char*, const char*) override { return Fault{.kind = FaultKind::Unsupported}; }
     void SetPageMode(int flag) override {
         pageMode = flag;
         pageModeCalls.push_back(flag);

@@ -35,8 +35,8 @@ public:
         }
     };
 
-    int Begin(const std::string& path_, int width_, int height_, int colors_, int bits_, int background_,
-              int frameCount_, int direction_) override {
+    Status Begin(const std::string& path_, int width_, int height_, int colors_, int bits_, int background_,
+                 int frameCount_, int direction_) override {
         calls.push_back("Begin");
         path = path_;
         width = width_;
@@ -46,7 +46,8 @@ public:
         background = background_;
         frameCount = frameCount_;
         direction = direction_;
-        return refuse ? 0 : 1;
+        if (refuse) return Fault{.kind = FaultKind::Io, .file = path_, .detail = "refused"};
+        return {};
     }
     void SetColor(int index, int red, int green, int blue) override {
         if (calls.empty() || calls.back() != "SetColor") calls.push_back("SetColor");

@@ -170,7 +170,7 @@ TEST_F(GifExportTest, AFolderThatCannotBeMadeRefusesBeginAndLeavesNothing) {
     test::WriteFile(dir.path("blocker"), std::string_view("x"));
     GifExporter gif;
     hw.Boxes().Clear();
-    EXPECT_EQ(gif.Begin(dir.path("blocker/x.gif"), 1, 1, 256, 8, 0, 1, 0), 0);
+    EXPECT_FALSE(gif.Begin(dir.path("blocker/x.gif"), 1, 1, 256, 8, 0, 1, 0));
     ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
     EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Error");
     EXPECT_EQ(hw.Boxes().Shown()[0].icon, MessageIcon::Information);

@@ -106,7 +106,7 @@ TEST_F(SequenceExportTest, PcxHoldsTheBoxOfTheFramePixelForPixelWithThePalette) 
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) picture.Bits()[y * picture.Stride() + x] = pixels[y * 64 + x];
     PcxExporter pcx;
-    ASSERT_EQ(pcx.Begin(dir.path("out/hero.PCX"), 64, 64, 256, 8, 0, 1, 3), 1);
+    ASSERT_TRUE(pcx.Begin(dir.path("out/hero.PCX"), 64, 64, 256, 8, 0, 1, 3));
     for (int i = 0; i < 256; ++i) pcx.SetColor(i, i, 255 - i, i ^ 0x0F);
     pcx.AddFrame(10, 20, 30, 40, picture, 0, 1, 1);
     pcx.End();
@@ -136,7 +136,7 @@ TEST_F(SequenceExportTest, BmpHoldsTheWholePictureBottomUpWithPaddedRows) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) picture.Bits()[y * picture.Stride() + x] = values[y * 3 + x];
     BmpExporter bmp;
-    bmp.Begin(dir.path("b.bmp"), 3, 2, 256, 8, 0, 2, 0);
+    ASSERT_TRUE(bmp.Begin(dir.path("b.bmp"), 3, 2, 256, 8, 0, 2, 0));
     for (int i = 0; i < 256; ++i) bmp.SetColor(i, i, 0, 255 - i);
     bmp.AddFrame(1, 1, 1, 1, picture, 0, 1, 1);  // the box does not count
     bmp.End();
@@ -183,7 +183,7 @@ TEST_F(SequenceExportTest, OneNumberedFilePerFrameOfTheDirectionAndOldHigherNumb
 
 TEST_F(SequenceExportTest, AFrameThatCannotBeWrittenIsReportedOnceAndLeavesNoFile) {
     PcxExporter pcx;
-    pcx.Begin(dir.path("t.pcx"), 1, 1, 256, 8, 0, 2, 0);
+    ASSERT_TRUE(pcx.Begin(dir.path("t.pcx"), 1, 1, 256, 8, 0, 2, 0));
     // A folder in the place of the first file.
     std::filesystem::create_directories(dir.path("t_pcx/00/000.pcx"));
     test::WriteFile(dir.path("t_pcx/00/001.pcx/x"), std::string_view("x"));

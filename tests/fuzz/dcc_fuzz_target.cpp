@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScopedRecordingMessageBoxes boxes;
     DccFile dcc("fuzz.dcc", data, static_cast<std::uint32_t>(size), 0);
     if (!dcc.Damage().empty()) {
-        if (boxes->Shown().size() != 1 || boxes->Shown()[0].caption != "Error") Fail("damage not reported once", 0);
+        if (!boxes->Shown().empty()) Fail("the decoder showed a message", 0);
+        if (!dcc.FileFault() || dcc.FileFault()->detail != dcc.Damage()) Fail("damage without its fault", 0);
         if (dcc.GetDirectionCount() != 0 || dcc.GetFramesPerDirection() != 0) Fail("damaged file kept directions", 0);
     } else if (!boxes->Shown().empty()) {
         Fail("an undamaged file was reported", 0);
@@ -41,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int d = 0; d < dcc.GetDirectionCount(); ++d) {
         for (int reload = 0; reload < 2; ++reload) {
             boxes->Clear();
-            dcc.DecodeDirection(d, reload, 1);
+            const DccDecodeNotes notes = dcc.DecodeDirection(d, reload, 1);
             const Dc6File* dc6 = dcc.GetFileDirectionDc6(d);
             if (!dc6) Fail("a decoded direction has no DC6", d);
             const bool damaged = !dcc.DirectionDamage(d).empty();
-            int errors = 0;
-            for (const MessageBoxRequest& box : boxes->Shown()) errors += box.caption == "Error";
-            if (errors != (damaged ? 1 : 0)) Fail("direction damage not reported once", d);
+            if (!boxes->Shown().empty()) Fail("the decoder showed a message", d);
+            const bool error = notes.fault && notes.fault->severity == FaultSeverity::Error;
+            if (notes.decoded && error != damaged) Fail("direction damage without its fault", d);
             if (!damaged && dc6->GetFrameCount() != dcc.GetFramesPerDirection()) Fail("frames lost", d);
             if (damaged && dc6->GetFrameCount() != 0) Fail("a damaged direction kept frames", d);
             if (!dc6->Damage().empty()) Fail("the built DC6 is damaged", d);

@@ -1,6 +1,7 @@
 // Fuzz target for string tables: the bytes are loaded as a .tbl. A table
 // that loads must have every used entry's key and string inside its text
-// block, each ending there; a damaged one is reported once and empty.
+// block, each ending there; a damaged one is empty with one fault, and the
+// reader shows nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,13 @@ void CheckText(const kq::StringTable& table, const char* text, std::uint32_t ent
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     kq::ScopedRecordingMessageBoxes boxes;
     const kq::StringTable table = kq::StringTable::FromBytes("fuzz.tbl", std::span<const std::uint8_t>(data, size));
+    if (!boxes->Shown().empty()) Fail("the reader showed a message", static_cast<std::uint32_t>(boxes->Shown().size()));
     if (table.Empty()) {
-        if (boxes->Shown().size() != 1) Fail("an empty table not reported once", static_cast<std::uint32_t>(boxes->Shown().size()));
+        if (table.faults.size() != 1 || table.faults[0].severity != kq::FaultSeverity::Error)
+            Fail("an empty table without its one fault", static_cast<std::uint32_t>(table.faults.size()));
         return 0;
     }
-    if (boxes->Shown().size() > 1) Fail("more than one message", static_cast<std::uint32_t>(boxes->Shown().size()));
+    if (table.faults.size() > 1) Fail("more than one fault", static_cast<std::uint32_t>(table.faults.size()));
     for (std::uint32_t i = 0; i < table.entryCount; ++i) {
         const kq::StringTableEntry& entry = table.entries[i];
         if (!entry.used) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -478,10 +479,15 @@ TEST(Dc6File, SaveThatCannotCreateTheFileSaysSo) {
     test::WriteFile(dir.path("plain"), "not a folder");
     ScopedRecordingMessageBoxes boxes;
     Dc6File file = FromBytes(BuildBlank(1, 1, {{1, 1}}));
-    EXPECT_FALSE(file.Save(dir.path("plain/x.dc6")));
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].text, "Cannot Create File");
-    EXPECT_EQ(boxes->Shown()[0].caption, "Error");
+    const Status saved = file.Save(dir.path("plain/x.dc6"));
+    ASSERT_FALSE(saved);
+    // Said by the caller; the file names the target and the system's reason.
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(saved.error().file, dir.path("plain/x.dc6"));
+    EXPECT_EQ(saved.error().detail, "it cannot be created: " + std::string(std::strerror(ENOTDIR)));
+    const FaultBox box = DesktopMessageFor(saved.error());
+    EXPECT_EQ(box.text, "Cannot Create File");
+    EXPECT_EQ(box.caption, "Error");
 }
 }  // namespace
 }  // namespace kq

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gamefiles/locator.h"
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dc6_writer.h"
 #include "sprites/dcc_bit_reader.h"
@@ -181,9 +182,12 @@ TEST(DccFile, DamagedFilesAreReportedOnceAndHaveNoDirections) {
         SCOPED_TRACE(fixture.name);
         ScopedRecordingMessageBoxes boxes;
         DccUnderTest dcc(fixture.bytes, fixture.name);
-        ASSERT_EQ(boxes->Shown().size(), 1u);
-        const MessageBoxRequest& box = boxes->Shown()[0];
+        // Said by the caller from the file's fault; the decoder shows nothing.
+        EXPECT_TRUE(boxes->Shown().empty());
+        ASSERT_TRUE(dcc->FileFault());
+        const FaultBox box = DesktopMessageFor(*dcc->FileFault());
         EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.icon, MessageIcon::Error);
         EXPECT_EQ(box.text.rfind(std::string("The DCC file ") + fixture.name + " is damaged: ", 0), 0u) << box.text;
         EXPECT_NE(box.text.find(fixture.reason), std::string::npos) << box.text;
         EXPECT_EQ(box.text.back(), '.');
@@ -192,7 +196,7 @@ TEST(DccFile, DamagedFilesAreReportedOnceAndHaveNoDirections) {
         EXPECT_FALSE(dcc->Damage().empty());
         for (int slot = 0; slot < 32; ++slot) dcc->DecodeDirection(slot, 1, 0);
         EXPECT_EQ(dcc->GetDirectionDc6(0), nullptr);
-        EXPECT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_TRUE(boxes->Shown().empty());
     }
 }
 
@@ -226,10 +230,14 @@ TEST(DccFile, DamagedDirectionsAreReportedOnceAndDecodeToNoFrames) {
         DccUnderTest dcc(fixture.bytes, fixture.name);
         ASSERT_TRUE(boxes->Shown().empty()) << boxes->Shown()[0].text;
         ASSERT_EQ(dcc->GetDirectionCount(), 1);
-        dcc->DecodeDirection(0, 0, 1);
-        dcc->DecodeDirection(0, 0, 1);
-        ASSERT_EQ(boxes->Shown().size(), 1u);
-        const MessageBoxRequest& box = boxes->Shown()[0];
+        // Once: the second decoding finds it decoded.
+        const DccDecodeNotes first = dcc->DecodeDirection(0, 0, 1);
+        const DccDecodeNotes second = dcc->DecodeDirection(0, 0, 1);
+        EXPECT_TRUE(boxes->Shown().empty());
+        ASSERT_TRUE(first.fault);
+        EXPECT_EQ(first.fault->severity, FaultSeverity::Error);
+        EXPECT_FALSE(second.fault);
+        const FaultBox box = DesktopMessageFor(*first.fault);
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.text.rfind(std::string("The DCC file ") + fixture.name + " is damaged: ", 0), 0u) << box.text;
         EXPECT_NE(box.text.find(fixture.reason), std::string::npos) << box.text;

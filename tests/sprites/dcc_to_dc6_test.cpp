@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_text.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/dc6_file.h"
 #include "sprites/dib_bitmap.h"
@@ -133,9 +134,14 @@ TEST(DccToDc6Test, SavedFileIsTheConversionAndADamagedFileWritesNothing) {
     damaged.resize(damaged.size() - 3);
     DccUnderTest broken(damaged);
     boxes->Clear();
-    EXPECT_FALSE(SaveAsDc6(*broken, dir.path("d.dc6")));
+    const Status saved = SaveAsDc6(*broken, dir.path("d.dc6"));
+    ASSERT_FALSE(saved);
     EXPECT_FALSE(std::filesystem::exists(dir.path("d.dc6")));
-    EXPECT_FALSE(boxes->Shown().empty());
+    // Said by the caller, in the words the desktop has always used.
+    EXPECT_TRUE(boxes->Shown().empty());
+    const FaultBox box = DesktopMessageFor(saved.error());
+    EXPECT_NE(box.text.find(" is damaged and cannot be converted."), std::string::npos) << box.text;
+    EXPECT_EQ(box.caption, "Export to dc6");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_text.h"
 #include "platform/canvas.h"
 #include "platform/device_context.h"
 #include "platform/headless/recording_message_box.h"
@@ -73,10 +74,13 @@ TEST(DibBitmapCreation, FailuresAreReportedAndDrawNothing) {
         EXPECT_EQ(bitmap.Bits(), nullptr);
         EXPECT_EQ(bitmap.Width(), 0);
         EXPECT_EQ(bitmap.ImageSize(), 0u);
-        ASSERT_EQ(boxes->Shown().size(), 1u);
-        EXPECT_EQ(boxes->Shown()[0].caption, c.caption);
-        EXPECT_EQ(boxes->Shown()[0].text, std::strerror(c.error));
-        EXPECT_EQ(boxes->Shown()[0].icon, MessageIcon::Information);
+        // Said by the caller from the bitmap's fault; nothing is shown here.
+        EXPECT_TRUE(boxes->Shown().empty());
+        ASSERT_TRUE(bitmap.Problem());
+        const FaultBox box = DesktopMessageFor(*bitmap.Problem());
+        EXPECT_EQ(box.caption, c.caption);
+        EXPECT_EQ(box.text, std::strerror(c.error));
+        EXPECT_EQ(box.icon, MessageIcon::Information);
 
         Canvas canvas(4, 4);
         canvas.Clear(Untouched);
@@ -86,7 +90,7 @@ TEST(DibBitmapCreation, FailuresAreReportedAndDrawNothing) {
         DibBitmap target(4, 4, 8);
         bitmap.CopyInto(target, dc, 0, 0);
         for (std::uint32_t pixel : canvas.Pixels()) ASSERT_EQ(pixel, Untouched);
-        EXPECT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_TRUE(boxes->Shown().empty());
     }
 }
 

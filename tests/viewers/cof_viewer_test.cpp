@@ -353,7 +353,7 @@ TEST_F(CofViewerTest, ExportOperationsBoundAndDrawAnyDirection) {
 TEST_F(CofViewerTest, ExportsTheCompositeWhereThePreviewDrawsIt) {
     // What the export driver hands a writer, kept.
     struct Keeper : Exporter {
-        int Begin(const std::string&, int, int, int, int, int, int, int) override { return 1; }
+        Status Begin(const std::string&, int, int, int, int, int, int, int) override { return {}; }
         void AddFrame(int, int, int, int, const DibBitmap& picture, int, int, int) override {
             pictures.push_back(test::BitmapPicture(picture));
         }

@@ -97,13 +97,17 @@ TEST_F(Dc6ViewerTest, SavesTheLoadedBytesUnchangedForDc6InAnyCase) {
     test::TempDir dir;
     const std::vector<std::uint8_t> original = Dc6Bytes(1, 2, {Solid(4, 3, 'd', -2, 5), Solid(1, 1, 'e')});
     auto viewer = Open(original);
-    EXPECT_EQ(viewer->SaveNative(dir.path("a/b/upper.dc6").c_str(), "DC6"), 1);
+    EXPECT_TRUE(viewer->SavesNatively("DC6"));
+    EXPECT_TRUE(viewer->SaveNative(dir.path("a/b/upper.dc6").c_str(), "DC6"));
     EXPECT_EQ(test::ReadFileBytes(dir.path("a/b/upper.dc6")), original);
-    EXPECT_EQ(viewer->SaveNative(dir.path("lower.dc6").c_str(), "dc6"), 1);
+    EXPECT_TRUE(viewer->SavesNatively("dc6"));
+    EXPECT_TRUE(viewer->SaveNative(dir.path("lower.dc6").c_str(), "dc6"));
     EXPECT_EQ(test::ReadFileBytes(dir.path("lower.dc6")), original);
 
-    for (const char* other : {"gif", "pcx", "bmp", "dc", "dc6x", ""})
-        EXPECT_EQ(viewer->SaveNative(dir.path("other.x").c_str(), other), 0) << other;
+    for (const char* other : {"gif", "pcx", "bmp", "dc", "dc6x", ""}) {
+        EXPECT_FALSE(viewer->SavesNatively(other)) << other;
+        EXPECT_FALSE(viewer->SaveNative(dir.path("other.x").c_str(), other)) << other;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.path("other.x")));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_text.h"
 #include "tests/support/dcc_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewers/viewer_host.h"
@@ -177,7 +178,7 @@ TEST_F(DccViewerTest, AMissingPixelMaskStreamIsNoticedOncePerDecoding) {
     viewer.SetDirection(0, 1);
     EXPECT_EQ(notices(), 2);
     test::TempDir dir;
-    EXPECT_EQ(viewer.SaveNative(dir.path("x.dc6").c_str(), "dc6"), 1);
+    EXPECT_TRUE(viewer.SaveNative(dir.path("x.dc6").c_str(), "dc6"));
     // Only the direction not decoded yet is decoded for the conversion.
     EXPECT_EQ(notices(), 3);
     ASSERT_EQ(hw.Boxes().Shown().size(), 4u);
@@ -396,9 +397,9 @@ TEST_F(DccViewerTest, SavesDccUnchangedAndDc6Converted) {
     const Bytes original = BuildDcc({{Frame({"12", "34"}, -1, 1)}, {Frame({"5"})}});
     DccViewer& viewer = Open(original);
     hw.Boxes().Clear();
-    EXPECT_EQ(viewer.SaveNative(dir.path("a/b/upper.dcc").c_str(), "DCC"), 1);
+    EXPECT_TRUE(viewer.SaveNative(dir.path("a/b/upper.dcc").c_str(), "DCC"));
     EXPECT_EQ(test::ReadFileBytes(dir.path("a/b/upper.dcc")), original);
-    EXPECT_EQ(viewer.SaveNative(dir.path("x.dc6").c_str(), "Dc6"), 1);
+    EXPECT_TRUE(viewer.SaveNative(dir.path("x.dc6").c_str(), "Dc6"));
     const Dc6File converted(test::ReadFileBytes(dir.path("x.dc6")));
     EXPECT_EQ(converted.GetDirectionCount(), 2);
     EXPECT_EQ(converted.GetFramesPerDirection(), 1);
@@ -407,8 +408,10 @@ TEST_F(DccViewerTest, SavesDccUnchangedAndDc6Converted) {
     EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Export to dcc");
     EXPECT_EQ(hw.Boxes().Shown()[1].text, "Conversion Complete");
     EXPECT_EQ(hw.Boxes().Shown()[1].caption, "Export to dc6");
-    for (const char* other : {"gif", "pcx", "dc", "dccx", ""})
-        EXPECT_EQ(viewer.SaveNative(dir.path("other.x").c_str(), other), 0) << other;
+    for (const char* other : {"gif", "pcx", "dc", "dccx", ""}) {
+        EXPECT_FALSE(viewer.SavesNatively(other)) << other;
+        EXPECT_FALSE(viewer.SaveNative(dir.path("other.x").c_str(), other)) << other;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.path("other.x")));
     EXPECT_EQ(hw.Boxes().Shown().size(), 2u);
 }
@@ -418,13 +421,16 @@ TEST_F(DccViewerTest, AFailedSaveSaysSoAndNotThatItWorked) {
     test::WriteFile(dir.path("blocker"), std::string_view("x"));
     DccViewer& viewer = Open(BuildDcc({{Frame({"12"})}}));
     hw.Boxes().Clear();
-    EXPECT_EQ(viewer.SaveNative(dir.path("blocker/x.dcc").c_str(), "dcc"), 1);
-    EXPECT_EQ(viewer.SaveNative(dir.path("blocker/x.dc6").c_str(), "dc6"), 1);
-    ASSERT_EQ(hw.Boxes().Shown().size(), 2u);
-    for (const MessageBoxRequest& box : hw.Boxes().Shown()) {
+    // The faults are Save As's to show; no success notice is shown.
+    for (const char* extension : {"dcc", "dc6"}) {
+        EXPECT_TRUE(viewer.SavesNatively(extension));
+        const Status saved = viewer.SaveNative(dir.path(std::string("blocker/x.") + extension).c_str(), extension);
+        ASSERT_FALSE(saved) << extension;
+        const FaultBox box = DesktopMessageFor(saved.error());
         EXPECT_EQ(box.caption, "Error");
-        EXPECT_NE(box.text, "File saved");
+        EXPECT_EQ(box.text, "Cannot Create File");
     }
+    EXPECT_TRUE(hw.Boxes().Shown().empty());
 }
 
 TEST_F(DccViewerTest, StreamsClaimingMoreThanTheFileHoldsAreReadToItsEnd) {

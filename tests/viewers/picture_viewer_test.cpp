@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_text.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewers/viewer_host.h"
@@ -253,19 +254,32 @@ TEST_F(PictureViewerTest, SavingInTheirOwnFormatWritesTheLoadedBytesInAnyCase) {
     const Bytes bmp =
         test::BuildBmp({.width = 1, .height = 1, .bitsPerPixel = 8, .pixels = {{1}}, .colorTable = Bytes(1024)});
     Viewer& p = Open<PcxViewer>(pcx, "a.pcx");
-    EXPECT_EQ(p.SaveNative(dir.path("a/b.pcx").c_str(), "Pcx"), 1);
+    EXPECT_TRUE(p.SavesNatively("Pcx"));
+    EXPECT_TRUE(p.SaveNative(dir.path("a/b.pcx").c_str(), "Pcx"));
     EXPECT_EQ(test::ReadFileBytes(dir.path("a/b.pcx")), pcx);
-    for (const char* other : {"gif", "bmp", "png", ""}) EXPECT_EQ(p.SaveNative(dir.path("o").c_str(), other), 0);
+    for (const char* other : {"gif", "bmp", "png", ""}) {
+        EXPECT_FALSE(p.SavesNatively(other));
+        EXPECT_FALSE(p.SaveNative(dir.path("o").c_str(), other));
+    }
     Viewer& b = Open<BmpViewer>(bmp, "a.bmp");
-    EXPECT_EQ(b.SaveNative(dir.path("c.bmp").c_str(), "Bmp"), 1);
+    EXPECT_TRUE(b.SavesNatively("Bmp"));
+    EXPECT_TRUE(b.SaveNative(dir.path("c.bmp").c_str(), "Bmp"));
     EXPECT_EQ(test::ReadFileBytes(dir.path("c.bmp")), bmp);
-    for (const char* other : {"gif", "pcx", "png", ""}) EXPECT_EQ(b.SaveNative(dir.path("o").c_str(), other), 0);
+    for (const char* other : {"gif", "pcx", "png", ""}) {
+        EXPECT_FALSE(b.SavesNatively(other));
+        EXPECT_FALSE(b.SaveNative(dir.path("o").c_str(), other));
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.path("o")));
-    // A file that cannot be created is reported, and still counts as handled.
+    // A file that cannot be created is still handled: its fault names it,
+    // and Save As shows it as "Cannot Create File".
     hw.Boxes().Clear();
     test::WriteFile(dir.path("file"), std::string_view("x"));
-    EXPECT_EQ(b.SaveNative(dir.path("file/c.bmp").c_str(), "bmp"), 1);
-    EXPECT_EQ(hw.Boxes().Shown().size(), 1u);
+    EXPECT_TRUE(b.SavesNatively("bmp"));
+    const Status saved = b.SaveNative(dir.path("file/c.bmp").c_str(), "bmp");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().file, dir.path("file/c.bmp"));
+    EXPECT_EQ(DesktopMessageFor(saved.error()).text, "Cannot Create File");
+    EXPECT_TRUE(hw.Boxes().Shown().empty());
 }
 
 TEST_F(PictureViewerTest, DamagedPicturesAreReportedOnceAndShowOnlyTheBackground) {

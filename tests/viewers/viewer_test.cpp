@@ -163,7 +163,8 @@ TEST_F(ViewerTest, SaveAsRunsTheExportDriver) {
     // The export driver asks for a target (here cancelled).
     EXPECT_EQ(hw.Backend().SaveFileRequests().size(), 1u);
     EXPECT_TRUE(hw.Boxes().Shown().empty());
-    EXPECT_EQ(viewer.SaveNative("x", "dc6"), 0);
+    EXPECT_FALSE(viewer.SavesNatively("dc6"));
+    EXPECT_FALSE(viewer.SaveNative("x", "dc6"));
 }
 
 TEST_F(ViewerTest, ReadBitsTakesTheLowestBitFirstAcrossBytes) {
