@@ -17,9 +17,11 @@ constexpr std::string_view Overview =
 
 constexpr std::string_view StatusText =
     "\n"
-    "Exit status: 0 when all went well, 1 when a named file is not in the\n"
-    "archive, 2 when the archive cannot be opened, a file is damaged or the\n"
-    "command line is wrong. Messages go to standard error.\n";
+    "Exit status: 0 when all went well or there were only warnings, 1 when a\n"
+    "named file is not found, 2 when a file is damaged or of the wrong kind, an\n"
+    "archive cannot be opened, a file cannot be written or the command line is\n"
+    "wrong. Each fault is one line on standard error: \"quillet CMD: NAME:\n"
+    "reason\" (\"quillet CMD: warning: NAME: reason\" beside a result).\n";
 
 // After the help of every sprite command.
 constexpr std::string_view SpriteOptionsText =

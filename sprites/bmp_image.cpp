@@ -268,9 +268,10 @@ void BmpImage::DecodeRunLength() {
     }
 }
 
-bool BmpImage::Save(std::string_view path) const {
-    if (!bytes_) return false;
-    return SaveFileReplacing(path, Data());
+Status BmpImage::Save(std::string_view path) const {
+    if (!bytes_)
+        return Fault{.kind = FaultKind::BadInput, .format = "BMP", .file = std::string(path), .detail = "there are no bytes to save"};
+    return WriteFileReplacing(path, Data());
 }
 
 void CopyPicture(const DibBitmap& source, DeviceContext& dc, DibBitmap& target, int x, int y) {

@@ -2,7 +2,7 @@
 // A COF file: an animation composed at run time from up to 16 component
 // sprites. For every direction and frame it gives the order in which the
 // component layers are drawn, and per layer whether it is blended. The
-// components are found through the locator as DCC files, else DC6 files,
+// components are fetched from a game-file source as DCC files, else DC6 files,
 // at paths made from the COF's own path, its name and the chosen variants.
 //
 // The file is checked before anything points into it:

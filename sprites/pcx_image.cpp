@@ -169,9 +169,10 @@ std::span<const std::uint8_t> PcxImage::PaletteBytes() const {
     return Data().subspan(paletteAt_, PcxPaletteBytes);
 }
 
-bool PcxImage::Save(std::string_view path) const {
-    if (!bytes_) return false;
-    return SaveFileReplacing(path, Data());
+Status PcxImage::Save(std::string_view path) const {
+    if (!bytes_)
+        return Fault{.kind = FaultKind::BadInput, .format = "PCX", .file = std::string(path), .detail = "there are no bytes to save"};
+    return WriteFileReplacing(path, Data());
 }
 
 namespace {

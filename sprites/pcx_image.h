@@ -93,8 +93,9 @@ public:
     std::span<const std::uint8_t> Data() const { return {bytes_.get(), bytes_ ? size_ : 0}; }
     const std::optional<Fault>& Problem() const { return problem_; }
 
-    // Writes the loaded bytes unchanged (see SaveFileReplacing).
-    bool Save(std::string_view path) const;
+    // Writes the loaded bytes unchanged (see WriteFileReplacing); nothing is
+    // shown, the fault names the path and the system's reason.
+    Status Save(std::string_view path) const;
 
 private:
     void Read(std::string_view name);

@@ -3,6 +3,8 @@
 // files reported instead of drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,8 +155,9 @@ TEST(QuilletDcc, DamagedFilesAreReportedAndDrawNothing) {
         auto render = RunProgram(QUILLET_PROGRAM, {"dcc", "render", e.sprite, "--frame", "1", "--palette", e.palette,
                                                    "-o", e.out});
         EXPECT_EQ(render.status, 2) << c.what;
-        EXPECT_NE(render.err.find("Error: The DCC file " + e.sprite + " is damaged: "), std::string::npos)
+        EXPECT_EQ(render.err.rfind("quillet dcc: " + e.sprite + ": damaged DCC file: ", 0), 0u)
             << c.what << ": " << render.err;
+        EXPECT_EQ(std::count(render.err.begin(), render.err.end(), '\n'), 1) << c.what << ": " << render.err;
         EXPECT_FALSE(std::filesystem::exists(e.out)) << c.what;
         auto info = RunProgram(QUILLET_PROGRAM, {"dcc", "info", e.sprite});
         EXPECT_EQ(info.status, c.infoStatus) << c.what << ": " << info.err;
