@@ -18,6 +18,7 @@
 #include "platform/game_paths.h"
 #include "platform/message_box.h"
 #include "platform/saved_file.h"
+#include "app/shared_resources.h"
 #include "sprites/color_maps.h"
 #include "platform/window_manager.h"
 #include "ui/dialog_control.h"
@@ -46,10 +47,11 @@ std::string SourceFor(const std::string& chosen) {
 
 std::array<std::uint8_t, 768> CurrentColours() {
     std::array<std::uint8_t, 768> rgb{};
+    const PaletteEntries entries = Desktop().colors.entries;
     for (int i = 0; i < 256; ++i) {
-        rgb[static_cast<std::size_t>(3 * i)] = CurrentPaletteTable[4 * i + 2];
-        rgb[static_cast<std::size_t>(3 * i + 1)] = CurrentPaletteTable[4 * i + 1];
-        rgb[static_cast<std::size_t>(3 * i + 2)] = CurrentPaletteTable[4 * i];
+        rgb[static_cast<std::size_t>(3 * i)] = entries[4 * i + 2];
+        rgb[static_cast<std::size_t>(3 * i + 1)] = entries[4 * i + 1];
+        rgb[static_cast<std::size_t>(3 * i + 2)] = entries[4 * i];
     }
     return rgb;
 }

@@ -51,9 +51,10 @@ MainWindow::MainWindow(const char* title) : DialogWindow(nullptr, MainWindowTemp
     StretchMode = StretchColorOnColor;
     LevelPreviewWindow = nullptr;
     // No palette file is chosen yet; the palette itself stays as start-up made it.
-    ReleaseChosenFiles();
-    IndexMapIndex = 0;
-    ColorMapCount = 0;
+    PaletteChoice& colors = Desktop().colors;
+    ReleaseChosenFiles(colors);
+    colors.maps.indexMapIndex = 0;
+    colors.maps.colorMapCount = 0;
 }
 
 MainWindow::~MainWindow() {
@@ -70,12 +71,9 @@ MainWindow::~MainWindow() {
     delete viewer;
     viewer = nullptr;
     fileBytes.reset();
-    ReleaseChosenFiles();
+    ReleaseChosenFiles(Desktop().colors);
     // Start-up's shutdown normally deleted it already.
-    if (CurrentPalette) {
-        delete CurrentPalette;
-        CurrentPalette = nullptr;
-    }
+    Desktop().colors.palette.reset();
 }
 
 void MainWindow::Invalidate(bool erase) {

@@ -20,6 +20,7 @@
 #include "platform/fault_text.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
+#include "app/shared_resources.h"
 #include "sprites/color_maps.h"
 #include "sprites/palette.h"
 #include "ui/dialog_control.h"
@@ -41,6 +42,16 @@ bool Inside(const Rect& r, Point p) { return p.x >= r.left && p.x <= r.right && 
 
 }  // namespace
 
+namespace {
+
+// Every viewer draws with the palette chooser's choice.
+Viewer* WithColors(Viewer* viewer) {
+    if (viewer) viewer->paletteChoice = &Desktop().colors;
+    return viewer;
+}
+
+}  // namespace
+
 Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes, int size) {
     const FileFormat* format = FormatOfName(gamePath);
     // A name of no format has nothing to show it.
@@ -52,7 +63,7 @@ Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const
         ShowMessage(DescribeFault(accepted.error()), "Error", MessageIcon::Error);
         return nullptr;
     }
-    return format->makeViewer(mainWindow, gamePath, bytes, size);
+    return WithColors(format->makeViewer(mainWindow, gamePath, bytes, size));
 }
 
 int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {
@@ -330,8 +341,9 @@ void MainWindow::Refresh() {
 }
 
 void MainWindow::Paint(DeviceContext& dc, bool erase, const Rect& area) {
-    if (!CurrentPalette) return;
-    const LogicalPalette* previous = dc.SelectPalette(&CurrentPalette->Handle());
+    const Palette* palette = Desktop().colors.palette.get();
+    if (!palette) return;
+    const LogicalPalette* previous = dc.SelectPalette(&palette->Handle());
     dc.RealizePalette();
     SetTextBackground(dc, GetSysColor(COLOR_BTNFACE));
     if (viewer) viewer->Paint(dc, erase, area);

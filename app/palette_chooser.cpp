@@ -7,14 +7,17 @@
 #include <string_view>
 
 #include "app/main_window.h"
+#include "app/shared_resources.h"
 #include "gamefiles/archive_set.h"
 #include "archive/list_file.h"
 #include "gamefiles/locator.h"
+#include "gamefiles/locator_file_source.h"
 #include "platform/ascii_case.h"
 #include "platform/window_manager.h"
 #include "sprites/palette.h"
 #include "sprites/palette_choice.h"
 #include "ui/dialog_control.h"
+#include "ui/fault_box.h"
 
 namespace kq {
 
@@ -73,6 +76,7 @@ void MainWindow::ShowPaletteFileList(PaletteKind kind) {
     for (const StringList& slotList : paletteFileLists[k])
         for (int i = 0; i < slotList.Count(); ++i) list.AddString(slotList.TextAt(i));
 
+    const PaletteChoice& colors = Desktop().colors;
     const Hwnd spinner = Control(MapSpinnerId);
     bool enable = false;
     switch (kind) {
@@ -81,13 +85,13 @@ void MainWindow::ShowPaletteFileList(PaletteKind kind) {
             break;
         case PaletteKind::Index:
         case PaletteKind::Shift:
-            UpDownSetRange(spinner, 1, kind == PaletteKind::Shift ? 8 : Clamp16(ColorMapCount));
-            UpDownSetPos(spinner, Clamp16(MapIndexOf(kind) + 1));
+            UpDownSetRange(spinner, 1, kind == PaletteKind::Shift ? 8 : Clamp16(colors.maps.colorMapCount));
+            UpDownSetPos(spinner, Clamp16(MapIndexOf(colors, kind) + 1));
             enable = paletteListPositions[k] != 0;
             break;
         case PaletteKind::Pl2:
-            UpDownSetRange(spinner, 1, Clamp16(Pl2MapCount));
-            UpDownSetPos(spinner, Clamp16(Pl2MapIndex + 1));
+            UpDownSetRange(spinner, 1, Clamp16(colors.maps.pl2MapCount));
+            UpDownSetPos(spinner, Clamp16(colors.maps.pl2MapIndex + 1));
             enable = true;
             break;
     }
@@ -114,11 +118,15 @@ void MainWindow::ApplyPaletteListChoice() {
             break;
     }
     paletteListPositions[static_cast<std::size_t>(kind)] = p;
-    const bool loaded = ChoosePaletteFile(kind, chosen);
-    if (loaded && kind != PaletteKind::Palette) {
+    PaletteChoice& colors = Desktop().colors;
+    // The locator shows why it could not read a file; the choice says what
+    // was wrong with one it read.
+    const PaletteChoiceOutcome outcome = ChoosePaletteFile(colors, kind, LocatorFileSource(), chosen);
+    ShowFaults(outcome.faults);
+    if (outcome.chosen && kind != PaletteKind::Palette) {
         const Hwnd spinner = Control(MapSpinnerId);
-        UpDownSetRange(spinner, 1, Clamp16(MapCountOf(kind)));
-        UpDownSetPos(spinner, Clamp16(MapIndexOf(kind) + 1));
+        UpDownSetRange(spinner, 1, Clamp16(MapCountOf(colors, kind)));
+        UpDownSetPos(spinner, Clamp16(MapIndexOf(colors, kind) + 1));
         DialogControl(this, MapNumberId).Enable(true);
         DialogControl(this, MapSpinnerId).Enable(true);
     }
@@ -127,13 +135,14 @@ void MainWindow::ApplyPaletteListChoice() {
 
 void MainWindow::ApplyMapNumber() {
     const int n = static_cast<int>(DialogControl(this, MapNumberId).GetInt()) - 1;
-    ChooseMap(CheckedPaletteKind(), n);
+    ChooseMap(Desktop().colors, CheckedPaletteKind(), n);
     InvalidatePreview();
 }
 
 void MainWindow::ChooseBackgroundColor() {
-    if (const std::optional<ColorRef> color = ChooseColor(hwnd, BackgroundColorRef()))
-        ChooseBackgroundColorRef(*color);
+    PaletteChoice& colors = Desktop().colors;
+    if (const std::optional<ColorRef> color = ChooseColor(hwnd, BackgroundColorRef(colors)))
+        ChooseBackgroundColorRef(colors, *color);
     InvalidatePreview();
 }
 

@@ -15,7 +15,6 @@
 
 namespace kq {
 
-std::array<PaletteTable, ActCount> ActPaletteTables;
 SplashWindow* SplashWindowObject = nullptr;
 InstanceHandle ApplicationInstance = nullptr;
 int ApplicationShowState = 0;
@@ -42,17 +41,28 @@ PaletteEntries EntriesOf(const PaletteTable& table) {
     return PaletteEntries(table.Entries().first<PaletteSize * PaletteEntryBytes>());
 }
 
+// A palette file that cannot be read is none; the locator says why.
+LoadedFile ReadOrNone(std::string_view gamePath) {
+    Result<LoadedFile> file = ReadGameFile(LocatorFileSource(), gamePath);
+    return file ? std::move(*file) : LoadedFile{};
+}
+
 void LoadPalettes() {
+    DesktopState& desktop = Desktop();
+    // Nothing may keep pointing into the tables about to be replaced.
+    desktop.colors.defaultTable = GreyPaletteEntries();
+    ReleaseChosenFiles(desktop.colors);
     for (int act = 1; act <= ActCount; ++act) {
         char path[64];
         std::snprintf(path, sizeof path, ActPaletteFormat, act);
-        PaletteTable table = LoadPaletteDat(path);
-        ActPaletteTables[static_cast<std::size_t>(act - 1)] = table ? std::move(table) : GreyRampTable();
+        Result<PaletteTable> table = LoadPaletteDat(LocatorFileSource(), path);
+        desktop.actPalettes[static_cast<std::size_t>(act - 1)] =
+            table && *table ? std::move(*table) : GreyRampTable();
     }
-    DefaultPaletteTable = EntriesOf(ActPaletteTables[0]);
-    DefaultPl2 = ReadGameFile(DefaultPl2Path);
+    desktop.colors.defaultTable = EntriesOf(desktop.actPalettes[0]);
+    desktop.colors.defaultPl2 = ReadOrNone(DefaultPl2Path);
     // The current palette, the level map and the map count from them.
-    ResetDrawingColors();
+    ResetDrawingColors(desktop.colors);
 }
 
 
@@ -70,24 +80,36 @@ void ReleaseSharedResources() {
     delete SmallGameFont;
     SmallGameFont = nullptr;
     ReleaseLevelTables();
-    // Nothing may keep pointing into the tables once they are freed.
-    CurrentPaletteTable = GreyPaletteEntries();
-    DefaultPaletteTable = GreyPaletteEntries();
-    for (PaletteTable& table : ActPaletteTables) table = PaletteTable{};
-    delete CurrentPalette;
-    CurrentPalette = nullptr;
-    ReleaseChosenFiles();
-    LevelColorMap = IdentityColorMap();
-    DefaultPl2 = LoadedFile{};
+    ReleaseDesktopColors();
 }
 
 }  // namespace
+
+DesktopState& Desktop() {
+    // Made on first use, freed at exit after ReleaseDesktopColors has
+    // emptied it.
+    static DesktopState state;
+    return state;
+}
+
+void ReleaseDesktopColors() {
+    DesktopState& desktop = Desktop();
+    PaletteChoice& colors = desktop.colors;
+    // Nothing may keep pointing into the tables once they are freed.
+    ReleaseChosenFiles(colors);
+    colors.entries = GreyPaletteEntries();
+    colors.defaultTable = GreyPaletteEntries();
+    for (PaletteTable& table : desktop.actPalettes) table = PaletteTable{};
+    colors.palette.reset();
+    colors.levelMap = IdentityColorMap();
+    colors.defaultPl2 = LoadedFile{};
+}
 
 void ReadModFollowingResources() {
     // A table that is there but reads as no data rows is named, once per reading.
     for (const Fault& warning : LoadLevelTables(LocatorFileSource()))
         ShowMessage(DescribeFault(warning), "Notice", MessageIcon::Warning);
-    ReplaceDefaultPl2(ReadGameFile(DefaultPl2Path));
+    ReplaceDefaultPl2(Desktop().colors, ReadOrNone(DefaultPl2Path));
 }
 
 void ReloadGameResources() {

@@ -29,10 +29,22 @@ inline constexpr const char* DefaultPl2Path = "data\\global\\palette\\ACT1\\pal.
 // Map 31 of a .pl2: the level colour map at start.
 inline constexpr int DefaultLevelMapIndex = 31;
 
-// Act 1 to act 5, 256 entries each at least. DefaultPaletteTable,
-// DefaultPl2 and LevelColorMap (sprites/palette_choice.h) are set from
-// them; CurrentPalette (sprites/color_maps.h) is built from act 1's table.
-extern std::array<PaletteTable, ActCount> ActPaletteTables;
+// The desktop program's process-wide state, in one object the application
+// owns: what start-up loads and what the palette chooser chooses. Viewers
+// and windows below app/ are handed the parts they read (the main window
+// gives each viewer the palette choice); nothing below app/ holds it.
+struct DesktopState {
+    // Act 1 to act 5, 256 entries each at least. The palette choice's
+    // default table points into act 1's; its palette is built from it.
+    std::array<PaletteTable, ActCount> actPalettes;
+    // The palette chooser's state: the chosen files and maps, the current
+    // palette, the level colour map and the background index.
+    PaletteChoice colors;
+};
+DesktopState& Desktop();
+// Empties the colours: no palette, no files, grey entries, the identity
+// level map; what the application's end and the tests' do.
+void ReleaseDesktopColors();
 // LevelPresetTable and LevelTypeTable: level/level_state.h.
 
 // The splash window, from start-up until the main window's initialisation

@@ -87,7 +87,7 @@ void ComposeCofFrame(benchmark::State& state) {
     for (auto _ : state)
         for (int d = 0; d < Directions; ++d) {
             c.cof->SetCofDirection(d, 0);
-            c.cof->DrawCofFrame(target, d, 0, 80, 80);
+            c.cof->DrawCofFrame(target, d, 0, 80, 80, kq::DrawingColors{});
             benchmark::DoNotOptimize(target.Bits());
         }
 }

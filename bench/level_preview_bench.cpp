@@ -113,7 +113,7 @@ void DrawWholeLevel(benchmark::State& state) {
     const TileClip box = level->MapBounds();
     DibBitmap picture(static_cast<int>(box.right - box.left), static_cast<int>(box.bottom - box.top), 8);
     for (auto _ : state) {
-        level->DrawMap(picture, -box.left, -box.top, TileClip{0, 0, picture.Width(), picture.Height()});
+        level->DrawMap(picture, -box.left, -box.top, TileClip{0, 0, picture.Width(), picture.Height()}, DrawingColors{});
         benchmark::DoNotOptimize(picture.Bits());
     }
 }

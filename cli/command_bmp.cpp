@@ -37,11 +37,13 @@ int Render(const BmpImage& image, const SpriteCommandLine& line, const SpriteSou
     if (!image.Picture()) return StatusFailed;
     // Its own colours unless colours are asked for.
     const bool chosen = line.colors.Any();
+    CommandColors colors;
     if (chosen) {
-        if (const int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
+        if (const int status = ChooseColors(CommandName, line.colors, source, colors); status != StatusOk)
+            return status;
     }
     return WritePictureIn(CommandName, line.options.output, *image.Picture(),
-                          chosen ? nullptr : image.GetImagePalette(), chosen);
+                          chosen ? nullptr : image.GetImagePalette(), chosen, colors.choice.entries);
 }
 
 }  // namespace

@@ -146,8 +146,9 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
     int status = StatusOk;
     auto source = OpenSpriteSource(CommandName, line.source, status);
     if (!source) return status;
+    CommandColors colors;
     if (line.render)
-        if (status = ChooseColors(CommandName, line.colors, *source); status != StatusOk) return status;
+        if (status = ChooseColors(CommandName, line.colors, *source, colors); status != StatusOk) return status;
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
@@ -219,9 +220,10 @@ int Run(const SpriteCommandLine& line, bool directionGiven) {
     }
     DibBitmap picture(box.right - box.left + 1, box.bottom - box.top + 1, 8);
     if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
-    picture.Fill(static_cast<std::uint32_t>(BackgroundIndex));
-    cof.DrawCofFrame(picture, direction, options.frame, -box.left, -box.top);
-    return WritePicture(CommandName, options.output, picture) ? StatusOk : StatusFailed;
+    const DrawingColors drawing = colors.Colors();
+    picture.Fill(static_cast<std::uint32_t>(drawing.background));
+    cof.DrawCofFrame(picture, direction, options.frame, -box.left, -box.top, drawing);
+    return WritePicture(CommandName, options.output, picture, drawing.entries) ? StatusOk : StatusFailed;
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ int RunRender(const SpriteCommandLine& line) {
     int status = StatusOk;
     auto source = OpenSpriteSource(CommandName, line.source, status);
     if (!source) return status;
-    if (status = ChooseColors(CommandName, line.colors, *source); status != StatusOk) return status;
+    CommandColors colors;
+    if (status = ChooseColors(CommandName, line.colors, *source, colors); status != StatusOk) return status;
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
@@ -91,7 +92,7 @@ int RunRender(const SpriteCommandLine& line) {
         problem->severity = FaultSeverity::Warning;
         ReportFault(CommandName, *problem);
     }
-    return RenderFrame(CommandName, file, n, name, options.output);
+    return RenderFrame(CommandName, file, n, name, options.output, colors.Colors());
 }
 
 }  // namespace

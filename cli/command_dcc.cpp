@@ -94,7 +94,8 @@ int RunRender(const SpriteCommandLine& line) {
     int status = StatusOk;
     auto source = OpenSpriteSource(CommandName, line.source, status);
     if (!source) return status;
-    if (status = ChooseColors(CommandName, line.colors, *source); status != StatusOk) return status;
+    CommandColors colors;
+    if (status = ChooseColors(CommandName, line.colors, *source, colors); status != StatusOk) return status;
     CountedVector<std::uint8_t> bytes;
     std::string name;
     if (status = source->Read(CommandName, bytes, name); status != StatusOk) return status;
@@ -112,7 +113,7 @@ int RunRender(const SpriteCommandLine& line) {
     const Dc6File* dc6 = file.GetFileDirectionDc6(options.direction);
     if (!dc6 || !file.DirectionDamage(options.direction).empty() || options.frame >= dc6->GetFrameCount())
         return StatusFailed;
-    return RenderFrame(CommandName, *dc6, options.frame, name, options.output);
+    return RenderFrame(CommandName, *dc6, options.frame, name, options.output, colors.Colors());
 }
 
 }  // namespace

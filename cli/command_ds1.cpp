@@ -75,7 +75,9 @@ int Run(const SpriteCommandLine& line, const SpriteSource& source, std::optional
             Warn(nothing);
             return ExitStatusFor(*nothing);
         }
-        if (int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
+        CommandColors colors;
+        if (int status = ChooseColors(CommandName, line.colors, source, colors); status != StatusOk) return status;
+        const DrawingColors drawing = colors.Colors();
         const TileClip box = map.MapBounds(kinds);
         const std::int64_t width = std::max<std::int64_t>(box.right - box.left, 1);
         const std::int64_t height = std::max<std::int64_t>(box.bottom - box.top, 1);
@@ -88,8 +90,8 @@ int Run(const SpriteCommandLine& line, const SpriteSource& source, std::optional
         DibBitmap picture(static_cast<int>(width), static_cast<int>(height), 8);
         if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
         picture.Fill(0);
-        map.DrawMap(picture, -box.left, -box.top, TileClip{0, 0, width, height}, kinds);
-        if (!WritePicture(CommandName, line.options.output, picture)) return StatusFailed;
+        map.DrawMap(picture, -box.left, -box.top, TileClip{0, 0, width, height}, drawing, kinds);
+        if (!WritePicture(CommandName, line.options.output, picture, drawing.entries)) return StatusFailed;
         std::printf("%s: %lld x %lld, map anchor at (%lld, %lld), %d tiles not found\n", line.options.output.c_str(),
                     static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(-box.left),
                     static_cast<long long>(-box.top), map.MissingTiles());

@@ -44,7 +44,9 @@ int Render(const SpriteCommandLine& line, const SpriteSource& source, const Dt1F
                      n);
         return StatusFailed;
     }
-    if (int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
+    CommandColors colors;
+    if (int status = ChooseColors(CommandName, line.colors, source, colors); status != StatusOk) return status;
+    const DrawingColors drawing = colors.Colors();
     const Dt1Tile& tile = file.GetTile(n);
     std::int64_t left = 0, right = 1, top = 0, bottom = 1;
     for (const Dt1Block& b : tile.blocks) {
@@ -62,8 +64,8 @@ int Render(const SpriteCommandLine& line, const SpriteSource& source, const Dt1F
     DibBitmap picture(static_cast<int>(right - left), static_cast<int>(bottom - top), 8);
     if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
     picture.Fill(0);
-    DrawTile(tile, picture, -left, -top, TileClip{0, 0, picture.Width(), picture.Height()});
-    if (!WritePicture(CommandName, line.options.output, picture)) return StatusFailed;
+    DrawTile(tile, picture, -left, -top, TileClip{0, 0, picture.Width(), picture.Height()}, drawing);
+    if (!WritePicture(CommandName, line.options.output, picture, drawing.entries)) return StatusFailed;
     std::printf("%s: tile %d, %d x %d, anchor at (%lld, %lld)\n", line.options.output.c_str(), n, picture.Width(),
                 picture.Height(), static_cast<long long>(-left), static_cast<long long>(-top));
     return StatusOk;

@@ -230,7 +230,8 @@ int RunExport(const Arguments& args) {
     if (!line->game.game && line->names.empty()) sourceArgs.names.resize(1);
     std::optional<SpriteSource> spriteSource = OpenSpriteSource(CommandName, sourceArgs, status);
     if (!spriteSource) return status;
-    if (const int s = ChooseColors(CommandName, line->colors, *spriteSource); s != StatusOk) return s;
+    CommandColors colors;
+    if (const int s = ChooseColors(CommandName, line->colors, *spriteSource, colors); s != StatusOk) return s;
     std::optional<OpenedArchive> archive =
         line->names.empty() || line->game.game ? std::nullopt : OpenedArchive::Open(CommandName, line->source);
     if (!line->names.empty() && !line->game.game && !archive) return StatusFailed;
@@ -335,7 +336,7 @@ int RunExport(const Arguments& args) {
 
     const int jobs = line->jobs > 0 ? line->jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool progress = ::isatty(2) && tasks.size() > 1;
-    const int batchStatus = RunExportBatch(tasks, line->request, archive ? &*archive : nullptr, line->game.game,
+    const int batchStatus = RunExportBatch(tasks, line->request, colors.choice, archive ? &*archive : nullptr, line->game.game,
                                            cofNames, jobs, progress);
     return std::max(status, batchStatus);
 }

@@ -147,13 +147,15 @@ int RunImport(const Arguments& args) {
 
     std::optional<SpriteSource> source = OpenSpriteSource(CommandName, line->game, status);
     if (!source) return status;
-    if (const int s = ChooseColors(CommandName, line->colors, *source); s != StatusOk) return s;
+    CommandColors colors;
+    if (const int s = ChooseColors(CommandName, line->colors, *source, colors); s != StatusOk) return s;
     std::array<std::uint8_t, 768> palette{};
+    const PaletteEntries entries = colors.choice.entries;
     for (int i = 0; i < 256; ++i) {
         // Entries are blue, green, red, extra.
-        palette[3 * i] = CurrentPaletteTable[4 * i + 2];
-        palette[3 * i + 1] = CurrentPaletteTable[4 * i + 1];
-        palette[3 * i + 2] = CurrentPaletteTable[4 * i];
+        palette[3 * i] = entries[4 * i + 2];
+        palette[3 * i + 1] = entries[4 * i + 1];
+        palette[3 * i + 2] = entries[4 * i];
     }
 
     auto sprite = ImportSprite(line->request, palette);

@@ -36,20 +36,23 @@ void PrintHeader(const PcxImage& image) {
 int Render(const PcxImage& image, const SpriteCommandLine& line, const SpriteSource& source) {
     // Its own palette unless colours are asked for (or it has none).
     const bool chosen = line.colors.Any() || !image.GetImagePalette();
+    CommandColors colors;
     if (chosen) {
-        if (const int status = ChooseColors(CommandName, line.colors, source); status != StatusOk) return status;
+        if (const int status = ChooseColors(CommandName, line.colors, source, colors); status != StatusOk)
+            return status;
     }
     DibBitmap picture(image.Width(), image.Height(), 8);
     if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
     // The header's position is part of the drawing; the file shows from its corner.
     const int x = -image.Header().xmin;
     const int y = -image.Header().ymin;
-    const std::optional<ColorMap> map = chosen ? CurrentColorMap() : std::nullopt;
+    const std::optional<ColorMap> map = chosen ? SpriteMapOf(colors.choice) : std::nullopt;
     if (map)
         DrawPcxMapped(image, picture, x, y, *map);
     else
         DrawPcx(image, picture, x, y);
-    return WritePictureIn(CommandName, line.options.output, picture, chosen ? nullptr : image.GetImagePalette(), false);
+    return WritePictureIn(CommandName, line.options.output, picture, chosen ? nullptr : image.GetImagePalette(), false,
+                          colors.choice.entries);
 }
 
 }  // namespace

@@ -83,16 +83,19 @@ int RunRender(const SpriteCommandLine& line) {
     if (!file.bytes) return StatusFailed;
     std::copy(bytes.begin(), bytes.end(), file.bytes.get());
     file.size = static_cast<std::uint32_t>(bytes.size());
-    // A PL2 without one whole map is reported by the choice.
-    if (!ChoosePaletteBytes(PaletteKind::Pl2, std::move(file), name)) return StatusFailed;
-    BackgroundIndex = 0;
+    // A PL2 without one whole map is refused by the choice.
+    PaletteChoice colors;
+    ResetDrawingColors(colors);
+    const PaletteChoiceOutcome outcome = ChoosePaletteBytes(colors, PaletteKind::Pl2, std::move(file), name);
+    const int reported = ReportFaults(CommandName, outcome.faults);
+    if (!outcome.chosen) return std::max(reported, int{StatusFailed});
     DibBitmap picture(256, 256, 8);
     if (const auto& fault = picture.Problem()) return ReportFault(CommandName, *fault);
     picture.Fill(0);
-    const std::span<const std::uint8_t> pl2 = ChosenPl2File.Bytes();
+    const std::span<const std::uint8_t> pl2 = colors.chosenPl2.Bytes();
     if (view == "grid") DrawMapGrid(picture, Pl2MapBytes(pl2, line.options.frame));
     else DrawPl2MapRows(picture, pl2, line.options.frame, picture.Height());
-    return WritePicture(CommandName, line.options.output, picture) ? StatusOk : StatusFailed;
+    return WritePicture(CommandName, line.options.output, picture, colors.entries) ? StatusOk : StatusFailed;
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ int Render(const WavFile& wav, const std::string& name, const std::string& outpu
         for (int x = 0; x < static_cast<int>(columns.size()); ++x)
             for (int y = rowOf(columns[x].high); y <= rowOf(columns[x].low); ++y) pixels[(top + y) * stride + x] = Wave;
     }
-    return WritePicture("wav", output, picture) ? StatusOk : StatusFailed;
+    // 32 bits: written as they are, through no palette.
+    return WritePicture("wav", output, picture, GreyPaletteEntries()) ? StatusOk : StatusFailed;
 }
 
 }  // namespace

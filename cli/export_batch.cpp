@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "gamefiles/locator.h"
+#include "gamefiles/locator_file_source.h"
 #include "archive/name_search.h"
 #include "cli/fault_report.h"
 #include "cli/open_archive.h"
@@ -73,15 +74,15 @@ bool HasError(const FaultList& faults) {
 // Every direction asked for, each into its own writer (or all in one sheet);
 // `select` makes display direction d current and answers the direction
 // value the source's operations take.
-bool ExportDirections(ExportSource& source, const ExportTask& task, const ExportRequest& request,
+bool ExportDirections(ExportSource& source, const ExportTask& task, const ExportRequest& request, int background,
                       const std::vector<int>& directions, const std::function<int(int)>& select, FaultList& faults) {
     const DirectionsRequest asked{request.options, request.sheet, request.widthGiven, request.heightGiven};
-    return kq::ExportDirections(source, task.extension, task.target, asked, directions, select, BackgroundIndex,
+    return kq::ExportDirections(source, task.extension, task.target, asked, directions, select, background,
                                 &faults);
 }
 
 bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-               const std::vector<std::string>& names, FaultList& faults) {
+               const DrawingColors& colors, const std::vector<std::string>& names, FaultList& faults) {
     CofFile cof(task.name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     // A COF that cannot be composed is not written; damage it composes
     // beside is a warning.
@@ -120,14 +121,14 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
         faults.push_back(Fault{FaultKind::BadInput, "", task.target, "no export writes this kind of file"});
         return false;
     }
-    CofExportSource source(&cof, CurrentPalette);
-    return ExportDirections(source, task, request, directions, [](int d) { return d; }, faults);
+    CofExportSource source(&cof, colors);
+    return ExportDirections(source, task, request, colors.background, directions, [](int d) { return d; }, faults);
 }
 
 // Every direction asked for of a decoded sprite, or its own format when the
 // target asks for it; `select` as ExportDirections takes it.
 bool ExportSpriteSource(const ExportTask& task, const ExportRequest& request, ExportSource& source, int count,
-                        const std::function<int(int)>& select, FaultList& faults) {
+                        int background, const std::function<int(int)>& select, FaultList& faults) {
     std::vector<int> directions;
     if (request.allDirections)
         for (int d = 0; d < count; ++d) directions.push_back(d);
@@ -151,7 +152,7 @@ bool ExportSpriteSource(const ExportTask& task, const ExportRequest& request, Ex
         faults.push_back(Fault{FaultKind::BadInput, "", task.target, "no export writes this kind of file"});
         return false;
     }
-    return ExportDirections(source, task, request, directions, select, faults);
+    return ExportDirections(source, task, request, background, directions, select, faults);
 }
 
 // A damaged sprite or picture is reported and not written, even where its
@@ -173,7 +174,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-                  const std::vector<std::string>& cofNames, FaultList& faults) {
+                  const PaletteChoice& colors, const std::vector<std::string>& cofNames, FaultList& faults) {
     const FileFormat* format = FormatOfName(task.name);
     if (!format || !format->exported) {
         faults.push_back(Fault{FaultKind::NotThisKind, "", task.name,
@@ -192,13 +193,13 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
         faults.push_back(accepted.error());
         return false;
     }
-    if (format->kind == FileKind::Cof) return ExportCof(task, bytes, request, cofNames, faults);
+    if (format->kind == FileKind::Cof) return ExportCof(task, bytes, request, ColorsOf(colors), cofNames, faults);
     if (format->kind == FileKind::Dc6) {
         const Dc6File dc6(bytes, task.name);
         if (!KeepFault(dc6.FileFault(), faults)) return false;
-        Dc6ExportSource source(&dc6, CurrentPalette);
+        Dc6ExportSource source(&dc6, ColorsOf(colors));
         return ExportSpriteSource(
-            task, request, source, dc6.GetDirectionCount(),
+            task, request, source, dc6.GetDirectionCount(), colors.background,
             [&](int d) {
                 source.SetDirection(d);
                 return d;
@@ -212,9 +213,9 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
             return false;
         }
         // A direction found damaged as it is decoded fails the file.
-        DccExportSource source(&dcc, CurrentPalette);
+        DccExportSource source(&dcc, ColorsOf(colors));
         return ExportSpriteSource(
-            task, request, source, dcc.GetDirectionCount(),
+            task, request, source, dcc.GetDirectionCount(), colors.background,
             [&](int d) {
                 if (DccDecodeNotes notes = source.SetDirection(d, 0); notes.fault) faults.push_back(*notes.fault);
                 return source.Slot();
@@ -225,17 +226,18 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
     if (format->kind == FileKind::Pcx) {
         const PcxImage pcx(bytes, task.name);
         if (!KeepFault(pcx.Problem(), faults)) return false;
-        PcxExportSource source(&pcx, CurrentPalette);
-        return ExportSpriteSource(task, request, source, 1, [](int d) { return d; }, faults);
+        PcxExportSource source(&pcx, colors.palette.get());
+        return ExportSpriteSource(task, request, source, 1, colors.background, [](int d) { return d; }, faults);
     }
     const BmpImage bmp(bytes, task.name);
     if (!KeepFault(bmp.Problem(), faults)) return false;
-    BmpExportSource source(&bmp, CurrentPalette);
-    return ExportSpriteSource(task, request, source, 1, [](int d) { return d; }, faults);
+    BmpExportSource source(&bmp, colors.palette.get());
+    return ExportSpriteSource(task, request, source, 1, colors.background, [](int d) { return d; }, faults);
 }
 
-int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,
-                   bool game, const std::vector<std::string>& cofNames, int jobs, bool progress) {
+int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const PaletteChoice& colors,
+                   const OpenedArchive* archive, bool game, const std::vector<std::string>& cofNames, int jobs,
+                   bool progress) {
     BatchMessages messages;
     MessageBoxService* previousService = &CurrentMessageBoxService();
     SetMessageBoxService(&messages);
@@ -280,7 +282,7 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
                     read = status == StatusOk;
                 }
             }
-            const bool ok = read && ExportSprite(tasks[i], bytes, request, cofNames, logs[i].faults) &&
+            const bool ok = read && ExportSprite(tasks[i], bytes, request, colors, cofNames, logs[i].faults) &&
                             !HasError(logs[i].faults);
             CurrentLog = nullptr;
             const std::lock_guard<std::mutex> guard(lock);

@@ -11,6 +11,7 @@
 
 #include "export/exporter.h"
 #include "platform/memory.h"
+#include "sprites/palette_choice.h"
 
 namespace kq::cli {
 
@@ -43,16 +44,18 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // not written. True when every file was written.
 // A COF's components are found among `cofNames` (the first variant of each).
 // Safe to call from several threads at once.
+// Drawn with the colours the command chose (`colors`, read only).
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-                  const std::vector<std::string>& cofNames, FaultList& faults);
+                  const PaletteChoice& colors, const std::vector<std::string>& cofNames, FaultList& faults);
 
-// Every task on `jobs` threads, in the current drawing colours; the files
+// Every task on `jobs` threads, in the colours given; the files
 // are read one at a time from the archive, from the game's archives (and the
 // mod folder when local files are on) with `game`, else from local files.
 // Each task's messages and failure go to stderr in task order, progress too
 // when asked. 0 when every task was written; with several tasks 1 when any
 // failed; with one, 1 when its file is missing and 2 when it failed else.
-int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const OpenedArchive* archive,
-                   bool game, const std::vector<std::string>& cofNames, int jobs, bool progress);
+int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const PaletteChoice& colors,
+                   const OpenedArchive* archive, bool game, const std::vector<std::string>& cofNames, int jobs,
+                   bool progress);
 
 }  // namespace kq::cli

@@ -13,13 +13,13 @@ int ReportProblem(std::string_view command, const std::optional<Fault>& problem)
 }
 
 int WritePictureIn(std::string_view command, const std::string& output, const DibBitmap& picture, const Palette* own,
-                   bool matchChosen) {
+                   bool matchChosen, PaletteEntries chosenEntries) {
     if (picture.BitsPerPixel() == 32 && !matchChosen) {
-        return WritePicture(command, output, picture) ? StatusOk : StatusFailed;
+        return WritePicture(command, output, picture, chosenEntries) ? StatusOk : StatusFailed;
     }
     if (picture.BitsPerPixel() == 32) {
         // What the viewer shows for such a picture: the palette's nearest colours.
-        const Palette chosen(CurrentPaletteTable, 256);
+        const Palette chosen(chosenEntries, 256);
         DibBitmap indexed(picture.Width(), picture.Height(), 8);
         if (const auto& fault = indexed.Problem()) return ReportFault(command, *fault);
         for (int y = 0; y < picture.Height(); ++y)
@@ -29,10 +29,10 @@ int WritePictureIn(std::string_view command, const std::string& output, const Di
                 indexed.Bits()[static_cast<std::size_t>(y) * indexed.Stride() + x] =
                     static_cast<std::uint8_t>(chosen.GetNearestIndex(SwapRedBlue(pixel)));
             }
-        return WritePicture(command, output, indexed) ? StatusOk : StatusFailed;
+        return WritePicture(command, output, indexed, chosenEntries) ? StatusOk : StatusFailed;
     }
-    if (!own) return WritePicture(command, output, picture) ? StatusOk : StatusFailed;
-    // The picture's own colours stand in for the current palette while it is written.
+    if (!own) return WritePicture(command, output, picture, chosenEntries) ? StatusOk : StatusFailed;
+    // The picture is written in its own colours.
     std::uint8_t entries[256 * PaletteEntryBytes];
     for (int i = 0; i < 256; ++i) {
         const Palette::Entry& e = own->EntryAt(i);
@@ -41,11 +41,7 @@ int WritePictureIn(std::string_view command, const std::string& output, const Di
         entries[4 * i + 2] = e.red;
         entries[4 * i + 3] = 0;
     }
-    const PaletteEntries before = CurrentPaletteTable;
-    CurrentPaletteTable = PaletteEntries(entries);
-    const bool written = WritePicture(command, output, picture);
-    CurrentPaletteTable = before;
-    return written ? StatusOk : StatusFailed;
+    return WritePicture(command, output, picture, PaletteEntries(entries)) ? StatusOk : StatusFailed;
 }
 
 }  // namespace kq::cli

@@ -28,10 +28,10 @@ std::unique_ptr<Image> DecodePicture(const CountedVector<std::uint8_t>& bytes, c
 int ReportProblem(std::string_view command, const std::optional<Fault>& problem);
 
 // Writes the picture as a PPM or PNG (as WritePicture): 8-bit pixels through `own` (null: the chosen
-// colours), 32-bit pixels as they are, or, when `matchChosen`, as the
+// palette's entries), 32-bit pixels as they are, or, when `matchChosen`, as the
 // nearest colours of the chosen palette. Returns the exit status.
 int WritePictureIn(std::string_view command, const std::string& output, const DibBitmap& picture, const Palette* own,
-                   bool matchChosen);
+                   bool matchChosen, PaletteEntries chosen);
 
 // "info": the headers printed by `print` (not for a file of another kind),
 // then the problem said once. Returns the exit status.

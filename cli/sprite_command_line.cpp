@@ -12,6 +12,8 @@
 #include "gamefiles/archive_set.h"
 #include "archive/list_file.h"
 #include "gamefiles/locator.h"
+#include "gamefiles/locator_file_source.h"
+#include "cli/fault_report.h"
 #include "gamefiles/name_sources.h"
 #include "cli/fault_report.h"
 #include "export/png_exporters.h"
@@ -21,7 +23,7 @@
 #include "platform/game_folder.h"
 #include "platform/game_paths.h"
 #include "platform/notices.h"
-#include "sprites/current_map_blit.h"
+#include "sprites/drawing_colors.h"
 #include "sprites/palette.h"
 #include "sprites/palette_choice.h"
 #include "gamefiles/locator_file_source.h"
@@ -32,9 +34,6 @@ namespace {
 
 constexpr const char* ActOnePalette = "data\\global\\palette\\act1\\pal.dat";
 constexpr const char* ActOnePl2 = "data\\global\\palette\\ACT1\\pal.pl2";
-
-// Act 1's entries while a command runs; DefaultPaletteTable points into them.
-PaletteTable ActOneTable;
 
 void Report(std::string_view command, const std::string& text) {
     std::fprintf(stderr, "quillet %.*s: %s\n", static_cast<int>(command.size()), command.data(), text.c_str());
@@ -113,35 +112,39 @@ std::optional<LoadedFile> ReadColorFile(std::string_view command, const std::str
         status = StatusNotInArchive;
         return std::nullopt;
     }
-    LoadedFile file = ReadGameFile(gamePath);
+    Result<LoadedFile> file = ReadGameFile(LocatorFileSource(), gamePath);
     if (!file) {
         status = StatusFailed;  // the reader has reported why
         return std::nullopt;
     }
-    return file;
+    return std::move(*file);
 }
 
 // Map number n (from 1) for the kind's file just chosen.
-bool ChooseMapNumber(std::string_view command, PaletteKind kind, int n, const std::string& path) {
+bool ChooseMapNumber(std::string_view command, PaletteChoice& choice, PaletteKind kind, int n,
+                     const std::string& path) {
     if (n == 0) return true;
-    const int count = MapCountOf(kind);
+    const int count = MapCountOf(choice, kind);
     if (n > count) {
         Report(command, "--map " + std::to_string(n) + ": " + path + " has " + std::to_string(count) +
                             " maps (numbered from 1)");
         return false;
     }
-    ChooseMap(kind, n - 1);
+    ChooseMap(choice, kind, n - 1);
     return true;
 }
 
-int ChooseKind(std::string_view command, PaletteKind kind, const std::string& path, int map,
+int ChooseKind(std::string_view command, PaletteChoice& choice, PaletteKind kind, const std::string& path, int map,
                const SpriteSource& source) {
     int status = StatusOk;
     auto file = ReadColorFile(command, path, source, status);
     if (!file) return status;
-    // A damaged file is reported by the choice.
-    if (!ChoosePaletteBytes(kind, std::move(*file), path)) return StatusFailed;
-    return ChooseMapNumber(command, kind, map, path) ? StatusOk : StatusFailed;
+    // What was wrong with the file: an error that left it out, or a warning
+    // beside its use.
+    const PaletteChoiceOutcome outcome = ChoosePaletteBytes(choice, kind, std::move(*file), path);
+    const int reported = ReportFaults(command, outcome.faults);
+    if (!outcome.chosen) return std::max(reported, int{StatusFailed});
+    return ChooseMapNumber(command, choice, kind, map, path) ? StatusOk : StatusFailed;
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view ending) {
@@ -150,10 +153,9 @@ bool EndsWithNoCase(std::string_view text, std::string_view ending) {
 
 // The picture's pixels as red, green, blue triples, top row first: 8-bit
 // pixels through the current palette, 32-bit ones as they are.
-std::vector<std::uint8_t> RgbRows(const DibBitmap& picture) {
+std::vector<std::uint8_t> RgbRows(const DibBitmap& picture, PaletteEntries entries) {
     std::vector<std::uint8_t> rgb;
     rgb.reserve(3 * static_cast<std::size_t>(picture.Width()) * picture.Height());
-    const PaletteEntries entries = CurrentPaletteTable;
     for (int y = 0; y < picture.Height(); ++y) {
         const std::uint8_t* row = picture.Bits() + static_cast<std::size_t>(y) * picture.Stride();
         for (int x = 0; x < picture.Width(); ++x) {
@@ -172,7 +174,7 @@ std::vector<std::uint8_t> RgbRows(const DibBitmap& picture) {
 
 // An 8-bit picture as an indexed PNG with the current palette; every index
 // opaque, so that it shows what the PPM shows.
-std::vector<std::uint8_t> IndexedPng(const DibBitmap& picture) {
+std::vector<std::uint8_t> IndexedPng(const DibBitmap& picture, PaletteEntries entries) {
     std::vector<std::uint8_t> indexes;
     indexes.reserve(static_cast<std::size_t>(picture.Width()) * picture.Height());
     for (int y = 0; y < picture.Height(); ++y) {
@@ -180,7 +182,6 @@ std::vector<std::uint8_t> IndexedPng(const DibBitmap& picture) {
         indexes.insert(indexes.end(), row, row + picture.Width());
     }
     std::array<std::uint8_t, 768> rgb{};
-    const PaletteEntries entries = CurrentPaletteTable;
     for (std::size_t i = 0; i < 256; ++i) {
         rgb[3 * i] = entries[4 * i + 2];
         rgb[3 * i + 1] = entries[4 * i + 1];
@@ -189,20 +190,21 @@ std::vector<std::uint8_t> IndexedPng(const DibBitmap& picture) {
     return EncodeIndexedPng(picture.Width(), picture.Height(), indexes, rgb, -1);
 }
 
-std::vector<std::uint8_t> EncodePicture(const std::string& path, const DibBitmap& picture) {
+std::vector<std::uint8_t> EncodePicture(const std::string& path, const DibBitmap& picture, PaletteEntries entries) {
     if (EndsWithNoCase(path, ".png"))
-        return picture.BitsPerPixel() == 8 ? IndexedPng(picture)
-                                           : EncodeRgbPng(picture.Width(), picture.Height(), RgbRows(picture));
+        return picture.BitsPerPixel() == 8
+                   ? IndexedPng(picture, entries)
+                   : EncodeRgbPng(picture.Width(), picture.Height(), RgbRows(picture, entries));
     const std::string header = "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) +
                                "\n255\n";
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
-    const std::vector<std::uint8_t> rgb = RgbRows(picture);
+    const std::vector<std::uint8_t> rgb = RgbRows(picture, entries);
     bytes.insert(bytes.end(), rgb.begin(), rgb.end());
     return bytes;
 }
 
-bool WritePictureFile(const std::string& path, const DibBitmap& picture) {
-    const std::vector<std::uint8_t> bytes = EncodePicture(path, picture);
+bool WritePictureFile(const std::string& path, const DibBitmap& picture, PaletteEntries entries) {
+    const std::vector<std::uint8_t> bytes = EncodePicture(path, picture, entries);
     ReplacingFileWriter writer;
     return !bytes.empty() && writer.Open(path) && writer.Write(bytes) && writer.Commit();
 }
@@ -414,18 +416,26 @@ int SpriteSource::Read(std::string_view command, CountedVector<std::uint8_t>& by
     return StatusOk;
 }
 
-int ChooseColors(std::string_view command, const ColorArgs& colors, const SpriteSource& source) {
+int ChooseColors(std::string_view command, const ColorArgs& colors, const SpriteSource& source,
+                 CommandColors& chosen) {
+    PaletteChoice& choice = chosen.choice;
     // What start-up loads: act 1's palette and PL2, when the archives have them.
-    ActOneTable = {};
-    DefaultPl2 = {};
+    choice.defaultTable = GreyPaletteEntries();
+    ReleaseChosenFiles(choice);
+    chosen.actOne = {};
+    choice.defaultPl2 = {};
     if (source.HasArchives()) {
-        if (GameFileExists(ActOnePalette, AnySlot, 0) == 1) ActOneTable = LoadPaletteDat(ActOnePalette);
-        if (GameFileExists(ActOnePl2, AnySlot, 0) == 1) DefaultPl2 = ReadGameFile(ActOnePl2);
+        const LocatorFileSource files;
+        if (GameFileExists(ActOnePalette, AnySlot, 0) == 1)
+            if (Result<PaletteTable> table = LoadPaletteDat(files, ActOnePalette)) chosen.actOne = std::move(*table);
+        if (GameFileExists(ActOnePl2, AnySlot, 0) == 1)
+            if (Result<LoadedFile> pl2 = ReadGameFile(files, ActOnePl2)) choice.defaultPl2 = std::move(*pl2);
     }
-    DefaultPaletteTable = ActOneTable ? PaletteEntries(ActOneTable.Entries().first<PaletteSize * PaletteEntryBytes>())
-                                      : GreyPaletteEntries();
-    ResetDrawingColors();
-    if (!ActOneTable && colors.palette.empty() && colors.pl2.empty()) {
+    const PaletteTable& actOne = chosen.actOne;
+    choice.defaultTable = actOne ? PaletteEntries(actOne.Entries().first<PaletteSize * PaletteEntryBytes>())
+                                 : GreyPaletteEntries();
+    ResetDrawingColors(choice);
+    if (!actOne && colors.palette.empty() && colors.pl2.empty()) {
         Report(command, source.HasArchives() ? "no act 1 palette in the archives: give --palette PALDAT"
                                              : "a local file needs --palette PALDAT (or --pl2 PL2)");
         return StatusFailed;
@@ -433,22 +443,22 @@ int ChooseColors(std::string_view command, const ColorArgs& colors, const Sprite
 
     // In the order in which the chooser keeps each choice: a PL2 choice drops the others.
     if (!colors.pl2.empty())
-        if (int s = ChooseKind(command, PaletteKind::Pl2, colors.pl2, colors.pl2Map, source); s != StatusOk) return s;
+        if (int s = ChooseKind(command, choice, PaletteKind::Pl2, colors.pl2, colors.pl2Map, source); s != StatusOk) return s;
     if (!colors.palette.empty()) {
         std::string path = colors.palette;
         if (path.size() == 4 && path.starts_with("act") && path[3] >= '1' && path[3] <= '5')
             path = "data\\global\\palette\\act" + path.substr(3) + "\\pal.dat";
-        if (int s = ChooseKind(command, PaletteKind::Palette, path, 0, source); s != StatusOk) return s;
+        if (int s = ChooseKind(command, choice, PaletteKind::Palette, path, 0, source); s != StatusOk) return s;
     }
     if (!colors.index.empty())
-        if (int s = ChooseKind(command, PaletteKind::Index, colors.index, colors.indexMap, source); s != StatusOk)
+        if (int s = ChooseKind(command, choice, PaletteKind::Index, colors.index, colors.indexMap, source); s != StatusOk)
             return s;
     if (!colors.shift.empty())
-        if (int s = ChooseKind(command, PaletteKind::Shift, colors.shift, colors.shiftMap, source); s != StatusOk)
+        if (int s = ChooseKind(command, choice, PaletteKind::Shift, colors.shift, colors.shiftMap, source); s != StatusOk)
             return s;
     // The chooser keeps the background's colour from one palette to the
     // next; a command starts afresh, with the start value, index 0.
-    BackgroundIndex = 0;
+    choice.background = 0;
     return StatusOk;
 }
 
@@ -464,14 +474,15 @@ bool IsPictureName(std::string_view output) {
     return EndsWithNoCase(output, ".ppm") || EndsWithNoCase(output, ".png");
 }
 
-bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture) {
-    if (WritePictureFile(output, picture)) return true;
+bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture,
+                  PaletteEntries entries) {
+    if (WritePictureFile(output, picture, entries)) return true;
     Report(command, "cannot write " + output);
     return false;
 }
 
 int RenderFrame(std::string_view command, const Dc6File& file, int n, const std::string& name,
-                const std::string& output) {
+                const std::string& output, const DrawingColors& colors) {
     const Dc6FrameHeader h = file.GetFrameHeader(n);
     if (h.width == 0 || h.height == 0) {
         Report(command, "frame " + std::to_string(n) + " of " + name + " has no pixels (" + std::to_string(h.width) +
@@ -480,9 +491,9 @@ int RenderFrame(std::string_view command, const Dc6File& file, int n, const std:
     }
     DibBitmap picture(h.width, h.height, 8);
     if (const auto& fault = picture.Problem()) return ReportFault(command, *fault);
-    picture.Fill(static_cast<std::uint32_t>(BackgroundIndex));
-    BlitThroughCurrentMap(file, picture, n, 0, 0);
-    return WritePicture(command, output, picture) ? StatusOk : StatusFailed;
+    picture.Fill(static_cast<std::uint32_t>(colors.background));
+    BlitThroughMap(file, picture, n, 0, 0, colors);
+    return WritePicture(command, output, picture, colors.entries) ? StatusOk : StatusFailed;
 }
 
 bool HasFrame(std::string_view command, const std::string& name, int directions, int frames,

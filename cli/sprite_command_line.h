@@ -30,10 +30,11 @@
 // A command does, in order:
 //   auto line = ParseSpriteCommandLine(name, args, status);   // usage: exit 2
 //   auto source = OpenSpriteSource(name, line->source, status);
-//   if (int s = ChooseColors(name, line->colors, *source); s != StatusOk) return s;
+//   CommandColors colors;
+//   if (int s = ChooseColors(name, line->colors, *source, colors); s != StatusOk) return s;
 //   source->Read(name, bytes, fileName);                    // 0, 1 or 2
-// and draws with BlitThroughCurrentMap (sprites/current_map_blit.h) into a
-// bitmap cleared with BackgroundIndex, written with WritePicture.
+// and draws with colors.Colors() (BlitThroughMap, sprites/drawing_colors.h)
+// into a bitmap cleared with its background, written with WritePicture.
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -46,6 +47,8 @@
 #include "platform/memory.h"
 #include "sprites/dc6_file.h"
 #include "sprites/dib_bitmap.h"
+#include "sprites/drawing_colors.h"
+#include "sprites/palette_choice.h"
 
 namespace kq::cli {
 
@@ -126,13 +129,24 @@ bool UseModFolder(std::string_view command, const std::string& folder, int& stat
 // sets the status when it cannot.
 std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const SourceArgs& args, int& status);
 
+// The colours a command draws with, as its colour options chose them: the
+// palette chooser's state for this one command.
+struct CommandColors {
+    // Act 1's entries while the command runs; the choice's default table
+    // points into them.
+    PaletteTable actOne;
+    PaletteChoice choice;
+
+    DrawingColors Colors() const { return ColorsOf(choice); }
+};
+
 // Chooses the colours: act 1's palette and PL2 from the archives as at
 // start-up, then the options; the background is index 0, its start value.
 // Returns the exit status: 1 when a colour file
 // is found nowhere, 2 (reported) when one is damaged or too short, names
 // something that is no regular file (/dev/null, a folder), a map number is out of
 // range, or there is no palette at all (a local FILE without --palette).
-int ChooseColors(std::string_view command, const ColorArgs& colors, const SpriteSource& source);
+int ChooseColors(std::string_view command, const ColorArgs& args, const SpriteSource& source, CommandColors& colors);
 
 // FILE, or ARCHIVE NAME, or --game NAME: opened, read and closed again.
 int ReadSprite(std::string_view command, const SourceArgs& source, CountedVector<std::uint8_t>& bytes,
@@ -151,17 +165,18 @@ bool HasFrame(std::string_view command, const std::string& name, int directions,
 bool IsPictureName(std::string_view output);
 
 // A picture written as its name's ending says: a binary PPM, or a PNG,
-// indexed with the current palette (CurrentPaletteTable) for an 8-bit
-// picture, RGB for a 32-bit one; 8-bit pixels go through the current
-// palette in a PPM. False, reported, when it cannot be written.
-bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture);
+// indexed with the palette entries given for an 8-bit picture, RGB for a
+// 32-bit one; 8-bit pixels go through those entries in a PPM. False,
+// reported, when it cannot be written.
+bool WritePicture(std::string_view command, const std::string& output, const DibBitmap& picture,
+                  PaletteEntries entries);
 
-// Frame n of the DC6 in a picture of its own size, cleared with
-// BackgroundIndex, drawn through the current colour map, written to
+// Frame n of the DC6 in a picture of its own size, cleared with the
+// colours' background, drawn through their sprite map, written to
 // `output`. Returns the exit status; `name` is the sprite's name for
 // messages.
 int RenderFrame(std::string_view command, const Dc6File& file, int n, const std::string& name,
-                const std::string& output);
+                const std::string& output, const DrawingColors& colors);
 
 // The game folder's archives by slot, in the game's order.
 inline constexpr const char* GameArchiveNames[] = {"patch_d2.mpq", "d2exp.mpq", "d2data.mpq", "d2char.mpq"};

@@ -11,7 +11,7 @@ void CofExportSource::ComputeBounds(int displayDirection) {
 }
 
 void CofExportSource::DrawFrame(DeviceContext&, DibBitmap& target, int displayDirection, int frame, int x, int y) {
-    if (cof_) cof_->DrawCofFrame(target, displayDirection, frame, x, y);
+    if (cof_) cof_->DrawCofFrame(target, displayDirection, frame, x, y, colors_);
 }
 
 }  // namespace kq

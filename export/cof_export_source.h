@@ -10,8 +10,9 @@ namespace kq {
 class CofExportSource final : public ExportSource {
 public:
     // Without a COF (one that could not be read) nothing is drawn and the
-    // boxes are empty. Neither the COF nor the palette is owned.
-    CofExportSource(CofFile* cof, const Palette* palette) : cof_(cof), palette_(palette) {}
+    // boxes are empty. The COF is not owned; the colours point into the
+    // palette chooser's state, which outlives the export.
+    CofExportSource(CofFile* cof, const DrawingColors& colors) : cof_(cof), colors_(colors) {}
 
     int GetFrameCount() override { return cof_ ? cof_->GetFrameCount() : 0; }
     // A COF is written only as pictures.
@@ -29,11 +30,11 @@ public:
     int GetFrameTop(int frame) override { return cof_ ? cof_->FrameBox(frame).top : CofBoxStart; }
     int GetFrameRight(int frame) override { return cof_ ? cof_->FrameBox(frame).right : -CofBoxStart; }
     int GetFrameBottom(int frame) override { return cof_ ? cof_->FrameBox(frame).bottom : -CofBoxStart; }
-    const Palette* GetPalette() override { return palette_; }
+    const Palette* GetPalette() override { return colors_.palette; }
 
 private:
     CofFile* cof_;
-    const Palette* palette_;
+    DrawingColors colors_;
 };
 
 }  // namespace kq

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/ascii_case.h"
-#include "sprites/current_map_blit.h"
+#include "sprites/drawing_colors.h"
 #include "sprites/frame_drawing.h"
 
 namespace kq {
@@ -15,7 +15,7 @@ int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t
 
 }  // namespace
 
-Dc6ExportSource::Dc6ExportSource(const Dc6File* dc6, const Palette* palette) : dc6_(dc6), palette_(palette) {
+Dc6ExportSource::Dc6ExportSource(const Dc6File* dc6, const DrawingColors& colors) : dc6_(dc6), colors_(colors) {
     if (!dc6_) return;
     order_ = DirectionOrderFor(dc6_->GetDirectionCount());
     for (int n = 0; n < dc6_->GetFrameCount(); ++n) {
@@ -88,7 +88,7 @@ Dc6ExportSource::FrameBoxOf Dc6ExportSource::Box(int n) const {
 void Dc6ExportSource::DrawFrame(DeviceContext&, DibBitmap& target, int displayDirection, int frame, int x, int y) {
     if (!dc6_) return;
     if (pageMode_) {
-        BlitDc6Page(*dc6_, target, frame);
+        BlitDc6Page(*dc6_, target, frame, colors_.entries);
         return;
     }
     const int n = AbsoluteFrame(FileDirectionOf(displayDirection), frame);
@@ -96,7 +96,8 @@ void Dc6ExportSource::DrawFrame(DeviceContext&, DibBitmap& target, int displayDi
     // As the preview and the game place it, so frames of different heights
     // stand on one line.
     const FrameBoxOf box = Box(n);
-    BlitThroughCurrentMap(*dc6_, target, n, ClampToInt(std::int64_t{x} + box.left), ClampToInt(std::int64_t{y} + box.top));
+    BlitThroughMap(*dc6_, target, n, ClampToInt(std::int64_t{x} + box.left), ClampToInt(std::int64_t{y} + box.top),
+                   colors_);
 }
 
 int Dc6ExportSource::GetFrameLeft(int frame) {

@@ -6,14 +6,18 @@
 #include "export/exporter.h"
 #include "sprites/dc6_file.h"
 #include "sprites/direction_order.h"
+#include "sprites/drawing_colors.h"
 
 namespace kq {
 
 class Dc6ExportSource final : public ExportSource {
 public:
-    // Without a file nothing is drawn. Neither the file nor the palette is
-    // owned.
-    Dc6ExportSource(const Dc6File* dc6, const Palette* palette);
+    // Without a file nothing is drawn. The file is not owned; the colours
+    // point into the palette chooser's state, which outlives the drawing.
+    Dc6ExportSource(const Dc6File* dc6, const DrawingColors& colors);
+    // What the frames are drawn with from now on (a viewer hands over its
+    // colours as they are when it draws).
+    void SetColors(const DrawingColors& colors) { colors_ = colors; }
 
     int GetDirectionCount() const { return dc6_ ? dc6_->GetDirectionCount() : 0; }
     // The file direction shown as display direction d.
@@ -44,7 +48,7 @@ public:
     int GetFrameTop(int frame) override;
     int GetFrameRight(int frame) override;
     int GetFrameBottom(int frame) override;
-    const Palette* GetPalette() override { return palette_; }
+    const Palette* GetPalette() override { return colors_.palette; }
 
 private:
     struct FrameBoxOf {
@@ -59,7 +63,7 @@ private:
     int FrameOfCurrent(int frame) const { return AbsoluteFrame(FileDirectionOf(direction_), frame); }
 
     const Dc6File* dc6_;
-    const Palette* palette_;
+    DrawingColors colors_;
     const DirectionOrderTable* order_ = nullptr;
     // Every frame at Left 0 and Top 0: a picture, not a sprite around an origin.
     bool offsetsAllZero_ = true;

@@ -5,7 +5,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
-#include "sprites/current_map_blit.h"
+#include "sprites/drawing_colors.h"
 #include "sprites/dcc_to_dc6.h"
 
 namespace kq {
@@ -57,8 +57,8 @@ void DccExportSource::DrawFrame(DeviceContext&, DibBitmap& target, int, int fram
     // drawn at minus the bounds lies inside them.
     if (!dc6 || frame < 0 || frame >= dc6->GetFrameCount()) return;
     const Dc6FrameHeader h = dc6->GetFrameHeader(frame);
-    BlitThroughCurrentMap(*dc6, target, frame, ClampToInt(std::int64_t{x} + h.left),
-                          ClampToInt(std::int64_t{y} + h.top - h.height + 1));
+    BlitThroughMap(*dc6, target, frame, ClampToInt(std::int64_t{x} + h.left),
+                   ClampToInt(std::int64_t{y} + h.top - h.height + 1), colors_);
 }
 
 int DccExportSource::GetBoundsLeft() { return dcc_ ? dcc_->Direction(CurrentFileDirection()).box.left : DccBoxStart; }

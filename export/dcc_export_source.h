@@ -4,14 +4,18 @@
 // viewer's "Save As" and quillet export both draw through it.
 #include "export/exporter.h"
 #include "sprites/dcc_file.h"
+#include "sprites/drawing_colors.h"
 
 namespace kq {
 
 class DccExportSource final : public ExportSource {
 public:
-    // Without a file nothing is drawn. Neither the file nor the palette is
-    // owned; the file is decoded one direction at a time as asked.
-    DccExportSource(DccFile* dcc, const Palette* palette) : dcc_(dcc), palette_(palette) {}
+    // Without a file nothing is drawn. The file is not owned and is decoded
+    // one direction at a time as asked; the colours point into the palette
+    // chooser's state, which outlives the drawing.
+    DccExportSource(DccFile* dcc, const DrawingColors& colors) : dcc_(dcc), colors_(colors) {}
+    // What the frames are drawn with from now on.
+    void SetColors(const DrawingColors& colors) { colors_ = colors; }
 
     int GetDirectionCount() const { return dcc_ ? dcc_->GetDirectionCount() : 0; }
     // The angle slot of display direction d.
@@ -43,11 +47,11 @@ public:
     int GetFrameTop(int frame) override;
     int GetFrameRight(int frame) override;
     int GetFrameBottom(int frame) override;
-    const Palette* GetPalette() override { return palette_; }
+    const Palette* GetPalette() override { return colors_.palette; }
 
 private:
     DccFile* dcc_;
-    const Palette* palette_;
+    DrawingColors colors_;
     int slot_ = 0;
 };
 

@@ -311,13 +311,14 @@ int TileKindOf(const Dt1Tile& tile) {
     }
 }
 
-void Ds1File::DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip, int kinds) const {
+void Ds1File::DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip,
+                      const DrawingColors& colors, int kinds) const {
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
             const std::int64_t cx = x + CellX(r, c);
             const std::int64_t cy = y + CellY(r, c);
             for (const CellDrawEntry& e : Cell(r, c))
-                if (TileKindOf(*e.tile) & kinds) DrawTile(*e.tile, target, cx, cy, clip);
+                if (TileKindOf(*e.tile) & kinds) DrawTile(*e.tile, target, cx, cy, clip, colors);
         }
 }
 

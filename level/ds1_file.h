@@ -55,7 +55,7 @@ public:
     void SetTileFiles(std::vector<std::unique_ptr<Dt1File>> files);
 
     // Every cell's tiles of the kinds asked for; (x, y) is the map's anchor.
-    void DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip,
+    void DrawMap(DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip, const DrawingColors& colors,
                  int kinds = DrawAllKinds) const;
     // The box every drawn tile lies in, relative to the map's anchor; empty
     // (right <= left) for a map without tiles.

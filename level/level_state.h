@@ -1,19 +1,14 @@
 #pragma once
-// The process-wide state the level views read: the colour map every level
-// tile is drawn through, the two level tables, the level type chosen last and
-// the progress bar that a long tile load steps. The application loads the
-// tables and the map at start-up; the palette chooser replaces the map.
+// The process-wide state the level views read: the level tables, the level
+// type chosen last and the progress bar that a long tile load steps. The
+// application loads the tables at start-up.
 #include <memory>
 
 #include "archive/text_table.h"
 #include "platform/window_types.h"
-#include "sprites/color_maps.h"
-#include "sprites/palette_choice.h"
 
 namespace kq {
 
-// LevelColorMap, applied to every pixel of every level tile:
-// sprites/palette_choice.h.
 // "data\global\excel\lvlprest.txt" and "data\global\excel\lvltypes.txt";
 // null when not loaded.
 extern std::unique_ptr<TextTable> LevelPresetTable;

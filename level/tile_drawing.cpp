@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "level/level_state.h"
 #include "platform/byte_reader.h"
 
 namespace kq {
@@ -123,8 +122,9 @@ void DrawTileMapped(const Dt1Tile& tile, DibBitmap& target, std::int64_t x, std:
     for (const Dt1Block& block : tile.blocks) DrawBlock(block, target, x + block.x, top + block.y, &map, entries);
 }
 
-void DrawTile(const Dt1Tile& tile, DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip) {
-    DrawTileMapped(tile, target, x, y, clip, LevelColorMap, CurrentPaletteTable);
+void DrawTile(const Dt1Tile& tile, DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip,
+              const DrawingColors& colors) {
+    DrawTileMapped(tile, target, x, y, clip, colors.levelMap, colors.entries);
 }
 
 TileBitmap BuildTileBitmap(const Dt1Tile& tile) {
@@ -141,7 +141,7 @@ TileBitmap BuildTileBitmap(const Dt1Tile& tile) {
     }
     result.bitmap->Fill(0);
     for (const Dt1Block& block : tile.blocks)
-        DrawBlock(block, *result.bitmap, block.x, std::int64_t{block.y} - top, nullptr, CurrentPaletteTable);
+        DrawBlock(block, *result.bitmap, block.x, std::int64_t{block.y} - top, nullptr, GreyPaletteEntries());
     result.x = 0;
     result.y = static_cast<int>(TileBlockOrigin(tile, top));
     return result;

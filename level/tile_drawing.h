@@ -14,6 +14,7 @@
 #include "level/dt1_file.h"
 #include "sprites/color_maps.h"
 #include "sprites/dib_bitmap.h"
+#include "sprites/drawing_colors.h"
 
 namespace kq {
 
@@ -26,10 +27,11 @@ struct TileClip {
 // and 80 less again for floors and roofs.
 std::int64_t TileBlockOrigin(const Dt1Tile& tile, std::int64_t anchorY);
 
-// The tile with its anchor at (x, y) through LevelColorMap (and
-// CurrentPaletteTable for 32-bit targets); nothing when the tile's box misses
-// the clip rectangle.
-void DrawTile(const Dt1Tile& tile, DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip);
+// The tile with its anchor at (x, y) through the colours' level map (and
+// their palette entries for 32-bit targets); nothing when the tile's box
+// misses the clip rectangle.
+void DrawTile(const Dt1Tile& tile, DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip,
+              const DrawingColors& colors);
 void DrawTileMapped(const Dt1Tile& tile, DibBitmap& target, std::int64_t x, std::int64_t y, const TileClip& clip,
                     ColorMap map, PaletteEntries entries);
 

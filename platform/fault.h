@@ -44,6 +44,7 @@ enum class FaultMessage {
     DccNotConverted,           // "The DCC file NAME is damaged and cannot be converted."
     BitmapNotCreated,          // the system's text, caption "Create DIB failed W x H x B" (the container)
     DrawnInPart,               // DescribeFault's sentence as a "Warning": everything drawn, some only in part
+    PaletteFileUnfit,          // "NAME is DETAIL" ("Error", or "Notice" for a warning)
 };
 
 struct Fault {

@@ -116,6 +116,10 @@ FaultBox DesktopMessageFor(const Fault& fault) {
         case FaultMessage::Ds1DamagedNothingShown:
             return {"Damaged DS1 file " + fault.file + ": " + fault.detail + "; no map is shown.", "Error",
                     MessageIcon::None};
+        case FaultMessage::PaletteFileUnfit:
+            if (fault.severity == FaultSeverity::Warning)
+                return {fault.file + " is " + fault.detail, "Notice", MessageIcon::Warning};
+            return {fault.file + " is " + fault.detail, "Error", MessageIcon::Error};
     }
     return {DescribeFault(fault), "Error", MessageIcon::Error};
 }

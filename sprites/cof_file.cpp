@@ -8,7 +8,6 @@
 
 #include "platform/ascii_case.h"
 #include "platform/byte_reader.h"
-#include "sprites/current_map_blit.h"
 #include "sprites/frame_drawing.h"
 
 namespace kq {
@@ -30,11 +29,9 @@ std::string Format(const char* pattern, auto... values) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The blend table of a draw effect, from the chosen .pl2, else the default
-// one; none when that file does not hold it whole.
-std::optional<BlendTable> BlendTableFor(int drawEffect) {
-    const LoadedFile& pl2 = ChosenPl2File ? ChosenPl2File : DefaultPl2;
-    const std::span<const std::uint8_t> bytes = pl2.Bytes();
+// The blend table of a draw effect, from the .pl2 the colours give; none
+// when that file does not hold it whole.
+std::optional<BlendTable> BlendTableFor(int drawEffect, std::span<const std::uint8_t> bytes) {
     const std::uint64_t offset = Pl2BlendBase + std::uint64_t{BlendTableOffset(drawEffect)};
     if (offset + BlendTableBytes > bytes.size()) return std::nullopt;
     return BlendTable(bytes.data() + offset, BlendTableBytes);
@@ -315,7 +312,8 @@ CofBox CofFile::FrameBox(int frame) const {
     return frame >= 0 && static_cast<std::size_t>(frame) < frameBoxes_.size() ? frameBoxes_[frame] : CofBox{};
 }
 
-void CofFile::DrawCofFrame(DibBitmap& target, int displayDirection, int frame, int x, int y) const {
+void CofFile::DrawCofFrame(DibBitmap& target, int displayDirection, int frame, int x, int y,
+                           const DrawingColors& colors) const {
     if (!composable_) return;
     for (int i = 0; i < header_.layers; ++i) {
         const int k = DrawOrder(displayDirection, frame, i);
@@ -327,13 +325,13 @@ void CofFile::DrawCofFrame(DibBitmap& target, int displayDirection, int frame, i
         // Far outside any bitmap: nothing to draw.
         if (left < INT32_MIN || left > INT32_MAX || top < INT32_MIN || top > INT32_MAX) continue;
         if (blended_[k]) {
-            if (const std::optional<BlendTable> table = BlendTableFor(drawEffect_[k])) {
+            if (const std::optional<BlendTable> table = BlendTableFor(drawEffect_[k], colors.blendPl2)) {
                 BlitDc6FrameBlended(*layer.dc6, target, layer.frame, static_cast<int>(left), static_cast<int>(top),
-                                    *table);
+                                    *table, colors.entries);
                 continue;
             }
         }
-        BlitThroughCurrentMap(*layer.dc6, target, layer.frame, static_cast<int>(left), static_cast<int>(top));
+        BlitThroughMap(*layer.dc6, target, layer.frame, static_cast<int>(left), static_cast<int>(top), colors);
     }
 }
 

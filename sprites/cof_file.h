@@ -27,6 +27,7 @@
 #include "platform/memory.h"
 #include "sprites/dcc_file.h"
 #include "sprites/dib_bitmap.h"
+#include "sprites/drawing_colors.h"
 
 namespace kq {
 
@@ -126,8 +127,10 @@ public:
     void ComputeCofBounds(int displayDirection);
     // Every layer of the frame, in draw order, each placed by its own offsets
     // from (x, y). Blended layers go through the draw effect's table of the
-    // chosen .pl2 (else the default one), the others through CurrentColorMap.
-    void DrawCofFrame(DibBitmap& target, int displayDirection, int frame, int x, int y) const;
+    // colours' blend .pl2 (the chosen one, else act 1's), the others through
+    // their sprite map.
+    void DrawCofFrame(DibBitmap& target, int displayDirection, int frame, int x, int y,
+                      const DrawingColors& colors) const;
 
     // The angle slot (0..31) of display direction d; 0 without directions.
     int SlotOf(int displayDirection) const;

@@ -15,10 +15,15 @@ namespace {
 constexpr std::int32_t BlockSide = 256;
 constexpr std::uint32_t PixelColorBits = 0x00FFFFFF;
 
-// The pixel value of an index in the current palette; the entry's extra byte
+// The palette entries a 32-bit target's pixels come from.
+const std::uint8_t* ColorsOf(const PixelRows& target) {
+    return target.colors ? target.colors : GreyPaletteEntries().data();
+}
+
+// The pixel value of an index in the palette entries; the entry's extra byte
 // is not part of a pixel.
-std::uint32_t PixelOf(std::uint8_t index) {
-    return LoadLe32(CurrentPaletteTable.data() + 4 * static_cast<std::size_t>(index)) & PixelColorBits;
+std::uint32_t PixelOf(const std::uint8_t* colors, std::uint8_t index) {
+    return LoadLe32(colors + 4 * static_cast<std::size_t>(index)) & PixelColorBits;
 }
 
 std::uint32_t LoadPixel(const std::uint8_t* at) {
@@ -79,16 +84,16 @@ void ForEachVisibleRun(const SpanDraw& d, Put put) {
 }
 
 // The 32-bit pixel of every index under the rule (plain or mapped).
-std::array<std::uint32_t, 256> PixelTable(PixelRule rule, const std::uint8_t* lookup) {
+std::array<std::uint32_t, 256> PixelTable(PixelRule rule, const std::uint8_t* lookup, const std::uint8_t* colors) {
     std::array<std::uint32_t, 256> table;
     for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = PixelOf(rule == PixelRule::Mapped ? lookup[i] : static_cast<std::uint8_t>(i));
+        table[i] = PixelOf(colors, rule == PixelRule::Mapped ? lookup[i] : static_cast<std::uint8_t>(i));
     return table;
 }
 
-void Draw32(const SpanDraw& draw, PixelRule rule, const std::uint8_t* lookup) {
+void Draw32(const SpanDraw& draw, PixelRule rule, const std::uint8_t* lookup, const std::uint8_t* colors) {
     if (rule != PixelRule::Blended) {
-        const std::array<std::uint32_t, 256> table = PixelTable(rule, lookup);
+        const std::array<std::uint32_t, 256> table = PixelTable(rule, lookup, colors);
         return ForEachVisibleRun(draw, [&table](std::uint8_t* row, std::size_t column, Run run) {
             std::uint8_t* out = row + 4 * column;
             for (std::uint8_t s : run) {
@@ -98,10 +103,10 @@ void Draw32(const SpanDraw& draw, PixelRule rule, const std::uint8_t* lookup) {
         });
     }
     // Darkens the old pixel by the blue byte of the source index's entry.
-    ForEachVisibleRun(draw, [](std::uint8_t* row, std::size_t column, Run run) {
+    ForEachVisibleRun(draw, [colors](std::uint8_t* row, std::size_t column, Run run) {
         std::uint8_t* out = row + 4 * column;
         for (std::uint8_t s : run) {
-            const std::uint32_t scale = CurrentPaletteTable[4 * static_cast<std::size_t>(s)];
+            const std::uint32_t scale = colors[4 * static_cast<std::size_t>(s)];
             const std::uint32_t old = LoadPixel(out);
             std::uint32_t pixel = 0;
             for (int shift = 0; shift < 32; shift += 8) pixel |= (((old >> shift) & 0xFF) * scale / 256) << shift;
@@ -122,8 +127,8 @@ void Blended8(const SpanDraw& draw, const std::uint8_t* table) {
 }
 
 void Blit(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y, PixelRule rule,
-          const std::uint8_t* lookup) {
-    const PixelRows rows = RowsOf(target);
+          const std::uint8_t* lookup, PaletteEntries colors) {
+    const PixelRows rows = RowsOf(target, colors);
     // A frame that misses the target is not decoded: none of its codes is read.
     const Dc6FrameHeader h = source.GetFrameHeader(frame);
     if (!Meets(h.width, h.height, rows, x, y)) return;
@@ -132,10 +137,10 @@ void Blit(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int 
 
 }  // namespace
 
-PixelRows RowsOf(DibBitmap& target) {
+PixelRows RowsOf(DibBitmap& target, PaletteEntries colors) {
     if (!target.Valid()) return {};
     return {target.Bits(), static_cast<std::size_t>(target.Stride()), target.Width(), target.Height(),
-            target.BitsPerPixel()};
+            target.BitsPerPixel(), colors.data()};
 }
 
 FrameToDraw FrameOf(const Dc6File& source, int frame) {
@@ -150,13 +155,13 @@ void DrawFrame(BlitIsa isa, const FrameToDraw& frame, const PixelRows& target, i
     if (frame.prepared->dense && rule != PixelRule::Blended) {
         const DenseDraw dense{&frame.prepared->rows, frame.height, target.bits, target.stride,
                               x,                     y,            target.width, target.height};
-        if (target.bitsPerPixel == 32) return CopyDense32(isa, dense, PixelTable(rule, lookup).data());
+        if (target.bitsPerPixel == 32) return CopyDense32(isa, dense, PixelTable(rule, lookup, ColorsOf(target)).data());
         if (rule == PixelRule::Mapped) return MapDense8(isa, dense, lookup);
         return CopyDense8(isa, dense);
     }
     SpanDraw draw;
     PlaceSpans(frame, target, x, y, draw);
-    if (target.bitsPerPixel != 8) return Draw32(draw, rule, lookup);
+    if (target.bitsPerPixel != 8) return Draw32(draw, rule, lookup, ColorsOf(target));
     switch (rule) {
         case PixelRule::Index: return CopySpans8(isa, draw);
         case PixelRule::Mapped: return MapSpans8(isa, draw, lookup);
@@ -164,33 +169,36 @@ void DrawFrame(BlitIsa isa, const FrameToDraw& frame, const PixelRows& target, i
     }
 }
 
-void BlitDc6Frame(const Dc6File& source, DibBitmap& target, int frame, int x, int y) {
-    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Index, nullptr);
+void BlitDc6Frame(const Dc6File& source, DibBitmap& target, int frame, int x, int y, PaletteEntries colors) {
+    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Index, nullptr, colors);
 }
 
-void BlitDc6FrameMapped(const Dc6File& source, DibBitmap& target, int frame, int x, int y, ColorMap map) {
-    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Mapped, map.data());
+void BlitDc6FrameMapped(const Dc6File& source, DibBitmap& target, int frame, int x, int y, ColorMap map,
+                        PaletteEntries colors) {
+    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Mapped, map.data(), colors);
 }
 
-void BlitDc6FrameBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table) {
-    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Blended, table.data());
+void BlitDc6FrameBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table,
+                         PaletteEntries colors) {
+    Blit(ActiveBlitIsa(), source, target, frame, x, y, PixelRule::Blended, table.data(), colors);
 }
 
-void BlitDc6FrameWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y) {
-    Blit(isa, source, target, frame, x, y, PixelRule::Index, nullptr);
+void BlitDc6FrameWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
+                      PaletteEntries colors) {
+    Blit(isa, source, target, frame, x, y, PixelRule::Index, nullptr, colors);
 }
 
 void BlitDc6FrameMappedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
-                            ColorMap map) {
-    Blit(isa, source, target, frame, x, y, PixelRule::Mapped, map.data());
+                            ColorMap map, PaletteEntries colors) {
+    Blit(isa, source, target, frame, x, y, PixelRule::Mapped, map.data(), colors);
 }
 
 void BlitDc6FrameBlendedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
-                             BlendTable table) {
-    Blit(isa, source, target, frame, x, y, PixelRule::Blended, table.data());
+                             BlendTable table, PaletteEntries colors) {
+    Blit(isa, source, target, frame, x, y, PixelRule::Blended, table.data(), colors);
 }
 
-void BlitDc6Page(const Dc6File& source, DibBitmap& target, int page) {
+void BlitDc6Page(const Dc6File& source, DibBitmap& target, int page, PaletteEntries colors) {
     if (page < 0 || page >= source.GetPageCount()) return;
     const Dc6Page& record = source.GetPage(page);
     // Positions in 64 bits: frames past the target's edges draw nothing anyway.
@@ -200,7 +208,7 @@ void BlitDc6Page(const Dc6File& source, DibBitmap& target, int page) {
     for (int n = record.first; n <= record.last; ++n) {
         const Dc6FrameHeader h = source.GetFrameHeader(n);
         if (x < target.Width() && y < target.Height())
-            BlitDc6Frame(source, target, n, static_cast<int>(x), static_cast<int>(y));
+            BlitDc6Frame(source, target, n, static_cast<int>(x), static_cast<int>(y), colors);
         if (x == 0) rowHeight = h.height;
         if (h.width < BlockSide) {
             y += rowHeight;

@@ -4,8 +4,9 @@
 // and y .. y + height - 1. Transparent pixels keep the target's pixel.
 //
 // An 8-bit target receives palette indexes; a 32-bit target receives the
-// colour of the index in CurrentPaletteTable as 0x00RRGGBB. A target that is
-// not usable (failed creation, another depth) is left alone.
+// colour of the index in the palette entries given (`colors`, a grey ramp
+// when none are) as 0x00RRGGBB. A target that is not usable (failed
+// creation, another depth) is left alone.
 //
 // The codes read are those of the frame (Dc6File::GetFrameCodes): drawing
 // stops where they end, after `height` end-of-row codes, or at a 0x00 code,
@@ -27,26 +28,30 @@
 
 namespace kq {
 
-void BlitDc6Frame(const Dc6File& source, DibBitmap& target, int frame, int x, int y);
+void BlitDc6Frame(const Dc6File& source, DibBitmap& target, int frame, int x, int y,
+                  PaletteEntries colors = GreyPaletteEntries());
 // Index s is drawn as map[s].
-void BlitDc6FrameMapped(const Dc6File& source, DibBitmap& target, int frame, int x, int y, ColorMap map);
+void BlitDc6FrameMapped(const Dc6File& source, DibBitmap& target, int frame, int x, int y, ColorMap map,
+                        PaletteEntries colors = GreyPaletteEntries());
 // 8 bits: index s over index d is drawn as table[256 x d + s]. 32 bits: each
 // byte of the old pixel is scaled by the blue byte of s's palette entry / 256;
 // the table is not used.
-void BlitDc6FrameBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table);
+void BlitDc6FrameBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table,
+                         PaletteEntries colors = GreyPaletteEntries());
 
 // The same with the given instruction set (at most the processor's; the
 // forms above use ActiveBlitIsa).
-void BlitDc6FrameWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y);
+void BlitDc6FrameWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
+                      PaletteEntries colors = GreyPaletteEntries());
 void BlitDc6FrameMappedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
-                            ColorMap map);
+                            ColorMap map, PaletteEntries colors = GreyPaletteEntries());
 void BlitDc6FrameBlendedWith(BlitIsa isa, const Dc6File& source, DibBitmap& target, int frame, int x, int y,
-                             BlendTable table);
+                             BlendTable table, PaletteEntries colors = GreyPaletteEntries());
 
 // Assembles page `page` with its top-left corner at (0, 0): frames left to
 // right, a frame narrower than 256 closing its row. Nothing for a page the
 // file does not have.
-void BlitDc6Page(const Dc6File& source, DibBitmap& target, int page);
+void BlitDc6Page(const Dc6File& source, DibBitmap& target, int page, PaletteEntries colors = GreyPaletteEntries());
 
 // What the routines above draw into: a bitmap's rows, or any others (the
 // tests put guard bytes around theirs). Rows are `stride` bytes apart, each
@@ -57,9 +62,12 @@ struct PixelRows {
     std::int64_t width = 0;
     std::int64_t height = 0;
     int bitsPerPixel = 8;
+    // 32 bits: the 256 palette entries (4 bytes each) that give an index its
+    // pixel; null for a grey ramp.
+    const std::uint8_t* colors = nullptr;
 };
 // Empty (bits null) for a bitmap that is not usable.
-PixelRows RowsOf(DibBitmap& target);
+PixelRows RowsOf(DibBitmap& target, PaletteEntries colors = GreyPaletteEntries());
 
 // A frame as drawing needs it: its size, its codes and what was decoded from
 // those codes (PrepareDc6Frame of the same codes and height).

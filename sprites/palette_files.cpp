@@ -4,18 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "gamefiles/locator.h"
 #include "platform/byte_reader.h"
-#include "platform/message_box.h"
 #include "sprites/palette.h"
 
 namespace kq {
-
-int Pl2MapCount = 1727;
-int Pl2MapIndex = 31;
-int ColorMapCount = 0;
-int IndexMapIndex = 0;
-int ShiftMapIndex = 0;
 
 namespace {
 
@@ -34,18 +26,30 @@ std::span<const std::uint8_t> PaletteTable::Entries() const {
     return {entries.get(), static_cast<std::size_t>(std::max(count, PaletteSize)) * PaletteEntryBytes};
 }
 
-LoadedFile ReadGameFile(std::string_view gamePath) {
+LoadedFile LoadedFileOf(std::span<const std::uint8_t> bytes) {
     LoadedFile file;
-    std::uint32_t size = 0;
-    file.bytes = MemBlock(LoadGameFile(gamePath, &size, AnySlot, 0));
-    file.size = file.bytes ? size : 0;
+    if (bytes.size() > 0xFFFFFFFFu) return file;
+    // A file of no bytes is still a file: one byte is held for it.
+    file.bytes = AllocBlock(std::max<std::size_t>(bytes.size(), 1));
+    if (!file.bytes) return file;
+    if (!bytes.empty()) std::memcpy(file.bytes.get(), bytes.data(), bytes.size());
+    file.size = static_cast<std::uint32_t>(bytes.size());
     return file;
 }
 
-PaletteTable LoadPaletteDat(std::string_view gamePath) {
-    LoadedFile file = ReadGameFile(gamePath);
-    if (!file) return {};
-    return PaletteTableFromDat(file.Bytes());
+Result<LoadedFile> ReadGameFile(const GameFileSource& files, std::string_view gamePath) {
+    Result<std::vector<std::uint8_t>> bytes = files.Fetch(gamePath);
+    if (!bytes) return bytes.error();
+    LoadedFile file = LoadedFileOf(*bytes);
+    if (!file)
+        return Fault{FaultKind::Io, "", std::string(gamePath), "there is not enough memory to hold it"};
+    return file;
+}
+
+Result<PaletteTable> LoadPaletteDat(const GameFileSource& files, std::string_view gamePath) {
+    Result<LoadedFile> file = ReadGameFile(files, gamePath);
+    if (!file) return file.error();
+    return PaletteTableFromDat(file->Bytes());
 }
 
 PaletteTable PaletteTableFromDat(std::span<const std::uint8_t> bytes) {
@@ -66,31 +70,36 @@ PaletteTable PaletteTableFromDat(std::span<const std::uint8_t> bytes) {
     return table;
 }
 
-LoadedFile LoadColorMaps(std::string_view gamePath) { return AdoptColorMaps(ReadGameFile(gamePath)); }
+Result<LoadedFile> LoadColorMaps(const GameFileSource& files, std::string_view gamePath, MapSelection& maps) {
+    Result<LoadedFile> file = ReadGameFile(files, gamePath);
+    if (!file) return file.error();
+    return AdoptColorMaps(std::move(*file), maps);
+}
 
-LoadedFile AdoptColorMaps(LoadedFile file) {
+LoadedFile AdoptColorMaps(LoadedFile file, MapSelection& maps) {
     if (!file) return file;
-    ColorMapCount = static_cast<int>(file.size / ColorMapBytes);
-    KeepBelow(IndexMapIndex, ColorMapCount);
-    KeepBelow(ShiftMapIndex, ColorMapCount);
+    maps.colorMapCount = static_cast<int>(file.size / ColorMapBytes);
+    KeepBelow(maps.indexMapIndex, maps.colorMapCount);
+    KeepBelow(maps.shiftMapIndex, maps.colorMapCount);
     return file;
 }
 
-LoadedFile LoadPl2(std::string_view gamePath) { return AdoptPl2(ReadGameFile(gamePath), gamePath); }
+Result<LoadedFile> LoadPl2(const GameFileSource& files, std::string_view gamePath, MapSelection& maps) {
+    Result<LoadedFile> file = ReadGameFile(files, gamePath);
+    if (!file) return file.error();
+    return AdoptPl2(std::move(*file), gamePath, maps);
+}
 
-LoadedFile AdoptPl2(LoadedFile file, std::string_view gamePath) {
+Result<LoadedFile> AdoptPl2(LoadedFile file, std::string_view name, MapSelection& maps) {
     if (!file) return file;
-    if (file.size < Pl2PaletteBytes) {
-        ShowMessage("Damaged palette file " + std::string(gamePath) + ": " + std::to_string(file.size) +
-                        " bytes, too short for its 256 colours",
-                    "Error", MessageIcon::Error);
-        return {};
-    }
+    if (file.size < Pl2PaletteBytes)
+        return Fault{FaultKind::Damaged, "PL2", std::string(name),
+                     std::to_string(file.size) + " bytes, too short for its 256 colours"};
     std::uint8_t* entry = file.bytes.get();
     for (int i = 0; i < PaletteSize; ++i, entry += PaletteEntryBytes)
         StoreLe32(entry, SwapRedBlue(LoadLe32(entry)));
-    Pl2MapCount = static_cast<int>((file.size - Pl2PaletteBytes) / ColorMapBytes);
-    KeepBelow(Pl2MapIndex, Pl2MapCount);
+    maps.pl2MapCount = static_cast<int>((file.size - Pl2PaletteBytes) / ColorMapBytes);
+    KeepBelow(maps.pl2MapIndex, maps.pl2MapCount);
     return file;
 }
 

@@ -193,7 +193,7 @@ void CofViewer::FillFrameList() { FillFrameListKeepingSelection(); }
 
 // The export operations are those of the COF's export source, which quillet
 // export draws through too.
-CofExportSource CofViewer::ExportSourceOf() { return CofExportSource(resource.get(), GetPalette()); }
+CofExportSource CofViewer::ExportSourceOf() { return CofExportSource(resource.get(), Colors()); }
 
 void CofViewer::ComputeBounds(int displayDirection) { ExportSourceOf().ComputeBounds(displayDirection); }
 

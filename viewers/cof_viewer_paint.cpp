@@ -100,7 +100,7 @@ void CofViewer::DrawPreview(DeviceContext& dc, int frame) {
     DrawZoomedPreview(*this, dc, [&](DibBitmap& bitmap) {
         const std::int64_t x = bitmap.Width() / 2 + std::int64_t{RoundToInt(PanX)};
         const std::int64_t y = bitmap.Height() / 2 + std::int64_t{RoundToInt(PanY)};
-        resource->DrawCofFrame(bitmap, direction, frame, ClampToInt(x), ClampToInt(y));
+        resource->DrawCofFrame(bitmap, direction, frame, ClampToInt(x), ClampToInt(y), Colors());
     });
 }
 

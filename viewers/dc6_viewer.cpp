@@ -31,7 +31,7 @@ Dc6Viewer::Dc6Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     resource.reset(new Dc6File(CopyBytes(fileBytes, size), size, filePath));
     if (const auto problem = resource->FileFault()) ShowFault(*problem);
     directionOrder = DirectionOrderFor(GetDirectionCount());
-    exportSource_ = Dc6ExportSource(resource.get(), nullptr);
+    exportSource_ = Dc6ExportSource(resource.get(), DrawingColors{});
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
     const Hwnd button = MainControl(PreviewButtonId);
     SetDlgCtrlID(button, Dc6PreviewButtonId);
@@ -81,7 +81,7 @@ void Dc6Viewer::OnCommand(WParam wParam, LParam lParam) {
     if (LoWord(wParam) == Dc6PreviewButtonId) {
         busy = 1;
         delete previewWindow;
-        previewWindow = NewWindowObject<PreviewWindow>("Preview", filePath);
+        previewWindow = NewWindowObject<PreviewWindow>("Preview", filePath, paletteChoice);
         if (previewWindow && previewWindow->Create()) ShowWindow(previewWindow->hwnd, SW_SHOWNORMAL);
         busy = 0;
     }

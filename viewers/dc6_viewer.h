@@ -64,7 +64,7 @@ public:
     PreviewWindow* previewWindow = nullptr;
 
 private:
-    Dc6ExportSource exportSource_{nullptr, nullptr};
+    Dc6ExportSource exportSource_{nullptr, DrawingColors{}};
     // Frame `frame` of file direction fd as an absolute number, or -1 when the
     // file has no such frame.
     int AbsoluteFrame(int fileDirection, int frame) const;

@@ -6,6 +6,7 @@ namespace kq {
 void Dc6Viewer::ComputeBounds(int displayDirection) { exportSource_.ComputeBounds(displayDirection); }
 
 void Dc6Viewer::DrawFrame(DeviceContext& dc, DibBitmap& target, int displayDirection, int frame, int x, int y) {
+    exportSource_.SetColors(Colors());
     exportSource_.DrawFrame(dc, target, displayDirection, frame, x, y);
 }
 

@@ -6,7 +6,7 @@
 #include "platform/window_manager.h"
 #include "sprites/color_maps.h"
 #include "sprites/dib_bitmap.h"
-#include "viewers/current_map_blit.h"
+#include "sprites/drawing_colors.h"
 #include "viewers/dc6_viewer.h"
 #include "viewers/format_text.h"
 #include "viewers/pixel_rounding.h"
@@ -76,7 +76,7 @@ void Dc6Viewer::DrawPreview(DeviceContext& dc, int fileDirection, int frame) {
             x += bitmap.Width() / 2 + std::int64_t{h.left};
             y += std::int64_t{h.top} - h.height + bitmap.Height() / 2;
         }
-        BlitThroughCurrentMap(*resource, bitmap, n, ClampToInt(x), ClampToInt(y));
+        BlitThroughMap(*resource, bitmap, n, ClampToInt(x), ClampToInt(y), Colors());
     });
 }
 

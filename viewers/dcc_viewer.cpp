@@ -20,7 +20,7 @@ DccViewer::DccViewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     const std::uint32_t size = fileBytes && fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0;
     resource.reset(new DccFile(filePath, fileBytes, size, 0));
     if (const auto fault = resource->FileFault()) ShowFault(*fault);
-    exportSource_ = DccExportSource(resource.get(), nullptr);
+    exportSource_ = DccExportSource(resource.get(), DrawingColors{});
     if (mainWindow) EnableMenuItem(GetMenu(mainWindow->hwnd), SaveAsCommand, MF_BYCOMMAND | MF_ENABLED);
     busy = 0;
 }

@@ -61,7 +61,7 @@ public:
     std::unique_ptr<DccFile> resource;
 
 private:
-    DccExportSource exportSource_{nullptr, nullptr};
+    DccExportSource exportSource_{nullptr, DrawingColors{}};
     void DrawFileHeader(DeviceContext& dc);
     void DrawDirectionHeader(DeviceContext& dc, int fileDirection);
     void DrawFrameHeader(DeviceContext& dc, int fileDirection, int frame);

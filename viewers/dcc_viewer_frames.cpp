@@ -4,6 +4,7 @@
 namespace kq {
 
 void DccViewer::DrawFrame(DeviceContext& dc, DibBitmap& target, int displayDirection, int frame, int x, int y) {
+    exportSource_.SetColors(Colors());
     exportSource_.DrawFrame(dc, target, displayDirection, frame, x, y);
 }
 

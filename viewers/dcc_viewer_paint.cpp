@@ -5,7 +5,7 @@
 
 #include "platform/window_manager.h"
 #include "sprites/dib_bitmap.h"
-#include "viewers/current_map_blit.h"
+#include "sprites/drawing_colors.h"
 #include "viewers/dcc_viewer.h"
 #include "viewers/format_text.h"
 #include "viewers/pixel_rounding.h"
@@ -112,7 +112,7 @@ void DccViewer::DrawPreview(DeviceContext& dc, int frame) {
         const Dc6File* dc6 = resource->GetDirectionDc6(direction);
         if (!dc6 || frame >= dc6->GetFrameCount()) return;
         const Dc6FrameHeader h = dc6->GetFrameHeader(frame);
-        BlitThroughCurrentMap(*dc6, bitmap, frame, ClampToInt(x + h.left), ClampToInt(y + h.top - h.height));
+        BlitThroughMap(*dc6, bitmap, frame, ClampToInt(x + h.left), ClampToInt(y + h.top - h.height), Colors());
     });
 }
 

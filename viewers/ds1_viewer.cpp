@@ -155,7 +155,7 @@ void Ds1Viewer::OnCommand(WParam wParam, LParam) {
 void Ds1Viewer::DrawLevelView(DibBitmap& target, int x, int y) {
     if (!resource) return;
     resource->DrawMap(target, std::int64_t{x} + RoundToInt(PanX), std::int64_t{target.Height()} + RoundToInt(PanY) - y,
-                      TileClip{0, 0, target.Width(), target.Height()});
+                      TileClip{0, 0, target.Width(), target.Height()}, Colors());
 }
 
 // In the information pane wherever a larger window has moved it.
@@ -195,7 +195,7 @@ void Ds1Viewer::Paint(DeviceContext& dc, bool, const Rect&) {
         if (!resource) return;
         resource->DrawMap(bitmap, bitmap.Width() / 2 + RoundToInt(PanX),
                           bitmap.Height() - bitmap.Height() / 2 + RoundToInt(PanY),
-                          TileClip{0, 0, bitmap.Width(), bitmap.Height()});
+                          TileClip{0, 0, bitmap.Width(), bitmap.Height()}, Colors());
     });
     Rect r;
     GetPreviewRect(r);

@@ -70,7 +70,7 @@ void Dt1Viewer::Paint(DeviceContext& dc, bool, const Rect&) {
     }
     DrawZoomedPreview(*this, dc, [&](DibBitmap& bitmap) {
         const TileClip clip{0, 0, bitmap.Width(), bitmap.Height()};
-        DrawTile(tile, bitmap, AnchorX(bitmap.Width()), AnchorY(bitmap.Height()), clip);
+        DrawTile(tile, bitmap, AnchorX(bitmap.Width()), AnchorY(bitmap.Height()), clip, Colors());
     });
 }
 

@@ -108,8 +108,10 @@ void LevelView::SetViewer(Viewer* newViewer) {
     if (hwnd) InvalidateRect(hwnd, nullptr, false);
 }
 
+DrawingColors LevelView::ViewerColors() const { return viewer ? viewer->Colors() : DrawingColors{}; }
+
 void LevelView::AddSurface(const DibBitmap& bitmap, int x, int y) {
-    std::shared_ptr<const TileSurface> image = MakeTileSurface(bitmap, CurrentPaletteTable);
+    std::shared_ptr<const TileSurface> image = MakeTileSurface(bitmap, ViewerColors().entries);
     if (!image) return;
     surfaces.push_back({x, y, bitmap.Width(), bitmap.Height(), std::move(image)});
 }
@@ -120,7 +122,7 @@ void LevelView::AddTile(const Dt1Tile& tile, int x, int y) {
         TileBitmap bitmap = BuildTileBitmap(tile);
         ShowFaultOf(bitmap.problem);
         std::shared_ptr<const TileSurface> image =
-            bitmap.bitmap ? std::shared_ptr<const TileSurface>(MakeTileSurface(*bitmap.bitmap, CurrentPaletteTable))
+            bitmap.bitmap ? std::shared_ptr<const TileSurface>(MakeTileSurface(*bitmap.bitmap, ViewerColors().entries))
                           : nullptr;
         // Where the bitmap sits relative to the anchor travels with it.
         found = tileSurfaces_.emplace(&tile, image).first;

@@ -18,6 +18,7 @@
 
 #include "level/dt1_file.h"
 #include "level/tile_surface.h"
+#include "sprites/drawing_colors.h"
 #include "ui/dialog_window.h"
 
 namespace kq {
@@ -81,6 +82,8 @@ public:
     std::int64_t lastDrawnArea = 0;
 
 private:
+    // The colours of the viewer that builds the surfaces.
+    DrawingColors ViewerColors() const;
     void StartScrolling();
     void StopScrolling();
     void RedrawNow();

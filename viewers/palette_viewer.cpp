@@ -31,6 +31,11 @@ constexpr std::size_t MapSize = ColorMapBytes;
 constexpr int StackRows = 256;
 constexpr int IndexStackRows = 21;
 
+// The Index file the palette chooser holds; empty without one.
+std::span<const std::uint8_t> ChosenIndexOf(const PaletteChoice* choice) {
+    return choice ? choice->chosenIndex.Bytes() : std::span<const std::uint8_t>();
+}
+
 // The file's first 256 entries red, green, blue, flags as palette entries
 // (blue, green, red, 0); black where the file ends first.
 std::array<std::uint8_t, BaseBytes> BaseEntries(const std::uint8_t* bytes, int size) {
@@ -148,7 +153,7 @@ void PaletteViewer::OnCommand(WParam wParam, LParam) {
             }
             break;
         case UseIndexButtonId:
-            if (code == BN_CLICKED && (useIndexFile || ChosenIndexFile)) {
+            if (code == BN_CLICKED && (useIndexFile || !ChosenIndexOf(paletteChoice).empty())) {
                 useIndexFile = !useIndexFile;
                 SetWindowText(MainControl(UseIndexButtonId), useIndexFile ? "Use selection" : "Use Index.dat");
                 RepaintAll();
@@ -168,7 +173,7 @@ int PaletteViewer::FrameShown() {
 
 void PaletteViewer::Paint(DeviceContext& dc, bool, const Rect&) {
     // The background keeps its colour in the file's palette.
-    const auto background = static_cast<std::uint8_t>(resource.GetNearestIndex(BackgroundColorRef()));
+    const auto background = static_cast<std::uint8_t>(resource.GetNearestIndex(paletteChoice ? BackgroundColorRef(*paletteChoice) : 0));
     const LogicalPalette* previous = dc.SelectPalette(&resource.Handle());
     dc.RealizePalette();
     const int f = FrameShown();
@@ -182,7 +187,7 @@ void PaletteViewer::Paint(DeviceContext& dc, bool, const Rect&) {
     } else {
         DrawTextLine(dc, 20, 10, FormatText("Too short: %d bytes", static_cast<int>(pl2Size)));
     }
-    if (!ChosenIndexFile) useIndexFile = 0;
+    if (ChosenIndexOf(paletteChoice).empty()) useIndexFile = 0;
 
     DrawPreview(dc, f, background);
     DrawStrip(dc, f, background);
@@ -197,9 +202,9 @@ void PaletteViewer::DrawPreview(DeviceContext& dc, int f, std::uint8_t backgroun
     ShowFaultOf(bitmap.Problem());
     if (!bitmap.Valid()) return;
     bitmap.Fill(background);
-    const std::span<const std::uint8_t> index = ChosenIndexFile.Bytes();
+    const std::span<const std::uint8_t> index = ChosenIndexOf(paletteChoice);
     if (!showIndexMap) {
-        DrawMapGrid(bitmap, useIndexFile ? ColorMapAt(index, IndexMapIndex) : MapBytes(f));
+        DrawMapGrid(bitmap, useIndexFile ? ColorMapAt(index, paletteChoice ? paletteChoice->maps.indexMapIndex : 0) : MapBytes(f));
     } else if (useIndexFile) {
         // The Index file from its first map, whatever map is chosen.
         for (int y = 0; y < IndexStackRows; ++y) DrawMapRow(bitmap, y, ColorMapAt(index, y));

@@ -61,7 +61,7 @@ void PcxViewer::Paint(DeviceContext& dc, bool, const Rect&) {
         if (!resource) return;
         const int x = RoundToInt(PanX);
         const int y = RoundToInt(PanY);
-        if (const std::optional<ColorMap> map = CurrentColorMap())
+        if (const std::optional<ColorMap> map = Colors().spriteMap)
             DrawPcxMapped(*resource, bitmap, x, y, *map);
         else
             DrawPcx(*resource, bitmap, x, y);

@@ -4,7 +4,7 @@
 
 #include "platform/resources.h"
 #include "platform/window_manager.h"
-#include "sprites/color_maps.h"
+#include "sprites/palette_choice.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "sprites/palette.h"
@@ -40,8 +40,10 @@ void EnsureTemplate() {
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(const char* title_, std::string_view gamePath)
-    : DialogWindow(nullptr, ResizablePreviewTemplate, title_), dc6(new Dc6File(LocatorFileSource(), gamePath)) {
+PreviewWindow::PreviewWindow(const char* title_, std::string_view gamePath, const PaletteChoice* colors)
+    : DialogWindow(nullptr, ResizablePreviewTemplate, title_),
+      dc6(new Dc6File(LocatorFileSource(), gamePath)),
+      paletteChoice(colors) {
     EnsureTemplate();
     if (const auto problem = dc6->FileFault()) ShowFault(*problem);
 }
@@ -68,22 +70,23 @@ void PreviewWindow::UpdateTitle() {
 
 void PreviewWindow::Paint(DeviceContext& dc, bool, const Rect&) {
     const Rect client = GetClientRect(hwnd);
+    const DrawingColors colors = paletteChoice ? ColorsOf(*paletteChoice) : DrawingColors{};
     const LogicalPalette* previous = nullptr;
-    if (CurrentPalette) {
-        previous = dc.SelectPalette(&CurrentPalette->Handle());
+    if (colors.palette) {
+        previous = dc.SelectPalette(&colors.palette->Handle());
         dc.RealizePalette();
     }
     {
         DibBitmap bitmap(dc, client.right - client.left + 1, client.bottom - client.top + 1, 8);
         ShowFaultOf(bitmap.Problem());
         if (bitmap.Valid()) {
-            bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
-            if (dc6) BlitDc6Page(*dc6, bitmap, page);
+            bitmap.Fill(static_cast<std::uint32_t>(colors.background));
+            if (dc6) BlitDc6Page(*dc6, bitmap, page, colors.entries);
             // Unscaled: the bitmap is as large as the client area.
             bitmap.StretchTo(dc, Rect{0, 0, bitmap.Width() - 1, bitmap.Height() - 1}, StretchMode);
         }
     }
-    if (CurrentPalette) dc.SelectPalette(previous);
+    if (colors.palette) dc.SelectPalette(previous);
 }
 
 LResult PreviewWindow::DialogProc(std::uint32_t message, WParam wParam, LParam lParam) {

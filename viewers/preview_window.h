@@ -12,6 +12,8 @@
 
 namespace kq {
 
+struct PaletteChoice;
+
 // The template it is built from, shared with the file list's filter dialog;
 // its controls stay hidden, so the window shows only what it paints.
 inline constexpr int PreviewTemplate = 129;
@@ -23,8 +25,9 @@ inline constexpr int PreviewClientHeight = 480;
 class PreviewWindow : public DialogWindow {
 public:
     // Loads its own Dc6File from the game path (local folder first when
-    // "Use Local Files" is on, then any archive).
-    PreviewWindow(const char* title, std::string_view gamePath);
+    // "Use Local Files" is on, then any archive). It draws with the colours
+    // of the palette chooser's state given (the DC6 viewer's), grey without.
+    PreviewWindow(const char* title, std::string_view gamePath, const PaletteChoice* colors = nullptr);
     ~PreviewWindow() override;
 
     void OnInitDialog() override;
@@ -35,6 +38,7 @@ public:
     int page = 0;
     int clientWidth = 0;
     int clientHeight = 0;
+    const PaletteChoice* paletteChoice = nullptr;
 
 private:
     void UpdateTitle();

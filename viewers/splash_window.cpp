@@ -1,11 +1,11 @@
 #include "viewers/splash_window.h"
 
 #include "ui/fault_box.h"
+#include "gamefiles/locator_file_source.h"
 #include "platform/window_manager.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/frame_drawing.h"
 #include "viewers/game_font.h"
-#include "gamefiles/locator_file_source.h"
 #include "viewers/view_state.h"
 
 namespace kq {
@@ -21,11 +21,17 @@ struct CentredText {
 constexpr CentredText LargeTexts[] = {{"Korvane", 45}, {"Quillet", 85}};
 constexpr CentredText SmallTexts[] = {{"Diablo 2", 145}, {"Vevazude", 175}, {"Viewer", 205}};
 
+// The loading screen's palette; no table (all black) when it cannot be read.
+PaletteTable LoadingPaletteTable() {
+    Result<PaletteTable> table = LoadPaletteDat(LocatorFileSource(), LoadingPalettePath);
+    return table ? std::move(*table) : PaletteTable{};
+}
+
 }  // namespace
 
 SplashWindow::SplashWindow(const char* title)
     : Window(nullptr, title, false),
-      loadingPaletteTable(LoadPaletteDat(LoadingPalettePath)),
+      loadingPaletteTable(LoadingPaletteTable()),
       // Without a table every colour is black.
       loadingPalette(loadingPaletteTable.Entries(), PaletteSize),
       loadingPicture(LocatorFileSource(), LoadingPicturePath) {

@@ -5,7 +5,7 @@
 #include "viewers/save_as.h"
 #include "platform/message_box.h"
 #include "platform/window_manager.h"
-#include "sprites/color_maps.h"
+#include "sprites/palette_choice.h"
 #include "ui/dialog_window.h"
 #include "viewers/format_text.h"
 #include "viewers/view_state.h"
@@ -67,7 +67,7 @@ void Viewer::SaveAs() {
         SetDirection(d, 0);
         return direction;
     };
-    RunSaveAs(*this, filePath, directions, BackgroundIndex, exportMemory);
+    RunSaveAs(*this, filePath, directions, Colors().background, exportMemory);
 }
 
 void Viewer::ComputeBoundsFromFrames() {
@@ -81,6 +81,8 @@ void Viewer::ComputeBoundsFromFrames() {
     }
 }
 
-const Palette* Viewer::GetPalette() { return CurrentPalette; }
+const Palette* Viewer::GetPalette() { return Colors().palette; }
+
+DrawingColors Viewer::Colors() const { return paletteChoice ? ColorsOf(*paletteChoice) : DrawingColors{}; }
 
 }  // namespace kq

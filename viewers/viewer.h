@@ -19,11 +19,13 @@
 #include "platform/rect.h"
 #include "platform/window_types.h"
 #include "sprites/direction_order.h"
+#include "sprites/drawing_colors.h"
 
 namespace kq {
 
 class DialogWindow;
 struct ExportMemory;
+struct PaletteChoice;
 
 // Every viewer is an export source: "Save As" draws its frames through the
 // operations 18..28.
@@ -131,6 +133,12 @@ public:
     DialogWindow* mainWindow = nullptr;
     // What Save As keeps between exports; the main window hands over its own.
     ExportMemory* exportMemory = nullptr;
+    // The palette chooser's state, the application's; the main window hands
+    // it over. Without it the viewer draws with a fresh start's colours
+    // (grey, no map).
+    const PaletteChoice* paletteChoice = nullptr;
+    // What the viewer draws with now: the colours of that state.
+    DrawingColors Colors() const;
     const std::uint8_t* fileBytes = nullptr;
     std::string filePath;
     int direction = 0;

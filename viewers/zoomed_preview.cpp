@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "ui/fault_box.h"
-#include "sprites/color_maps.h"
 #include "sprites/dib_bitmap.h"
 #include "viewers/pixel_rounding.h"
 #include "viewers/view_state.h"
@@ -21,7 +20,7 @@ void DrawZoomedPreview(Viewer& viewer, DeviceContext& dc, const std::function<vo
     DibBitmap bitmap(dc, width, height, 8);
     ShowFaultOf(bitmap.Problem());
     if (!bitmap.Valid()) return;
-    bitmap.Fill(static_cast<std::uint32_t>(BackgroundIndex));
+    bitmap.Fill(static_cast<std::uint32_t>(viewer.Colors().background));
     draw(bitmap);
     bitmap.StretchTo(dc, r, StretchMode);
 }

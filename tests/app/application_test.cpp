@@ -305,7 +305,7 @@ protected:
 TEST_F(StartupTest, RightAfterStartUpDrawingUsesActOnesColours) {
     MakeGame(true, Pl2());
     const int code = RunProgram([] {
-        ASSERT_NE(CurrentPalette, nullptr);
+        ASSERT_NE(Desktop().colors.palette.get(), nullptr);
         DibBitmap bitmap(4, 1, 32);
         bitmap.Fill(0);
         BlitDc6Frame(ThreePixelFrame(), bitmap, 0, 0, 0);
@@ -314,18 +314,18 @@ TEST_F(StartupTest, RightAfterStartUpDrawingUsesActOnesColours) {
         EXPECT_EQ(Pixel32(bitmap, 2, 0), ActColor(1, 255));
         EXPECT_EQ(Pixel32(bitmap, 3, 0), 0u);
         // The same colours as the current palette.
-        for (int i : {0, 1, 128, 255}) EXPECT_EQ(CurrentPalette->GetEntryPixel(i) & 0xFFFFFF, ActColor(1, i));
-        EXPECT_EQ(DefaultPaletteTable.data(), CurrentPaletteTable.data());
+        for (int i : {0, 1, 128, 255}) EXPECT_EQ(Desktop().colors.palette->GetEntryPixel(i) & 0xFFFFFF, ActColor(1, i));
+        EXPECT_EQ(Desktop().colors.defaultTable.data(), Desktop().colors.entries.data());
 
         // Every act is held; the level map is map 31 of the PL2, held whole.
         for (int act = 1; act <= 5; ++act) {
-            const auto entries = ActPaletteTables[static_cast<std::size_t>(act - 1)].Entries();
+            const auto entries = Desktop().actPalettes[static_cast<std::size_t>(act - 1)].Entries();
             ASSERT_GE(entries.size(), 1024u);
             EXPECT_EQ(entries[4 * 200 + 2], static_cast<std::uint8_t>(200 * act)) << act;
         }
-        EXPECT_EQ(DefaultPl2.size, 1024u + 32 * 256);
-        EXPECT_EQ(LevelColorMap[0], 31);
-        EXPECT_EQ(LevelColorMap[250], (250 + 31) % 256);
+        EXPECT_EQ(Desktop().colors.defaultPl2.size, 1024u + 32 * 256);
+        EXPECT_EQ(Desktop().colors.levelMap[0], 31);
+        EXPECT_EQ(Desktop().colors.levelMap[250], (250 + 31) % 256);
 
         ASSERT_TRUE(LevelPresetTable && LevelTypeTable);
         LevelPresetTable->SelectRow(1);
@@ -336,11 +336,11 @@ TEST_F(StartupTest, RightAfterStartUpDrawingUsesActOnesColours) {
     EXPECT_EQ(code, 0);
     // Nothing leaked and nothing was reported, not even by the entry.
     EXPECT_TRUE(hw.Boxes().Shown().empty());
-    EXPECT_EQ(CurrentPalette, nullptr);
+    EXPECT_EQ(Desktop().colors.palette.get(), nullptr);
     EXPECT_EQ(ApplicationObject, nullptr);
-    EXPECT_FALSE(DefaultPl2);
+    EXPECT_FALSE(Desktop().colors.defaultPl2);
     EXPECT_FALSE(LevelPresetTable);
-    EXPECT_EQ(CurrentPaletteTable.data(), GreyPaletteEntries().data());
+    EXPECT_EQ(Desktop().colors.entries.data(), GreyPaletteEntries().data());
     for (auto h : ArchiveSet) EXPECT_EQ(h, NoHandle);
 }
 
@@ -352,13 +352,13 @@ TEST_F(StartupTest, MissingActOnePaletteAndPl2GetTheGreyRampAndTheIdentityMap) {
         EXPECT_EQ(Pixel32(bitmap, 0, 0), 0x010101u);
         EXPECT_EQ(Pixel32(bitmap, 1, 0), 0x808080u);
         EXPECT_EQ(Pixel32(bitmap, 2, 0), 0xFFFFFFu);
-        ASSERT_NE(CurrentPalette, nullptr);
-        EXPECT_EQ(CurrentPalette->GetEntryPixel(77) & 0xFFFFFF, 0x4D4D4Du);
+        ASSERT_NE(Desktop().colors.palette.get(), nullptr);
+        EXPECT_EQ(Desktop().colors.palette->GetEntryPixel(77) & 0xFFFFFF, 0x4D4D4Du);
         // The acts that were there are kept as read.
-        const auto act2 = ActPaletteTables[1].Entries();
+        const auto act2 = Desktop().actPalettes[1].Entries();
         EXPECT_EQ(act2[4 * 3 + 2], 6);
-        EXPECT_FALSE(DefaultPl2);
-        for (int v : {0, 31, 255}) EXPECT_EQ(LevelColorMap[static_cast<std::size_t>(v)], v);
+        EXPECT_FALSE(Desktop().colors.defaultPl2);
+        for (int v : {0, 31, 255}) EXPECT_EQ(Desktop().colors.levelMap[static_cast<std::size_t>(v)], v);
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(hw.Boxes().Shown().empty());
@@ -367,8 +367,8 @@ TEST_F(StartupTest, MissingActOnePaletteAndPl2GetTheGreyRampAndTheIdentityMap) {
 TEST_F(StartupTest, APl2TooShortForMap31KeepsItsBytesButGetsTheIdentityMap) {
     MakeGame(true, Pl2(1024 + 31 * 256 + 100));
     RunProgram([] {
-        EXPECT_EQ(DefaultPl2.size, 1024u + 31 * 256 + 100);
-        for (int v : {0, 31, 255}) EXPECT_EQ(LevelColorMap[static_cast<std::size_t>(v)], v);
+        EXPECT_EQ(Desktop().colors.defaultPl2.size, 1024u + 31 * 256 + 100);
+        for (int v : {0, 31, 255}) EXPECT_EQ(Desktop().colors.levelMap[static_cast<std::size_t>(v)], v);
     });
     EXPECT_TRUE(hw.Boxes().Shown().empty());
 }

@@ -14,6 +14,8 @@
 #include "app/application.h"
 #include "app/game_data.h"
 #include "app/main_window.h"
+#include "app/shared_resources.h"
+#include "gamefiles/locator_file_source.h"
 #include "gamefiles/archive_set.h"
 #include "gamefiles/locator.h"
 #include "level/level_tables.h"
@@ -87,13 +89,17 @@ protected:
         ASSERT_TRUE(local_.ok());
         MakeGame();
         ASSERT_EQ(OpenGameData(), 1);
-        actOne_ = LoadPaletteDat("data\\global\\palette\\act1\\pal.dat");
-        ASSERT_TRUE(actOne_);
+        const LocatorFileSource files;
+        Result<PaletteTable> actOne = LoadPaletteDat(files, "data\\global\\palette\\act1\\pal.dat");
+        ASSERT_TRUE(actOne);
+        actOne_ = std::move(*actOne);
         // What start-up does: act 1 is the default and the current palette,
         // the act 1 PL2 (when the test has one) the default PL2.
-        DefaultPl2 = ReadGameFile("data\\global\\palette\\ACT1\\pal.pl2");
-        DefaultPaletteTable = PaletteEntries(actOne_.Entries().first<PaletteSize * PaletteEntryBytes>());
-        ResetDrawingColors();
+        PaletteChoice& colors = Desktop().colors;
+        Result<LoadedFile> pl2 = ReadGameFile(files, "data\\global\\palette\\ACT1\\pal.pl2");
+        colors.defaultPl2 = pl2 ? std::move(*pl2) : LoadedFile{};
+        colors.defaultTable = PaletteEntries(actOne_.Entries().first<PaletteSize * PaletteEntryBytes>());
+        ResetDrawingColors(colors);
 
         RegisterMainWindowResources();
         window = new MainWindow(ApplicationName);
@@ -114,12 +120,7 @@ protected:
         app_.reset();
         CloseGameData();
         UseLocalFiles = 0;
-        delete CurrentPalette;
-        CurrentPalette = nullptr;
-        ReleaseChosenFiles();
-        DefaultPaletteTable = GreyPaletteEntries();
-        CurrentPaletteTable = DefaultPaletteTable;
-        DefaultPl2 = {};
+        ReleaseDesktopColors();
         // Read anew by the window when the lookup changed.
         ReleaseLevelTables();
     }

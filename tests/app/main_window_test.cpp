@@ -343,7 +343,7 @@ TEST_F(MainWindowTest, ExitDestroysTheWindowAndEndsTheLoopWithZero) {
     EXPECT_EQ(msg.wParam, 0u);
     // The application's destructor deletes the window with what it holds.
     app_.reset();
-    EXPECT_EQ(CurrentPalette, nullptr);
+    EXPECT_EQ(Desktop().colors.palette.get(), nullptr);
 }
 
 // --- accelerators and panning ----------------------------------------------------
@@ -386,7 +386,7 @@ TEST_F(MainWindowTest, ANewFileOpensWithItsPictureInViewWhateverThePan) {
         int ink = 0;
         for (int y = preview.top; y <= preview.bottom; ++y)
             for (int x = preview.left; x <= preview.right; ++x)
-                ink += hw.Pixel(main, x, y) != ActOneColor(BackgroundIndex);
+                ink += hw.Pixel(main, x, y) != ActOneColor(Desktop().colors.background);
         return ink;
     };
     for (const auto& [panX, panY] : {std::pair{5000.0, 5000.0}, {-5000.0, -5000.0}, {5000.0, -5000.0}}) {
@@ -598,13 +598,13 @@ TEST_F(MainWindowTest, TheInterfaceImageIsDrawnAtThePanPositionInTheCurrentPalet
         for (int x = 0; x < PanelWidth; ++x)
             EXPECT_EQ(hw.Pixel(main, preview.left + x, preview.top + y), ActOneColor(PanelIndex(x, y)))
                 << x << "," << y;
-    EXPECT_EQ(hw.Pixel(main, preview.left + PanelWidth, preview.top), ActOneColor(BackgroundIndex));
-    EXPECT_EQ(hw.Pixel(main, preview.right, preview.bottom), ActOneColor(BackgroundIndex));
+    EXPECT_EQ(hw.Pixel(main, preview.left + PanelWidth, preview.top), ActOneColor(Desktop().colors.background));
+    EXPECT_EQ(hw.Pixel(main, preview.right, preview.bottom), ActOneColor(Desktop().colors.background));
 
     const Point centre = PreviewCentre();
     hw.Drag(main, false, centre, {centre.x + 7, centre.y + 3});
     EXPECT_EQ(hw.Pixel(main, preview.left + 7, preview.top + 3), ActOneColor(PanelIndex(0, 0)));
-    EXPECT_EQ(hw.Pixel(main, preview.left, preview.top), ActOneColor(BackgroundIndex));
+    EXPECT_EQ(hw.Pixel(main, preview.left, preview.top), ActOneColor(Desktop().colors.background));
 }
 
 // --- stepping -------------------------------------------------------------------

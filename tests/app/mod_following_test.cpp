@@ -41,13 +41,13 @@ TEST_F(ModFollowingTest, UseLocalFilesReadsTheModsLevelTablesAndBlendTables) {
     EXPECT_STREQ(LevelTypeTable->GetText("File 1"), "Act1/Town/floor.dt1");
     ASSERT_TRUE(LevelsTable);
     EXPECT_EQ(LevelsTable->rowCount, 2);
-    ASSERT_EQ(DefaultPl2.size, pl2.size());
-    EXPECT_EQ(DefaultPl2.Bytes()[13568 + 131072], 200);
+    ASSERT_EQ(Desktop().colors.defaultPl2.size, pl2.size());
+    EXPECT_EQ(Desktop().colors.defaultPl2.Bytes()[13568 + 131072], 200);
     EXPECT_TRUE(hw.Boxes().Shown().empty());
 
     Command(CmdUseLocalFiles);
     EXPECT_EQ(LevelTypeTable->rowCount, 0);
-    EXPECT_EQ(DefaultPl2.size, 0u);
+    EXPECT_EQ(Desktop().colors.defaultPl2.size, 0u);
 }
 
 TEST_F(ModFollowingTest, ModFolderChoosesTheWorkingFolderRemembersItAndReadsItsTables) {

@@ -127,8 +127,8 @@ TEST_F(PaletteChooserTest, EachKindListsWhatTheListFilesNameWithItsFixedEntryFir
     // A fresh start: map 31 of the act 1 PL2, counted from 1 in the box.
     EXPECT_TRUE(NumberEnabled());
     EXPECT_EQ(Text(MapNumberId), "32");
-    EXPECT_EQ(Pl2MapCount, ActOnePl2Maps);
-    EXPECT_EQ(LevelColorMap[5], ActOnePl2Map(31, 5));
+    EXPECT_EQ(Desktop().colors.maps.pl2MapCount, ActOnePl2Maps);
+    EXPECT_EQ(Desktop().colors.levelMap[5], ActOnePl2Map(31, 5));
     EXPECT_TRUE(ShownTexts().empty());
 }
 
@@ -142,34 +142,34 @@ TEST_F(PaletteChooserTest, IndexShiftAndPl2MapsRecolourThePreviewAsPaletteOfMapO
     EXPECT_EQ(Text(MapNumberId), "1");
     ExpectPanel([](int i) { return ActOneColor(GreyMap(0, i)); });
     Spin(1);
-    EXPECT_EQ(IndexMapIndex, 1);
+    EXPECT_EQ(Desktop().colors.maps.indexMapIndex, 1);
     ExpectPanel([](int i) { return ActOneColor(GreyMap(1, i)); });
     // The up-down stops at the file's last map.
     Spin(10);
     EXPECT_EQ(Text(MapNumberId), "3");
-    EXPECT_EQ(IndexMapIndex, GreyMaps - 1);
+    EXPECT_EQ(Desktop().colors.maps.indexMapIndex, GreyMaps - 1);
     ExpectPanel([](int i) { return ActOneColor(GreyMap(2, i)); });
     Spin(-10);
-    EXPECT_EQ(IndexMapIndex, 0);
+    EXPECT_EQ(Desktop().colors.maps.indexMapIndex, 0);
 
     // A Shift file replaces the Index file.
     Check(ShiftRadioId);
     Choose(Shifts);
-    EXPECT_FALSE(ChosenIndexFile);
+    EXPECT_FALSE(Desktop().colors.chosenIndex);
     Spin(4);
-    EXPECT_EQ(ShiftMapIndex, 4);
+    EXPECT_EQ(Desktop().colors.maps.shiftMapIndex, 4);
     ExpectPanel([](int i) { return ActOneColor(ShiftMap(4, i)); });
 
     // A PL2 brings its own colours and map, and drops the Shift file.
     Check(Pl2RadioId);
     Choose(Units);
-    EXPECT_FALSE(ChosenShiftFile);
+    EXPECT_FALSE(Desktop().colors.chosenShift);
     EXPECT_EQ(Text(MapNumberId), "32");
     ExpectPanel([](int i) { return UnitColor(UnitMap(31, i)); });
     Spin(-30);
-    EXPECT_EQ(Pl2MapIndex, 1);
+    EXPECT_EQ(Desktop().colors.maps.pl2MapIndex, 1);
     ExpectPanel([](int i) { return UnitColor(UnitMap(1, i)); });
-    EXPECT_EQ(LevelColorMap[7], UnitMap(1, 7));
+    EXPECT_EQ(Desktop().colors.levelMap[7], UnitMap(1, 7));
     Spin(100);
     EXPECT_EQ(Text(MapNumberId), std::to_string(UnitMaps));
 
@@ -186,7 +186,7 @@ TEST_F(PaletteChooserTest, IndexShiftAndPl2MapsRecolourThePreviewAsPaletteOfMapO
     // " None" in the PL2 list: act 1 again, plain indexes.
     Check(Pl2RadioId);
     Choose(" None");
-    EXPECT_FALSE(ChosenIndexFile);
+    EXPECT_FALSE(Desktop().colors.chosenIndex);
     ExpectPanel(&ActOneColor);
     Check(IndexRadioId);
     EXPECT_EQ(ListGetCurSel(Control(PaletteListId)), 0);
@@ -201,7 +201,7 @@ TEST_F(PaletteChooserTest, APalDatWinsOverThePl2sColoursAndDefaultBringsThemBack
     Choose(ActTwo);
     EXPECT_FALSE(NumberEnabled());
     ExpectPanel([](int i) { return ActTwoColor(UnitMap(31, i)); });
-    EXPECT_EQ(CurrentPaletteTable.data(), ChosenPaletteTable.Entries().data());
+    EXPECT_EQ(Desktop().colors.entries.data(), Desktop().colors.chosenPalette.Entries().data());
     Choose(" Default");
     ExpectPanel([](int i) { return UnitColor(UnitMap(31, i)); });
     Check(Pl2RadioId);
@@ -211,7 +211,7 @@ TEST_F(PaletteChooserTest, APalDatWinsOverThePl2sColoursAndDefaultBringsThemBack
     ExpectPanel(&ActTwoColor);
     Choose(" Default");
     ExpectPanel(&ActOneColor);
-    EXPECT_EQ(CurrentPaletteTable.data(), DefaultPaletteTable.data());
+    EXPECT_EQ(Desktop().colors.entries.data(), Desktop().colors.defaultTable.data());
 }
 
 TEST_F(PaletteChooserTest, TheBackgroundColourIsChosenInTheDialogAndKeptAcrossPalettes) {
@@ -223,24 +223,24 @@ TEST_F(PaletteChooserTest, TheBackgroundColourIsChosenInTheDialogAndKeptAcrossPa
     hw.Backend().QueueColorAnswer(ref);
     Command(CmdBackgroundColor);
     EXPECT_EQ(hw.Backend().ColorRequests(), 1);
-    EXPECT_EQ(BackgroundIndex, 77);
+    EXPECT_EQ(Desktop().colors.background, 77);
     EXPECT_EQ(hw.Pixel(main, preview.right, preview.bottom), colour);
     ExpectPanel(&ActOneColor);
 
     // Cancel keeps it.
     Command(CmdBackgroundColor);
-    EXPECT_EQ(BackgroundIndex, 77);
+    EXPECT_EQ(Desktop().colors.background, 77);
 
     // Act 2 has no such colour: its nearest entry takes over.
     Check(PaletteRadioId);
     Choose(ActTwo);
     const int nearest = Nearest(&ActTwoColor, colour);
     EXPECT_NE(nearest, 77);
-    EXPECT_EQ(BackgroundIndex, nearest);
+    EXPECT_EQ(Desktop().colors.background, nearest);
     EXPECT_EQ(hw.Pixel(main, preview.right, preview.bottom), ActTwoColor(nearest));
     // Back in act 1 it is the entry nearest to that colour.
     Choose(" Default");
-    EXPECT_EQ(BackgroundIndex, Nearest(&ActOneColor, ActTwoColor(nearest)));
+    EXPECT_EQ(Desktop().colors.background, Nearest(&ActOneColor, ActTwoColor(nearest)));
 }
 
 TEST_F(PaletteChooserTest, DamagedFilesAreReportedAndTheProgramGoesOn) {
@@ -250,7 +250,7 @@ TEST_F(PaletteChooserTest, DamagedFilesAreReportedAndTheProgramGoesOn) {
     ASSERT_EQ(ShownTexts().size(), 1u);
     EXPECT_EQ(ShownTexts()[0], ShortPl2 + " is too short for a PL2 palette: 1100 bytes, 1280 needed (256 colours and "
                                           "one colour map)");
-    EXPECT_FALSE(ChosenPl2File);
+    EXPECT_FALSE(Desktop().colors.chosenPl2);
     EXPECT_FALSE(NumberEnabled());
     EXPECT_EQ(ListGetCurSel(Control(PaletteListId)), 2);
     ExpectPanel(&ActOneColor);
@@ -262,7 +262,7 @@ TEST_F(PaletteChooserTest, DamagedFilesAreReportedAndTheProgramGoesOn) {
     EXPECT_EQ(ShownTexts()[0],
               OddMaps + " is not a whole number of 256-byte colour maps: 300 bytes; its last 44 bytes are left out");
     EXPECT_EQ(hw.Boxes().Shown()[0].caption, "Notice");
-    EXPECT_EQ(ColorMapCount, 1);
+    EXPECT_EQ(Desktop().colors.maps.colorMapCount, 1);
     ExpectPanel([](int) { return ActOneColor(9); });
 }
 

@@ -173,10 +173,10 @@ TEST_F(PaletteViewerTest, UseIndexWaitsForAnIndexFileThenShowsItsMaps) {
     const std::vector<std::string> entries = ListEntries(PaletteListId);
     hw.Select(main, PaletteListId, static_cast<int>(std::find(entries.begin(), entries.end(), Greys) - entries.begin()));
     Pump();
-    ASSERT_TRUE(ChosenIndexFile);
+    ASSERT_TRUE(Desktop().colors.chosenIndex);
     InputSpin(Control(MapSpinnerId), 1);
     Pump();
-    ASSERT_EQ(IndexMapIndex, 1);
+    ASSERT_EQ(Desktop().colors.maps.indexMapIndex, 1);
     Click(UseIndexButtonId);
     EXPECT_EQ(Text(UseIndexButtonId), "Use selection");
     // The grid: the chosen map of the Index file.

@@ -221,14 +221,16 @@ TEST(QuilletExport, WritesWhatSaveAsWritesByteForByte) {
         entries[4 * i + 1] = palDat[3 * i + 1];
         entries[4 * i + 2] = palDat[3 * i + 2];
     }
-    Palette palette(entries, 256);
-    Palette* previous = CurrentPalette;
-    CurrentPalette = &palette;
-    BackgroundIndex = 0;
+    // The colours the desktop's palette chooser would hand the viewer.
+    PaletteChoice colors;
+    colors.palette = std::make_unique<Palette>(entries, 256);
+    colors.entries = PaletteEntries(entries);
+    colors.background = 0;
     const std::vector<std::uint8_t> bytes = *test::StormReadFile(Char(), Ghost);
     {
         test::ScopedWorkingDirectory cwd(dir.path());
         DccViewer viewer(nullptr, Ghost, bytes.data(), static_cast<int>(bytes.size()));
+        viewer.paletteChoice = &colors;
         viewer.SetDirection(3, 0);
         hw.Backend().QueueSaveFileAnswer(dir.path("gui/ghost.gif"));
         hw.Backend().WhenIdle([&] {
@@ -239,7 +241,6 @@ TEST(QuilletExport, WritesWhatSaveAsWritesByteForByte) {
         });
         viewer.SaveAs();
     }
-    CurrentPalette = previous;
     ASSERT_EQ(hw.Boxes().Shown().size(), 1u);
     EXPECT_EQ(hw.Boxes().Shown()[0].text, "Conversion Complete\nThe files are in " + dir.path("gui/ghost_gif"));
     // Display direction 3 of 8 is angle slot 12.

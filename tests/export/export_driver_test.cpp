@@ -223,8 +223,10 @@ class Dc6PlacementTest : public ::testing::Test {
 protected:
     std::unique_ptr<Dc6Viewer> Open(const std::vector<std::uint8_t>& bytes) {
         bytes_ = bytes;
-        return std::make_unique<Dc6Viewer>(&host, "data\\global\\test.dc6", bytes_.data(),
-                                           static_cast<int>(bytes_.size()));
+        auto viewer = std::make_unique<Dc6Viewer>(&host, "data\\global\\test.dc6", bytes_.data(),
+                                                  static_cast<int>(bytes_.size()));
+        viewer->paletteChoice = &test::TestColors();
+        return viewer;
     }
 
     HeadlessWindows hw;
@@ -235,7 +237,7 @@ protected:
 };
 
 TEST_F(Dc6PlacementTest, EveryExportedFrameLiesWhereThePreviewDrawsItAroundTheOrigin) {
-    BackgroundIndex = test::TestBackground;
+    test::TestColors().background = test::TestBackground;
     // Two directions; frames of different heights and offsets (the second
     // direction is the one exported).
     const std::vector<TestFrame> frames{Solid(1, 1, 'z'),
@@ -256,7 +258,7 @@ TEST_F(Dc6PlacementTest, EveryExportedFrameLiesWhereThePreviewDrawsItAroundTheOr
     const ExportBounds bounds = SourceBounds(*viewer, viewer->direction);
     o.width = bounds.Width();
     o.height = bounds.Height();
-    ASSERT_EQ(ExportFrames(*viewer, out, "x.gif", o, viewer->direction, BackgroundIndex), ExportOutcome::Written);
+    ASSERT_EQ(ExportFrames(*viewer, out, "x.gif", o, viewer->direction, test::TestColors().background), ExportOutcome::Written);
     ASSERT_EQ(out.frames.size(), 3u);
     // The preview puts the origin at its bitmap's centre (zoom 1).
     const int originX = test::HostPreview.left + RectWidth(test::HostPreview) / 2;
@@ -278,7 +280,7 @@ TEST_F(Dc6PlacementTest, EveryExportedFrameLiesWhereThePreviewDrawsItAroundTheOr
 }
 
 TEST_F(Dc6PlacementTest, APictureWithoutOffsetsExportsFromItsTopLeftAsThePreviewShowsIt) {
-    BackgroundIndex = test::TestBackground;
+    test::TestColors().background = test::TestBackground;
     auto viewer = Open(Dc6Bytes(1, 2, {Solid(2, 1, 'a'), Solid(1, 3, 'b')}));
     CapturingExporter out;
     const ExportBounds bounds = SourceBounds(*viewer, 0);
@@ -286,14 +288,14 @@ TEST_F(Dc6PlacementTest, APictureWithoutOffsetsExportsFromItsTopLeftAsThePreview
               std::vector<int>({0, 0, 1, 2}));
     ExportOptions opaque = Options(2, 3);
     opaque.transparent = 0;
-    ExportFrames(*viewer, out, "x.gif", opaque, 0, BackgroundIndex);
+    ExportFrames(*viewer, out, "x.gif", opaque, 0, test::TestColors().background);
     EXPECT_EQ(out.frames[0].Rows(), (Picture{"aa", "--", "--"}));
     EXPECT_EQ(out.frames[1].Rows(), (Picture{"b-", "b-", "b-"}));
 
     // With transparency the undrawn pixels are the transparent index, not
     // the background, and the writer is told so.
     CapturingExporter clear;
-    ExportFrames(*viewer, clear, "x.gif", Options(2, 3), 0, BackgroundIndex);
+    ExportFrames(*viewer, clear, "x.gif", Options(2, 3), 0, test::TestColors().background);
     EXPECT_EQ(clear.frames[0].Rows(), (Picture{"aa", "..", ".."}));
     EXPECT_EQ(clear.frames[1].Rows(), (Picture{"b.", "b.", "b."}));
     EXPECT_EQ(clear.background, TransparentIndex);
@@ -305,7 +307,7 @@ TEST_F(Dc6PlacementTest, APictureWithoutOffsetsExportsFromItsTopLeftAsThePreview
 // the offset that brings it to (0, 0) overflow an int. The export works them
 // out wide; the sanitizers catch any overflow left.
 TEST_F(Dc6PlacementTest, AFrameAtTheEdgeOfTheIntRangeExportsWithoutOverflow) {
-    BackgroundIndex = test::TestBackground;
+    test::TestColors().background = test::TestBackground;
     ScopedRecordingMessageBoxes boxes;
     // The viewer's box starts at right and bottom -32000, so even one frame
     // at INT_MIN makes a box of 2^31 - 31 999 pixels each way.
@@ -323,7 +325,7 @@ TEST_F(Dc6PlacementTest, AFrameAtTheEdgeOfTheIntRangeExportsWithoutOverflow) {
     for (Dc6Viewer* viewer : {alone.get(), apart.get()}) {
         const ExportBounds b = SourceBounds(*viewer, 0);
         CapturingExporter out;
-        EXPECT_EQ(ExportFrames(*viewer, out, "x.gif", Options(b.Width(), b.Height()), 0, BackgroundIndex),
+        EXPECT_EQ(ExportFrames(*viewer, out, "x.gif", Options(b.Width(), b.Height()), 0, test::TestColors().background),
                   ExportOutcome::Written);
         EXPECT_EQ(std::vector<int>({out.width, out.height}), std::vector<int>({b.Width(), b.Height()}));
         for (const auto& frame : out.frames) EXPECT_TRUE(frame.pixels.empty());
@@ -487,7 +489,7 @@ TEST_F(SaveAsTest, AllDirectionsWritesEveryDirection) {
 // its frames transparent: read back with giflib, every frame has index 0
 // transparent, and index 200 shows nowhere, also with whole-picture frames.
 TEST_F(SaveAsTest, TransparencySurvivesABackgroundColour) {
-    BackgroundIndex = test::TestBackground;
+    test::TestColors().background = test::TestBackground;
     const std::vector<TestFrame> frames{{{"a.a", ".a.", "a.a"}, -1, 1}, {{"bb", "b.", "bb", ".b"}, 0, 2}};
     auto viewer = Open(Dc6Bytes(1, 2, frames));
     for (bool fullSize : {false, true}) {

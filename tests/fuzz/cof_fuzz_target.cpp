@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cof.ComputeCofBounds(d);
         for (int f = -1; f <= cof.GetFrameCount(); ++f) {
             target.Fill(200);
-            cof.DrawCofFrame(target, d, f, 11, 12);
+            cof.DrawCofFrame(target, d, f, 11, 12, DrawingColors{});
             if (!cof.Composable())
                 for (int i = 0; i < target.Stride() * target.Height(); ++i)
                     if (target.Bits()[i] != 200) FuzzFault("a file that composes nothing drew", i);

@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DibBitmap target(64, 48, 8);
     target.Fill(0);
     for (const std::int64_t x : {std::int64_t{0}, std::int64_t{32}, std::int64_t{-4000}})
-        map.DrawMap(target, x, 24, TileClip{0, 0, 64, 48});
+        map.DrawMap(target, x, 24, TileClip{0, 0, 64, 48}, DrawingColors{});
     return 0;
 }

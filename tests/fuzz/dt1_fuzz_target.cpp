@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         for (const auto& a : anchors) {
-            DrawTile(tile, eight, a[0], a[1], TileClip{0, 0, 37, 23});
-            DrawTile(tile, deep, a[0], a[1], TileClip{-5, -5, 40, 50});
+            DrawTile(tile, eight, a[0], a[1], TileClip{0, 0, 37, 23}, DrawingColors{});
+            DrawTile(tile, deep, a[0], a[1], TileClip{-5, -5, 40, 50}, DrawingColors{});
         }
         const TileBitmap bitmap = BuildTileBitmap(tile);
         if (bitmap.bitmap && (bitmap.bitmap->Width() != tile.width)) Fail("tile bitmap width", t);

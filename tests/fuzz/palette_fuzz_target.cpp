@@ -51,66 +51,69 @@ HARNESS_UNTRACED unsigned Sum(const std::uint8_t* bytes, std::size_t size) {
 }
 
 // Every byte of the drawing state is read, as the blitters would.
-unsigned ReadState() {
+unsigned ReadState(const PaletteChoice& choice) {
     unsigned sum = 0;
-    if (const auto map = CurrentColorMap()) {
-        const std::span<const std::uint8_t> shift = ChosenShiftFile.Bytes(), index = ChosenIndexFile.Bytes(),
-                                            pl2 = ChosenPl2File.Bytes();
+    const DrawingColors colors = ColorsOf(choice);
+    if (const auto map = colors.spriteMap) {
+        const std::span<const std::uint8_t> shift = choice.chosenShift.Bytes(), index = choice.chosenIndex.Bytes(),
+                                            pl2 = choice.chosenPl2.Bytes();
         if (!Inside(*map, shift) && !Inside(*map, index) && !Inside(*map, pl2)) Fail("sprite map outside its file", 0);
         sum += Sum(map->data(), map->size());
     }
-    sum += Sum(LevelColorMap.data(), LevelColorMap.size());
-    sum += Sum(CurrentPaletteTable.data(), CurrentPaletteTable.size());
-    return sum + CurrentPalette->GetEntryPixel(255);
+    sum += Sum(colors.levelMap.data(), colors.levelMap.size());
+    sum += Sum(colors.entries.data(), colors.entries.size());
+    return sum + colors.palette->GetEntryPixel(255);
 }
 
-void CheckMaps(PaletteKind kind, const LoadedFile& file) {
-    const int count = MapCountOf(kind);
+void CheckMaps(PaletteChoice& choice, PaletteKind kind, const LoadedFile& file) {
+    const int count = MapCountOf(choice, kind);
     for (long long n : {-1LL, 0LL, 1LL, 7LL, 8LL, 31LL, static_cast<long long>(count) - 1, static_cast<long long>(count),
                         1727LL, 0x7FFFFFFFLL}) {
-        ChooseMap(kind, static_cast<int>(n));
-        const int chosen = MapIndexOf(kind);
+        ChooseMap(choice, kind, static_cast<int>(n));
+        const int chosen = MapIndexOf(choice, kind);
         const int limit = kind == PaletteKind::Shift && !file ? 8 : count;
         if (chosen < 0 || (limit > 0 && chosen >= limit) || (limit == 0 && chosen != 0)) Fail("map out of range", n);
-        ReadState();
+        ReadState(choice);
     }
 }
 
-void Choose(PaletteKind kind, const std::uint8_t* data, std::size_t size) {
-    const bool chosen = ChoosePaletteBytes(kind, Copy(data, size), "fuzz");
-    const LoadedFile& file = kind == PaletteKind::Index  ? ChosenIndexFile
-                             : kind == PaletteKind::Shift ? ChosenShiftFile
-                                                          : ChosenPl2File;
+void Choose(PaletteChoice& choice, PaletteKind kind, const std::uint8_t* data, std::size_t size) {
+    const bool chosen = ChoosePaletteBytes(choice, kind, Copy(data, size), "fuzz").chosen;
+    const LoadedFile& file = kind == PaletteKind::Index  ? choice.chosenIndex
+                             : kind == PaletteKind::Shift ? choice.chosenShift
+                                                          : choice.chosenPl2;
+    const PaletteEntries current = choice.entries;
     switch (kind) {
         case PaletteKind::Palette:
             if (chosen != (size >= MinimumPalDatBytes)) Fail("pal.dat choice", static_cast<long long>(size));
             if (chosen) {
-                if (CurrentPaletteTable.data() != ChosenPaletteTable.Entries().data()) Fail("pal.dat not current", 0);
+                if (current.data() != choice.chosenPalette.Entries().data()) Fail("pal.dat not current", 0);
                 for (int i = 0; i < 256; ++i)
-                    if (CurrentPaletteTable[4 * i] != data[3 * i] || CurrentPaletteTable[4 * i + 2] != data[3 * i + 2])
+                    if (current[4 * i] != data[3 * i] || current[4 * i + 2] != data[3 * i + 2])
                         Fail("pal.dat entry", i);
             }
             break;
         case PaletteKind::Index:
         case PaletteKind::Shift:
             if (chosen != (size >= ColorMapBytes)) Fail("colour-map choice", static_cast<long long>(size));
-            if (chosen && ColorMapCount != static_cast<int>(size / ColorMapBytes)) Fail("map count", ColorMapCount);
-            CheckMaps(kind, file);
+            if (chosen && choice.maps.colorMapCount != static_cast<int>(size / ColorMapBytes))
+                Fail("map count", choice.maps.colorMapCount);
+            CheckMaps(choice, kind, file);
             break;
         case PaletteKind::Pl2:
             if (chosen != (size >= MinimumPl2Bytes)) Fail("PL2 choice", static_cast<long long>(size));
             if (chosen) {
-                if (Pl2MapCount != static_cast<int>((size - Pl2PaletteBytes) / ColorMapBytes)) Fail("PL2 maps", 0);
-                if (CurrentPaletteTable.data() != file.Bytes().data()) Fail("PL2 colours not current", 0);
+                if (choice.maps.pl2MapCount != static_cast<int>((size - Pl2PaletteBytes) / ColorMapBytes))
+                    Fail("PL2 maps", 0);
+                if (current.data() != file.Bytes().data()) Fail("PL2 colours not current", 0);
                 for (int i = 0; i < 256; ++i)
-                    if (CurrentPaletteTable[4 * i] != data[4 * i + 2] || CurrentPaletteTable[4 * i + 2] != data[4 * i] ||
-                        CurrentPaletteTable[4 * i + 3] != 0)
+                    if (current[4 * i] != data[4 * i + 2] || current[4 * i + 2] != data[4 * i] || current[4 * i + 3] != 0)
                         Fail("PL2 entry", i);
             }
-            CheckMaps(kind, file);
+            CheckMaps(choice, kind, file);
             break;
     }
-    ReadState();
+    ReadState(choice);
 }
 
 // The PL2 pictures over the raw bytes: maps on and past the last frame.
@@ -138,17 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return PaletteTableFromDat(ramp);
     }();
     ScopedRecordingMessageBoxes boxes;
-    DefaultPaletteTable = PaletteEntries(grey.Entries().first<1024>());
-    DefaultPl2 = Copy(data, size);
-    ResetDrawingColors();
-    ReadState();
+    PaletteChoice choice;
+    choice.defaultTable = PaletteEntries(grey.Entries().first<1024>());
+    choice.defaultPl2 = Copy(data, size);
+    ResetDrawingColors(choice);
+    ReadState(choice);
     // The order of the chooser's kinds, each choice on top of the last.
     for (PaletteKind kind : {PaletteKind::Pl2, PaletteKind::Palette, PaletteKind::Index, PaletteKind::Shift})
-        Choose(kind, data, size);
+        Choose(choice, kind, data, size);
     DrawPictures(data, size);
-    ReleaseChosenFiles();
-    DefaultPl2 = {};
-    delete CurrentPalette;
-    CurrentPalette = nullptr;
     return 0;
 }

@@ -100,14 +100,14 @@ TEST_F(Ds1Test, MapDrawsAsItsTilesPlacedByHand) {
     drawn.Fill(Background);
     expected.Fill(Background);
     const TileClip clip{0, 0, 600, 400};
-    map->DrawMap(drawn, 300, 250, clip);
+    map->DrawMap(drawn, 300, 250, clip, DrawingColors{});
 
     // By hand: with h = rows / 2 = 1 and g = columns / 2 = 1, cell (r, c) has
     // its anchor at x + (c - r) 80 - 80, y + (c + r) 40 - 80 + 4; within a
     // cell lower walls, floors, shadows, walls, roofs.
     const Dt1File& tiles = *map->TileFile(0);
     auto place = [&](int r, int c, int tile) {
-        DrawTile(tiles.GetTile(tile), expected, 300 + (c - r) * 80 - 80, 250 + (c + r) * 40 - 80 + 4, clip);
+        DrawTile(tiles.GetTile(tile), expected, 300 + (c - r) * 80 - 80, 250 + (c + r) * 40 - 80 + 4, clip, DrawingColors{});
     };
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) {

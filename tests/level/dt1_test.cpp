@@ -64,7 +64,7 @@ TEST_F(Dt1Test, IsometricBlockFillsTheDiamondRowByRow) {
     ASSERT_EQ(file.GetTileCount(), 1);
     DibBitmap target(40, 20, 8);
     target.Fill(0);
-    DrawBlock(file.GetTile(0).blocks[0], target, 3, 2, nullptr, CurrentPaletteTable);
+    DrawBlock(file.GetTile(0).blocks[0], target, 3, 2, nullptr, GreyPaletteEntries());
     const BlockPicture want = Numbered(15);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
@@ -84,7 +84,7 @@ TEST_F(Dt1Test, RunLengthBlockSkipsTransparentPixelsAndEndsRows) {
     const Dt1File file = Load(BuildDt1({BuiltTile{.orientation = 1, .blocks = {RunLengthBlock(0, 0, picture)}}}));
     DibBitmap target(32, 6, 8);
     target.Fill(200);
-    DrawBlock(file.GetTile(0).blocks[0], target, 0, 1, nullptr, CurrentPaletteTable);
+    DrawBlock(file.GetTile(0).blocks[0], target, 0, 1, nullptr, GreyPaletteEntries());
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 32; ++x) {
             const int r = y - 1;
@@ -126,7 +126,8 @@ TEST_F(Dt1Test, IsometricBlockAcrossTheLeftEdgeKeepsItsVisibleColumns) {
     const Dt1File file = Load(BuildDt1({BuiltTile{.blocks = {IsometricBlock(0, 0, Numbered(15))}}}));
     DibBitmap target(32, 15, 8);
     target.Fill(0);
-    DrawBlock(file.GetTile(0).blocks[0], target, -10, 0, &LevelColorMap, CurrentPaletteTable);
+    const ColorMap identity = IdentityColorMap();
+    DrawBlock(file.GetTile(0).blocks[0], target, -10, 0, &identity, GreyPaletteEntries());
     const BlockPicture want = Numbered(15);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -135,7 +136,7 @@ TEST_F(Dt1Test, IsometricBlockAcrossTheLeftEdgeKeepsItsVisibleColumns) {
         }
     // Wholly outside on the left: nothing, and no read of the data beyond.
     target.Fill(0);
-    DrawBlock(file.GetTile(0).blocks[0], target, -32, 0, &LevelColorMap, CurrentPaletteTable);
+    DrawBlock(file.GetTile(0).blocks[0], target, -32, 0, &identity, GreyPaletteEntries());
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(Pixel(target, x, y), 0);
 }
@@ -166,7 +167,7 @@ TEST_F(Dt1Test, AnchorRaisesFloorsAndRoofsBy80AndEveryTileByItsRoofHeight) {
                                                       .blocks = {RunLengthBlock(0, 0, dot)}}}));
         DibBitmap target(200, 200, 8);
         target.Fill(0);
-        DrawTile(file.GetTile(0), target, 50, 120, TileClip{0, 0, 200, 200});
+        DrawTile(file.GetTile(0), target, 50, 120, TileClip{0, 0, 200, 200}, DrawingColors{});
         int foundX = -1, foundY = -1;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x)
@@ -228,7 +229,7 @@ TEST_F(Dt1Test, BlockDataPastTheFileIsReportedAndTheOtherBlocksDraw) {
     EXPECT_NE(Shown(file)[0].text.find("past the end"), std::string::npos);
     DibBitmap target(32, 4, 8);
     target.Fill(0);
-    DrawTile(file.GetTile(0), target, 0, 0, TileClip{0, 0, 32, 4});
+    DrawTile(file.GetTile(0), target, 0, 0, TileClip{0, 0, 32, 4}, DrawingColors{});
     EXPECT_EQ(Pixel(target, 5, 0), 7);
     EXPECT_EQ(Pixel(target, 5, 1), 0);
 }
@@ -242,7 +243,7 @@ TEST_F(Dt1Test, IsometricBlockOfAnotherLengthIsReportedAndNotDrawn) {
     EXPECT_NE(Shown(file)[0].text.find("isometric block of 255 bytes"), std::string::npos);
     DibBitmap target(32, 32, 8);
     target.Fill(0);
-    DrawTile(file.GetTile(0), target, 0, 80, TileClip{0, 0, 32, 32});
+    DrawTile(file.GetTile(0), target, 0, 80, TileClip{0, 0, 32, 32}, DrawingColors{});
     EXPECT_EQ(Pixel(target, 16, 7), 0);
     EXPECT_EQ(Pixel(target, 16, 20), 7);
 }

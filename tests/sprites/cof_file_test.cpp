@@ -20,6 +20,7 @@
 #include "sprites/color_maps.h"
 #include "sprites/dc6_writer.h"
 #include "tests/support/locator_files.h"
+#include "sprites/palette_choice.h"
 #include "tests/support/cof_builder.h"
 #include "tests/support/dcc_builder.h"
 #include "tests/support/scoped_cwd.h"
@@ -169,7 +170,6 @@ protected:
     }
     ~CofFileTest() override {
         UseLocalFiles = 0;
-        ChosenPl2File = {};
     }
 
     void AddComponent(const std::string& localPath, const Bytes& bytes) {
@@ -182,6 +182,9 @@ protected:
         AddComponent("RA/ZZRALitNUHTH.DC6", Dc6Of(8, 2, Arm));
     }
     CofVariants variants = StartingCofVariants();
+    // The palette chooser's state the composites are drawn with: no file
+    // chosen unless a test chooses a .pl2.
+    PaletteChoice colors;
     CofFile& Open(const Bytes& bytes, const char* path = CofPath) {
         bytes_ = std::make_unique<Bytes>(bytes);
         cof_ = std::make_unique<CofFile>(path, bytes_->data(), static_cast<std::uint32_t>(bytes_->size()));
@@ -199,7 +202,7 @@ protected:
         cof_->SetCofDirection(d, 0);
         DibBitmap bitmap(width, height, 8);
         bitmap.Fill(0);
-        cof_->DrawCofFrame(bitmap, d, f, x, y);
+        cof_->DrawCofFrame(bitmap, d, f, x, y, ColorsOf(colors));
         return Drawn(bitmap);
     }
 
@@ -287,7 +290,7 @@ TEST_F(CofFileTest, FindsComponentsAsDccElseDc6AndNamesTheMissing) {
 // the chosen .pl2, the legs (no file) left out.
 TEST_F(CofFileTest, ComposedFrameIsTheLayersDrawnInDrawOrderWithTheirOffsets) {
     AddCreature();
-    ChosenPl2File = Pl2WithBlendTable(2);
+    colors.chosenPl2 = Pl2WithBlendTable(2);
     Open(BuildCof(CreatureSpec()));
     constexpr int X = 5, Y = 6;
     for (int d = 0; d < 8; ++d)
@@ -352,7 +355,7 @@ TEST_F(CofFileTest, DisplayDirectionsMapAsTheDirectionCountSays) {
             cof_->SetCofDirection(d, 0);
             DibBitmap bitmap(3, 1, 8);
             bitmap.Fill(0);
-            cof_->DrawCofFrame(bitmap, d, 0, 0, 0);
+            cof_->DrawCofFrame(bitmap, d, 0, 0, 0, ColorsOf(colors));
             const std::string expected = {Ink(1 + Order(32)[slot]), Ink(40 + Order(8)[slot]), '.'};
             EXPECT_EQ(Drawn(bitmap)[0], expected) << n << " directions, display direction " << d;
         }

@@ -1,4 +1,5 @@
 #include "sprites/frame_drawing.h"
+#include "sprites/palette_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +86,8 @@ void FillPixels(DibBitmap& bitmap, std::uint32_t pixel) {
         for (int x = 0; x < bitmap.Width(); ++x) SetPixel32(bitmap, x, y, pixel);
 }
 
-// Points CurrentPaletteTable at a table of the test's for its lifetime.
-class ScopedPaletteTable {
-public:
-    explicit ScopedPaletteTable(const std::vector<std::uint8_t>& entries) : saved_(CurrentPaletteTable) {
-        CurrentPaletteTable = PaletteEntries(entries.data(), 1024);
-    }
-    ~ScopedPaletteTable() { CurrentPaletteTable = saved_; }
-
-private:
-    PaletteEntries saved_;
-};
+// The test's table as the palette entries a 32-bit drawing is given.
+PaletteEntries EntriesOf(const std::vector<std::uint8_t>& entries) { return PaletteEntries(entries.data(), 1024); }
 
 // Entry i: red i, green 2i, blue 255 - i, extra byte 255 (as pal.dat gives).
 std::vector<std::uint8_t> TestPalette() {
@@ -206,10 +198,9 @@ TEST(BlitDc6Frame, StopsWhereTheCodesEnd) {
 
 TEST(BlitDc6Frame, ThirtyTwoBitTargetGetsPaletteColours) {
     const std::vector<std::uint8_t> palette = TestPalette();
-    ScopedPaletteTable scoped(palette);
     DibBitmap target(3, 1, 32);
     FillPixels(target, 0x00123456);
-    BlitDc6Frame(Frame({"a.c"}), target, 0, 0, 0);
+    BlitDc6Frame(Frame({"a.c"}), target, 0, 0, 0, EntriesOf(palette));
     EXPECT_EQ(Pixel32(target, 0, 0), TestPixel(1));
     EXPECT_EQ(Pixel32(target, 1, 0), 0x00123456u);
     EXPECT_EQ(Pixel32(target, 2, 0), TestPixel(3));
@@ -232,10 +223,9 @@ TEST(BlitDc6FrameMapped, MapsEveryDrawnIndex) {
     std::vector<std::uint8_t> next(256);
     for (int i = 0; i < 256; ++i) next[i] = static_cast<std::uint8_t>(i + 1);
     const std::vector<std::uint8_t> palette = TestPalette();
-    ScopedPaletteTable scoped(palette);
     DibBitmap colours(2, 1, 32);
     colours.Fill(0);
-    BlitDc6FrameMapped(Frame({"ay"}), colours, 0, 0, 0, ColorMap(next.data(), 256));
+    BlitDc6FrameMapped(Frame({"ay"}), colours, 0, 0, 0, ColorMap(next.data(), 256), EntriesOf(palette));
     EXPECT_EQ(Pixel32(colours, 0, 0), TestPixel(2));
     EXPECT_EQ(Pixel32(colours, 1, 0), TestPixel(26));
 }
@@ -258,12 +248,11 @@ TEST(BlitDc6FrameBlended, ThirtyTwoBitScalesTheOldPixelByTheBlueOfTheIndex) {
     palette[4 * 1] = 128;  // index 1 ('a'): blue 128
     palette[4 * 2] = 255;  // index 2 ('b'): blue 255
     palette[4 * 2 + 2] = 77;  // red does not matter
-    ScopedPaletteTable scoped(palette);
     std::vector<std::uint8_t> unused(65536, 0);
     DibBitmap target(3, 1, 32);
     FillPixels(target, 0x00804020);
     SetPixel32(target, 2, 0, 0x00FFFFFF);
-    BlitDc6FrameBlended(Frame({"ab."}), target, 0, 0, 0, BlendTable(unused.data(), 65536));
+    BlitDc6FrameBlended(Frame({"ab."}), target, 0, 0, 0, BlendTable(unused.data(), 65536), EntriesOf(palette));
     EXPECT_EQ(Pixel32(target, 0, 0), 0x00402010u);
     EXPECT_EQ(Pixel32(target, 1, 0), 0x007F3F1Fu);
     EXPECT_EQ(Pixel32(target, 2, 0), 0x00FFFFFFu);
@@ -341,22 +330,9 @@ TEST(BlitDc6Frame, RoundTripOfRandomFramesAtRandomPlaces) {
     }
 }
 
-// The chosen files are process-wide; each test starts with none and leaves
-// none behind.
+// The sprite map of a palette chooser's state that starts with no file.
 class CurrentColorMapTest : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override {
-        Reset();
-        ShiftMapIndex = savedShift_;
-        IndexMapIndex = savedIndex_;
-        Pl2MapIndex = savedPl2_;
-    }
-    static void Reset() {
-        ChosenShiftFile = {};
-        ChosenIndexFile = {};
-        ChosenPl2File = {};
-    }
     // A file of `size` bytes in which byte i of map k (counted from
     // `mapsStart`) is `tag` + k.
     static LoadedFile MapFile(std::uint32_t size, std::uint32_t mapsStart, int tag) {
@@ -367,36 +343,33 @@ protected:
     }
     static int TagOf(const std::optional<ColorMap>& map) { return map ? (*map)[0] : -1; }
 
-private:
-    int savedShift_ = ShiftMapIndex;
-    int savedIndex_ = IndexMapIndex;
-    int savedPl2_ = Pl2MapIndex;
+    PaletteChoice choice;
 };
 
-TEST_F(CurrentColorMapTest, NothingChosenDrawsPlain) { EXPECT_FALSE(CurrentColorMap()); }
+TEST_F(CurrentColorMapTest, NothingChosenDrawsPlain) { EXPECT_FALSE(SpriteMapOf(choice)); }
 
 TEST_F(CurrentColorMapTest, FirstOfShiftIndexAndPl2Wins) {
-    ChosenPl2File = MapFile(1024 + 4 * 256, 1024, 100);
-    Pl2MapIndex = 3;
-    EXPECT_EQ(CurrentColorMap()->data(), ChosenPl2File.bytes.get() + 1024 + 3 * 256);
-    EXPECT_EQ(TagOf(CurrentColorMap()), 103);
+    choice.chosenPl2 = MapFile(1024 + 4 * 256, 1024, 100);
+    choice.maps.pl2MapIndex = 3;
+    EXPECT_EQ(SpriteMapOf(choice)->data(), choice.chosenPl2.bytes.get() + 1024 + 3 * 256);
+    EXPECT_EQ(TagOf(SpriteMapOf(choice)), 103);
 
-    ChosenIndexFile = MapFile(3 * 256, 0, 50);
-    IndexMapIndex = 2;
-    EXPECT_EQ(TagOf(CurrentColorMap()), 52);
+    choice.chosenIndex = MapFile(3 * 256, 0, 50);
+    choice.maps.indexMapIndex = 2;
+    EXPECT_EQ(TagOf(SpriteMapOf(choice)), 52);
 
-    ChosenShiftFile = MapFile(8 * 256, 0, 10);
-    ShiftMapIndex = 5;
-    EXPECT_EQ(TagOf(CurrentColorMap()), 15);
+    choice.chosenShift = MapFile(8 * 256, 0, 10);
+    choice.maps.shiftMapIndex = 5;
+    EXPECT_EQ(TagOf(SpriteMapOf(choice)), 15);
 }
 
 TEST_F(CurrentColorMapTest, AFileWithoutItsSelectedMapIsPassedOver) {
-    ChosenShiftFile = MapFile(2 * 256 + 100, 0, 10);
-    ShiftMapIndex = 2;  // only maps 0 and 1 are whole
-    EXPECT_FALSE(CurrentColorMap());
-    ChosenPl2File = MapFile(1024 + 256, 1024, 100);
-    Pl2MapIndex = 0;
-    EXPECT_EQ(TagOf(CurrentColorMap()), 100);
+    choice.chosenShift = MapFile(2 * 256 + 100, 0, 10);
+    choice.maps.shiftMapIndex = 2;  // only maps 0 and 1 are whole
+    EXPECT_FALSE(SpriteMapOf(choice));
+    choice.chosenPl2 = MapFile(1024 + 256, 1024, 100);
+    choice.maps.pl2MapIndex = 0;
+    EXPECT_EQ(TagOf(SpriteMapOf(choice)), 100);
 }
 
 }  // namespace

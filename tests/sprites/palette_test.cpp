@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamefiles/locator.h"
+#include "gamefiles/locator_file_source.h"
 #include "platform/headless/recording_message_box.h"
 #include "sprites/palette.h"
 #include "sprites/palette_files.h"
@@ -92,12 +93,7 @@ protected:
         ASSERT_TRUE(cwd_.ok());
         UseLocalFiles = 1;
     }
-    void TearDown() override {
-        UseLocalFiles = 0;
-        Pl2MapCount = 1727;
-        Pl2MapIndex = 31;
-        ColorMapCount = IndexMapIndex = ShiftMapIndex = 0;
-    }
+    void TearDown() override { UseLocalFiles = 0; }
     void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
         test::WriteFile(dir_.path(relative), bytes);
     }
@@ -105,6 +101,9 @@ protected:
     test::TempDir dir_;
     test::ScopedWorkingDirectory cwd_{dir_.path()};
     ScopedRecordingMessageBoxes boxes_;
+    // The counts and selections the loaders keep, as a fresh start has them.
+    MapSelection maps;
+    const LocatorFileSource files;
 };
 
 std::vector<std::uint8_t> Numbered(std::size_t size) {
@@ -122,7 +121,9 @@ TEST_F(PaletteFiles, PalDatEntriesGetAFourthByteAndShortFilesAreBlackAbove) {
         SCOPED_TRACE(c.size);
         const std::vector<std::uint8_t> file = Numbered(c.size);
         Write("data/global/palette/act1/pal.dat", file);
-        const PaletteTable table = LoadPaletteDat("data\\global\\palette\\act1\\pal.dat");
+        Result<PaletteTable> read = LoadPaletteDat(files, "data\\global\\palette\\act1\\pal.dat");
+        ASSERT_TRUE(read);
+        const PaletteTable table = std::move(*read);
         ASSERT_TRUE(table);
         EXPECT_EQ(table.count, c.count);
         const auto entries = table.Entries();
@@ -154,12 +155,13 @@ TEST_F(PaletteFiles, Pl2CountsItsMapsLowersTheSelectionAndConvertsItsBasePalette
         SCOPED_TRACE(c.size);
         const std::vector<std::uint8_t> file = Numbered(c.size);
         Write("data/global/palette/units.pl2", file);
-        Pl2MapIndex = c.selected;
-        const LoadedFile pl2 = LoadPl2("data\\global\\palette\\units.pl2");
-        ASSERT_TRUE(pl2);
+        maps.pl2MapIndex = c.selected;
+        Result<LoadedFile> read = LoadPl2(files, "data\\global\\palette\\units.pl2", maps);
+        ASSERT_TRUE(read);
+        const LoadedFile pl2 = std::move(*read);
         ASSERT_EQ(pl2.size, c.size);
-        EXPECT_EQ(Pl2MapCount, c.count);
-        EXPECT_EQ(Pl2MapIndex, c.lowered);
+        EXPECT_EQ(maps.pl2MapCount, c.count);
+        EXPECT_EQ(maps.pl2MapIndex, c.lowered);
         const auto bytes = pl2.Bytes();
         for (std::size_t i = 0; i < 256; ++i) {  // red, green, blue, flags -> blue, green, red, 0
             ASSERT_EQ(bytes[4 * i], file[4 * i + 2]);
@@ -193,44 +195,51 @@ TEST_F(PaletteFiles, ColourMapFilesCountWholeMapsAndLowerBothSelections) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         Write("data/global/items/invgreybrown.dat", Numbered(c.size));
-        IndexMapIndex = c.index;
-        ShiftMapIndex = c.shift;
-        const LoadedFile maps = LoadColorMaps("data\\global\\items\\invgreybrown.dat");
-        ASSERT_TRUE(maps);
-        EXPECT_EQ(maps.size, c.size);
-        EXPECT_EQ(ColorMapCount, c.count);
-        EXPECT_EQ(IndexMapIndex, c.indexAfter);
-        EXPECT_EQ(ShiftMapIndex, c.shiftAfter);
-        EXPECT_EQ(ColorMapAt(maps.Bytes(), c.count - 1).size(), c.count > 0 ? 256u : 0u);
-        EXPECT_TRUE(ColorMapAt(maps.Bytes(), c.count).empty());
+        maps.indexMapIndex = c.index;
+        maps.shiftMapIndex = c.shift;
+        Result<LoadedFile> read = LoadColorMaps(files, "data\\global\\items\\invgreybrown.dat", maps);
+        ASSERT_TRUE(read);
+        const LoadedFile file = std::move(*read);
+        EXPECT_EQ(file.size, c.size);
+        EXPECT_EQ(maps.colorMapCount, c.count);
+        EXPECT_EQ(maps.indexMapIndex, c.indexAfter);
+        EXPECT_EQ(maps.shiftMapIndex, c.shiftAfter);
+        EXPECT_EQ(ColorMapAt(file.Bytes(), c.count - 1).size(), c.count > 0 ? 256u : 0u);
+        EXPECT_TRUE(ColorMapAt(file.Bytes(), c.count).empty());
     }
 }
 
-TEST_F(PaletteFiles, ShortPl2IsReportedAndGivesNothing) {
+TEST_F(PaletteFiles, ShortPl2IsADamagedFileAndGivesNothing) {
     Write("data/global/palette/short.pl2", Numbered(1000));
-    Pl2MapCount = 40;
-    Pl2MapIndex = 39;
-    const LoadedFile pl2 = LoadPl2("data\\global\\palette\\short.pl2");
-    EXPECT_FALSE(pl2);
-    EXPECT_EQ(Pl2MapCount, 40);
-    EXPECT_EQ(Pl2MapIndex, 39);
-    ASSERT_EQ(boxes_->Shown().size(), 1u);
-    EXPECT_NE(boxes_->Shown()[0].text.find("data\\global\\palette\\short.pl2"), std::string::npos);
-    EXPECT_EQ(boxes_->Shown()[0].caption, "Error");
+    maps.pl2MapCount = 40;
+    maps.pl2MapIndex = 39;
+    const Result<LoadedFile> pl2 = LoadPl2(files, "data\\global\\palette\\short.pl2", maps);
+    ASSERT_FALSE(pl2);
+    EXPECT_EQ(pl2.error().kind, FaultKind::Damaged);
+    EXPECT_EQ(pl2.error().format, "PL2");
+    EXPECT_EQ(pl2.error().file, "data\\global\\palette\\short.pl2");
+    EXPECT_EQ(pl2.error().detail, "1000 bytes, too short for its 256 colours");
+    EXPECT_EQ(maps.pl2MapCount, 40);
+    EXPECT_EQ(maps.pl2MapIndex, 39);
+    // Format code shows nothing itself.
+    EXPECT_TRUE(boxes_->Shown().empty());
 }
 
 TEST_F(PaletteFiles, MissingFilesGiveNothingAndLeaveTheCounts) {
-    ColorMapCount = 16;
-    IndexMapIndex = 4;
-    ShiftMapIndex = 5;
-    EXPECT_FALSE(LoadPaletteDat("data\\global\\palette\\act9\\pal.dat"));
-    EXPECT_FALSE(LoadColorMaps("data\\global\\missing.dat"));
-    EXPECT_FALSE(LoadPl2("data\\global\\missing.pl2"));
-    EXPECT_EQ(ColorMapCount, 16);
-    EXPECT_EQ(IndexMapIndex, 4);
-    EXPECT_EQ(ShiftMapIndex, 5);
-    EXPECT_EQ(Pl2MapCount, 1727);
-    EXPECT_EQ(Pl2MapIndex, 31);
+    maps.colorMapCount = 16;
+    maps.indexMapIndex = 4;
+    maps.shiftMapIndex = 5;
+    const Result<PaletteTable> palette = LoadPaletteDat(files, "data\\global\\palette\\act9\\pal.dat");
+    ASSERT_FALSE(palette);
+    EXPECT_EQ(palette.error().kind, FaultKind::NotFound);
+    EXPECT_EQ(palette.error().file, "data\\global\\palette\\act9\\pal.dat");
+    EXPECT_FALSE(LoadColorMaps(files, "data\\global\\missing.dat", maps));
+    EXPECT_FALSE(LoadPl2(files, "data\\global\\missing.pl2", maps));
+    EXPECT_EQ(maps.colorMapCount, 16);
+    EXPECT_EQ(maps.indexMapIndex, 4);
+    EXPECT_EQ(maps.shiftMapIndex, 5);
+    EXPECT_EQ(maps.pl2MapCount, 1727);
+    EXPECT_EQ(maps.pl2MapIndex, 31);
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 
 namespace kq::test::reference {
 
-inline std::uint32_t PixelOf(std::uint8_t index) {
-    return LoadLe32(CurrentPaletteTable.data() + 4 * static_cast<std::size_t>(index)) & 0x00FFFFFF;
+inline std::uint32_t PixelOf(PaletteEntries colors, std::uint8_t index) {
+    return LoadLe32(colors.data() + 4 * static_cast<std::size_t>(index)) & 0x00FFFFFF;
 }
 inline std::uint32_t LoadPixel(const std::uint8_t* at) {
     std::uint32_t pixel;
@@ -86,29 +86,33 @@ void DrawCoded(const Dc6File& source, DibBitmap& target, int frame, int x, int y
 
 using Run = std::span<const std::uint8_t>;
 
-inline void Blit(const Dc6File& source, DibBitmap& target, int frame, int x, int y) {
+inline void Blit(const Dc6File& source, DibBitmap& target, int frame, int x, int y,
+                 PaletteEntries colors = GreyPaletteEntries()) {
     if (target.BitsPerPixel() == 8)
         DrawCoded(source, target, frame, x, y, [](std::uint8_t* row, std::size_t column, Run run) {
             for (std::size_t i = 0; i < run.size(); ++i) row[column + i] = run[i];
         });
     else
-        DrawCoded(source, target, frame, x, y, [](std::uint8_t* row, std::size_t column, Run run) {
-            for (std::size_t i = 0; i < run.size(); ++i) StorePixel(row + 4 * (column + i), PixelOf(run[i]));
+        DrawCoded(source, target, frame, x, y, [colors](std::uint8_t* row, std::size_t column, Run run) {
+            for (std::size_t i = 0; i < run.size(); ++i) StorePixel(row + 4 * (column + i), PixelOf(colors, run[i]));
         });
 }
 
-inline void BlitMapped(const Dc6File& source, DibBitmap& target, int frame, int x, int y, ColorMap map) {
+inline void BlitMapped(const Dc6File& source, DibBitmap& target, int frame, int x, int y, ColorMap map,
+                       PaletteEntries colors = GreyPaletteEntries()) {
     if (target.BitsPerPixel() == 8)
         DrawCoded(source, target, frame, x, y, [map](std::uint8_t* row, std::size_t column, Run run) {
             for (std::size_t i = 0; i < run.size(); ++i) row[column + i] = map[run[i]];
         });
     else
-        DrawCoded(source, target, frame, x, y, [map](std::uint8_t* row, std::size_t column, Run run) {
-            for (std::size_t i = 0; i < run.size(); ++i) StorePixel(row + 4 * (column + i), PixelOf(map[run[i]]));
+        DrawCoded(source, target, frame, x, y, [map, colors](std::uint8_t* row, std::size_t column, Run run) {
+            for (std::size_t i = 0; i < run.size(); ++i)
+                StorePixel(row + 4 * (column + i), PixelOf(colors, map[run[i]]));
         });
 }
 
-inline void BlitBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table) {
+inline void BlitBlended(const Dc6File& source, DibBitmap& target, int frame, int x, int y, BlendTable table,
+                        PaletteEntries colors = GreyPaletteEntries()) {
     if (target.BitsPerPixel() == 8)
         DrawCoded(source, target, frame, x, y, [table](std::uint8_t* row, std::size_t column, Run run) {
             for (std::size_t i = 0; i < run.size(); ++i) {
@@ -117,10 +121,10 @@ inline void BlitBlended(const Dc6File& source, DibBitmap& target, int frame, int
             }
         });
     else
-        DrawCoded(source, target, frame, x, y, [](std::uint8_t* row, std::size_t column, Run run) {
+        DrawCoded(source, target, frame, x, y, [colors](std::uint8_t* row, std::size_t column, Run run) {
             for (std::size_t i = 0; i < run.size(); ++i) {
                 std::uint8_t* out = row + 4 * (column + i);
-                const std::uint32_t scale = CurrentPaletteTable[4 * static_cast<std::size_t>(run[i])];
+                const std::uint32_t scale = colors[4 * static_cast<std::size_t>(run[i])];
                 const std::uint32_t old = LoadPixel(out);
                 std::uint32_t pixel = 0;
                 for (int shift = 0; shift < 32; shift += 8) pixel |= (((old >> shift) & 0xFF) * scale / 256) << shift;

@@ -71,10 +71,9 @@ TEST_P(SpanBlitters, DrawEveryByteAsTheReferenceDoes) {
     for (auto& t : blend) t = static_cast<std::uint8_t>(random());
     const ColorMap colorMap(map.data(), 256);
     const BlendTable blendTable(blend.data(), 65536);
-    const PaletteEntries savedPalette = CurrentPaletteTable;
     Bytes palette(1024);
     for (auto& e : palette) e = static_cast<std::uint8_t>(random());
-    CurrentPaletteTable = PaletteEntries(palette.data(), 1024);
+    const PaletteEntries colors(palette.data(), 1024);
 
     int drawn = 0;
     for (int round = 0; round < 6000; ++round) {
@@ -97,18 +96,18 @@ TEST_P(SpanBlitters, DrawEveryByteAsTheReferenceDoes) {
 
         DibBitmap expected(targetWidth, targetHeight, bits);
         std::copy(before.begin(), before.end(), expected.Bits());
-        if (mode == 0) test::reference::Blit(file, expected, 0, x, y);
-        if (mode == 1) test::reference::BlitMapped(file, expected, 0, x, y, colorMap);
-        if (mode == 2) test::reference::BlitBlended(file, expected, 0, x, y, blendTable);
+        if (mode == 0) test::reference::Blit(file, expected, 0, x, y, colors);
+        if (mode == 1) test::reference::BlitMapped(file, expected, 0, x, y, colorMap, colors);
+        if (mode == 2) test::reference::BlitBlended(file, expected, 0, x, y, blendTable, colors);
         const Bytes want(expected.Bits(), expected.Bits() + expected.ImageSize());
         drawn += want != before;
 
         {
             DibBitmap target(targetWidth, targetHeight, bits);
             std::copy(before.begin(), before.end(), target.Bits());
-            if (mode == 0) BlitDc6FrameWith(isa, file, target, 0, x, y);
-            if (mode == 1) BlitDc6FrameMappedWith(isa, file, target, 0, x, y, colorMap);
-            if (mode == 2) BlitDc6FrameBlendedWith(isa, file, target, 0, x, y, blendTable);
+            if (mode == 0) BlitDc6FrameWith(isa, file, target, 0, x, y, colors);
+            if (mode == 1) BlitDc6FrameMappedWith(isa, file, target, 0, x, y, colorMap, colors);
+            if (mode == 2) BlitDc6FrameBlendedWith(isa, file, target, 0, x, y, blendTable, colors);
             ASSERT_EQ(Bytes(target.Bits(), target.Bits() + target.ImageSize()), want)
                 << "round " << round << ", mode " << mode << ", " << bits << " bits, frame " << h.width << " x "
                 << h.height << " at " << x << ", " << y;
@@ -116,12 +115,11 @@ TEST_P(SpanBlitters, DrawEveryByteAsTheReferenceDoes) {
         // The forms that take the path chosen for the process.
         DibBitmap target(targetWidth, targetHeight, bits);
         std::copy(before.begin(), before.end(), target.Bits());
-        if (mode == 0) BlitDc6Frame(file, target, 0, x, y);
-        if (mode == 1) BlitDc6FrameMapped(file, target, 0, x, y, colorMap);
-        if (mode == 2) BlitDc6FrameBlended(file, target, 0, x, y, blendTable);
+        if (mode == 0) BlitDc6Frame(file, target, 0, x, y, colors);
+        if (mode == 1) BlitDc6FrameMapped(file, target, 0, x, y, colorMap, colors);
+        if (mode == 2) BlitDc6FrameBlended(file, target, 0, x, y, blendTable, colors);
         ASSERT_EQ(Bytes(target.Bits(), target.Bits() + target.ImageSize()), want) << "round " << round;
     }
-    CurrentPaletteTable = savedPalette;
     // Most rounds must draw something, or the comparison proves little.
     EXPECT_GT(drawn, 1500);
 }

@@ -46,7 +46,7 @@ class CofViewerTest : public ::testing::Test {
 protected:
     CofViewerTest() : cwd_(mod_.path()) {
         EXPECT_TRUE(cwd_.ok());
-        BackgroundIndex = test::TestBackground;
+        test::TestColors().background = test::TestBackground;
         UseLocalFiles = 1;
         ComponentVariantChoice = {};
         ComponentVariants = {"Lit", "Lit", "Lit", "Lit", "Lit"};
@@ -99,6 +99,7 @@ protected:
         Close();
         bytes_ = std::make_unique<Bytes>(bytes);
         viewer_ = std::make_unique<CofViewer>(&host, path, bytes_->data(), static_cast<int>(bytes_->size()));
+        viewer_->paletteChoice = &test::TestColors();
         viewer_->FillDirectionList();
         viewer_->UpdateDetailList();
         viewer_->SetDirection(ListGetCurSel(host.Control(DirectionListId)), 0);
@@ -366,7 +367,7 @@ TEST_F(CofViewerTest, ExportsTheCompositeWhereThePreviewDrawsIt) {
     o.transparent = 0;
     o.width = b.Width();
     o.height = b.Height();
-    ASSERT_EQ(ExportFrames(viewer, keeper, "x.gif", o, viewer.direction, BackgroundIndex), ExportOutcome::Written);
+    ASSERT_EQ(ExportFrames(viewer, keeper, "x.gif", o, viewer.direction, test::TestColors().background), ExportOutcome::Written);
     ASSERT_EQ(keeper.pictures.size(), 2u);
     // Frame 0 as the preview shows it, pixel for pixel around the origin.
     for (int y = 0; y < b.Height(); ++y)

@@ -28,7 +28,7 @@ using test::Solid;
 
 class Dc6PaintTest : public ::testing::Test {
 protected:
-    Dc6PaintTest() { BackgroundIndex = test::TestBackground; }
+    Dc6PaintTest() { test::TestColors().background = test::TestBackground; }
     ~Dc6PaintTest() override { Close(); }
 
     // Opens the file as the main window does: lists filled, first direction.
@@ -37,6 +37,7 @@ protected:
         bytes_ = std::move(bytes);
         viewer_ = std::make_unique<Dc6Viewer>(&host, "data\\global\\test.dc6", bytes_.data(),
                                               static_cast<int>(bytes_.size()));
+        viewer_->paletteChoice = &test::TestColors();
         viewer_->FillDirectionList();
         host.viewer = viewer_.get();
         return *viewer_;
@@ -140,6 +141,7 @@ TEST_F(Dc6PaintTest, AFrameBeyondTheNewFileShowsItsFirstFrame) {
     Close();
     bytes_ = Dc6Bytes(1, 4, four);
     viewer_ = std::make_unique<Dc6Viewer>(&host, "b.dc6", bytes_.data(), static_cast<int>(bytes_.size()));
+    viewer_->paletteChoice = &test::TestColors();
     host.viewer = viewer_.get();
     host.Repaint();
     EXPECT_EQ(Preview(0, 0, 1, 1), (Picture{"p"}));
@@ -181,8 +183,8 @@ TEST_F(Dc6PaintTest, WithoutSelectionsShowsTheFirstFrameOfTheFirstFileDirection)
 TEST_F(Dc6PaintTest, FramesAreDrawnThroughTheChosenColourMap) {
     LoadedFile maps{AllocBlock(256), 256};
     for (int i = 0; i < 256; ++i) maps.bytes[i] = static_cast<std::uint8_t>(i == 1 ? 5 : i);  // a -> e
-    ChosenShiftFile = std::move(maps);
-    ShiftMapIndex = 0;
+    test::TestColors().chosenShift = std::move(maps);
+    test::TestColors().maps.shiftMapIndex = 0;
     Open(Dc6Bytes(1, 1, {TestFrame{{"ab"}, 0, 0}}));
     host.Repaint();
     EXPECT_EQ(Preview(0, 0, 3, 1), (Picture{"eb-"}));

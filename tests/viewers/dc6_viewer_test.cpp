@@ -29,8 +29,10 @@ class Dc6ViewerTest : public ::testing::Test {
 protected:
     std::unique_ptr<Dc6Viewer> Open(const std::vector<std::uint8_t>& bytes) {
         bytes_ = bytes;
-        return std::make_unique<Dc6Viewer>(&host, "data\\global\\test.dc6", bytes_.data(),
-                                           static_cast<int>(bytes_.size()));
+        auto viewer = std::make_unique<Dc6Viewer>(&host, "data\\global\\test.dc6", bytes_.data(),
+                                                  static_cast<int>(bytes_.size()));
+        viewer->paletteChoice = &test::TestColors();
+        return viewer;
     }
 
     HeadlessWindows hw;

@@ -39,7 +39,7 @@ DccPicture Frame(std::vector<std::string> rows, int xoffset = 0, int yoffset = 0
 
 class DccViewerTest : public ::testing::Test {
 protected:
-    DccViewerTest() { BackgroundIndex = test::TestBackground; }
+    DccViewerTest() { test::TestColors().background = test::TestBackground; }
     ~DccViewerTest() override { Close(); }
 
     // As the main window opens a file: lists, details, the selected direction.
@@ -48,6 +48,7 @@ protected:
         bytes_ = std::make_unique<Bytes>(bytes);  // exactly sized: a read past it is caught
         viewer_ = std::make_unique<DccViewer>(&host, "data\\global\\monsters\\test.dcc", bytes_->data(),
                                               static_cast<int>(bytes_->size()));
+        viewer_->paletteChoice = &test::TestColors();
         viewer_->FillDirectionList();
         viewer_->UpdateDetailList();
         viewer_->SetDirection(ListGetCurSel(host.Control(DirectionListId)), 0);

@@ -31,7 +31,7 @@ BuiltDs1 Level(int version, int columns, int rows) {
 
 class Ds1ViewerTest : public ::testing::Test {
 protected:
-    Ds1ViewerTest() { BackgroundIndex = test::TestBackground; }
+    Ds1ViewerTest() { test::TestColors().background = test::TestBackground; }
     ~Ds1ViewerTest() override {
         host.viewer = nullptr;
         viewer.reset();
@@ -39,6 +39,7 @@ protected:
     void Open(const test::LevelBytes& file, const char* path) {
         bytes = file;
         viewer = std::make_unique<Ds1Viewer>(&host, path, bytes.data(), static_cast<int>(bytes.size()));
+        viewer->paletteChoice = &test::TestColors();
         viewer->FillDirectionList();
         host.viewer = viewer.get();
         host.Repaint();

@@ -21,7 +21,7 @@ using test::RunLengthBlock;
 
 class Dt1ViewerTest : public ::testing::Test {
 protected:
-    Dt1ViewerTest() { BackgroundIndex = test::TestBackground; }
+    Dt1ViewerTest() { test::TestColors().background = test::TestBackground; }
     ~Dt1ViewerTest() override {
         host.viewer = nullptr;
         viewer.reset();
@@ -30,6 +30,7 @@ protected:
         bytes = file;
         viewer = std::make_unique<Dt1Viewer>(&host, "data\\global\\tiles\\demo.dt1", bytes.data(),
                                              static_cast<int>(bytes.size()));
+        viewer->paletteChoice = &test::TestColors();
         viewer->FillDirectionList();
         host.viewer = viewer.get();
         host.Repaint();

@@ -57,9 +57,8 @@ protected:
             const std::uint32_t c = i == 0 ? 0 : test::TestColor(i);
             std::memcpy(&entries_[4 * i], &c, 4);
         }
-        previousEntries_ = CurrentPaletteTable;
-        CurrentPaletteTable = PaletteEntries(entries_);
-        BackgroundIndex = test::TestBackground;
+        test::TestColors().entries = PaletteEntries(entries_);
+        test::TestColors().background = test::TestBackground;
         folder.Tables(test::LevelTypesText({{"T/floor.dt1", "T/walls.dt1"}}),
                       test::LevelPresetsText({{"Town", {"T/map.ds1"}, 3}}));
         folder.Put("data\\global\\tiles\\T\\floor.dt1", BuildDt1({PatternFloor(0), PatternFloor(1)}));
@@ -83,12 +82,12 @@ protected:
         bytes = BuildDs1(level);
         viewer = std::make_unique<Ds1Viewer>(&host, "data\\global\\tiles\\T\\map.ds1", bytes.data(),
                                              static_cast<int>(bytes.size()));
+        viewer->paletteChoice = &test::TestColors();
         viewer->FillDirectionList();
         host.viewer = viewer.get();
     }
     ~LevelViewTest() override {
         host.viewer = nullptr;
-        CurrentPaletteTable = previousEntries_;
     }
 
     std::unique_ptr<LevelView> OpenView() {
@@ -117,7 +116,6 @@ protected:
     test::LevelFolder folder;
     test::HostWindow host;
     std::array<std::uint8_t, 1024> entries_{};
-    PaletteEntries previousEntries_ = CurrentPaletteTable;
     test::LevelBytes bytes;
     std::unique_ptr<Ds1Viewer> viewer;
 };

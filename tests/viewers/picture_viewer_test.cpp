@@ -54,7 +54,7 @@ Bytes ReversedTestPalette() {
 
 class PictureViewerTest : public ::testing::Test {
 protected:
-    PictureViewerTest() { BackgroundIndex = test::TestBackground; }
+    PictureViewerTest() { test::TestColors().background = test::TestBackground; }
     ~PictureViewerTest() override { Close(); }
 
     template <class V>
@@ -63,6 +63,7 @@ protected:
         bytes_ = std::move(bytes);
         auto* viewer = new V(&host, path, bytes_.data(), static_cast<int>(bytes_.size()));
         viewer_.reset(viewer);
+        viewer->paletteChoice = &test::TestColors();
         viewer->FillDirectionList();
         host.viewer = viewer;
         return *viewer;
@@ -107,7 +108,7 @@ TEST_F(PictureViewerTest, APcxIsDrawnAtThePanPlusItsCornerInItsOwnPalette) {
     PcxViewer& viewer = Open<PcxViewer>(
         test::BuildPcx({.rows = Letters({"abc", "def"}), .xmin = 10, .ymin = 20, .palette = ReversedTestPalette()}),
         "data\\global\\ui\\x.pcx");
-    ASSERT_NE(viewer.GetPalette(), CurrentPalette);
+    ASSERT_NE(viewer.GetPalette(), test::TestColors().palette.get());
     EXPECT_EQ(viewer.GetPalette()->GetEntryPixel(1) & 0xFFFFFF, test::TestColor(254));
     PanX = 2;
     PanY = 3;
@@ -169,7 +170,7 @@ TEST_F(PictureViewerTest, ThePcxAndBmpHeadersAreInTheInformationPane) {
 
 TEST_F(PictureViewerTest, APcxWithoutPaletteUsesTheCurrentOneAndTheColourMap) {
     PcxViewer& viewer = Open<PcxViewer>(test::BuildPcx({.rows = Letters({"ab", "c."})}), "x.pcx");
-    EXPECT_EQ(viewer.GetPalette(), CurrentPalette);
+    EXPECT_EQ(viewer.GetPalette(), test::TestColors().palette.get());
     host.Repaint();
     // Index 0 is opaque in a picture.
     EXPECT_EQ(Preview(0, 0, 3, 3), (Picture{"ab-", "c.-", "---"}));
@@ -211,7 +212,7 @@ TEST_F(PictureViewerTest, ABmpIsDrawnThroughItsOwnColourTableKeepingItsRowOrderA
                                                             .pixels = pixels,
                                                             .colorTable = ReversedTestColorTable()}),
                                             "x.bmp");
-        ASSERT_NE(viewer.GetPalette(), CurrentPalette);
+        ASSERT_NE(viewer.GetPalette(), test::TestColors().palette.get());
         PanX = 1;
         PanY = 0;
         host.Repaint();
@@ -237,12 +238,12 @@ TEST_F(PictureViewerTest, ATrueColourBmpIsShownInTheNearestColoursOfThePalette) 
         test::BuildBmp(
             {.width = 2, .height = 1, .bitsPerPixel = 24, .pixels = {{test::TestColor(3), test::TestColor(26)}}}),
         "x.bmp");
-    EXPECT_EQ(viewer.GetPalette(), CurrentPalette);
+    EXPECT_EQ(viewer.GetPalette(), test::TestColors().palette.get());
     host.Repaint();
     EXPECT_EQ(Preview(0, 0, 3, 1), (Picture{"cz-"}));
     DibBitmap picture(2, 1, 8);
     DeviceContext dc;
-    dc.SelectPalette(&CurrentPalette->Handle());
+    dc.SelectPalette(&test::TestColors().palette->Handle());
     dc.RealizePalette();
     viewer.DrawFrame(dc, picture, 0, 0, 0, 0);
     EXPECT_EQ(test::BitmapPicture(picture), (Picture{"cz"}));
@@ -299,7 +300,7 @@ TEST_F(PictureViewerTest, DamagedPicturesAreReportedOnceAndShowOnlyTheBackground
         EXPECT_EQ(Preview(0, 0, 3, 1), (Picture{"---"}));
         viewer.ComputeBounds(0);
         EXPECT_LT(viewer.GetBoundsRight(), viewer.GetBoundsLeft()) << kind;
-        EXPECT_EQ(viewer.GetPalette(), CurrentPalette);
+        EXPECT_EQ(viewer.GetPalette(), test::TestColors().palette.get());
     }
 }
 

@@ -29,7 +29,7 @@ const char* const Path = "data\\global\\ui\\panel.dc6";
 class PreviewWindowTest : public ::testing::Test {
 protected:
     PreviewWindowTest() {
-        BackgroundIndex = test::TestBackground;
+        test::TestColors().background = test::TestBackground;
         UseLocalFiles = 1;
     }
     ~PreviewWindowTest() override {
@@ -42,6 +42,7 @@ protected:
         test::WriteFile(local_.path("data/global/ui/panel.dc6"), bytes);
         bytes_ = bytes;
         viewer_ = std::make_unique<Dc6Viewer>(&host, Path, bytes_.data(), static_cast<int>(bytes_.size()));
+        viewer_->paletteChoice = &test::TestColors();
         return *viewer_;
     }
     PreviewWindow* Press() {
@@ -146,13 +147,10 @@ TEST_F(PreviewWindowTest, AOnePageFileStaysOnPageOneAndThePaletteChangeShowsAtTh
 
     std::vector<std::uint8_t> grey(1024);
     for (int i = 0; i < 256; ++i) grey[4 * i] = grey[4 * i + 1] = grey[4 * i + 2] = static_cast<std::uint8_t>(i);
-    Palette greys(grey, 256);
-    Palette* before = CurrentPalette;
-    CurrentPalette = &greys;
+    test::TestColors().palette = std::make_unique<Palette>(grey, 256);
     InvalidateRect(window->hwnd, nullptr, false);
     hw.Pump();
     EXPECT_EQ(hw.Pixel(window->hwnd, 0, 0), 0x030303u);
-    CurrentPalette = before;
 }
 
 TEST_F(PreviewWindowTest, PressingAgainReplacesTheWindowAndTheViewerDeletesItsWindow) {

@@ -19,6 +19,7 @@
 #include "sprites/dc6_writer.h"
 #include "sprites/dib_bitmap.h"
 #include "sprites/palette.h"
+#include "sprites/palette_choice.h"
 #include "sprites/palette_files.h"
 #include "ui/dialog_window.h"
 #include "viewers/view_state.h"
@@ -59,8 +60,16 @@ inline void RegisterHostResources() {
     RegisterMenuTemplate(m);
 }
 
+// The palette chooser's state the viewer tests draw with: one for the test
+// program, as the desktop program has one.
+inline PaletteChoice& TestColors() {
+    static PaletteChoice colors;
+    return colors;
+}
+
 // Paints as the main window does: the current palette selected and realised,
-// the button-face background, then the viewer.
+// the button-face background, then the viewer, which draws with TestColors
+// (the host hands them over as the main window hands over its own).
 class HostWindow : public DialogWindow {
 public:
     HostWindow() : DialogWindow(nullptr, HostTemplate, "Host") {
@@ -68,8 +77,10 @@ public:
         Create();
     }
     void Paint(DeviceContext& dc, bool erase, const Rect& area) override {
-        if (!CurrentPalette) return;
-        const LogicalPalette* previous = dc.SelectPalette(&CurrentPalette->Handle());
+        const Palette* palette = TestColors().palette.get();
+        if (!palette) return;
+        if (viewer && !viewer->paletteChoice) viewer->paletteChoice = &TestColors();
+        const LogicalPalette* previous = dc.SelectPalette(&palette->Handle());
         dc.RealizePalette();
         dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
         if (viewer) viewer->Paint(dc, erase, area);
@@ -99,17 +110,17 @@ inline int TestIndexOf(std::uint32_t pixel) {
     return TestColor(index) == pixel ? index : -1;
 }
 
-// Installs the test palette as CurrentPalette (and its entries as
-// CurrentPaletteTable) for the object's lifetime.
+// Installs the test palette as TestColors' palette (and its entries) for
+// the object's lifetime.
 class ScopedTestPalette {
 public:
-    ScopedTestPalette() : palette_(Entries(), 256), previous_(CurrentPalette), previousTable_(CurrentPaletteTable) {
-        CurrentPalette = &palette_;
-        CurrentPaletteTable = PaletteEntries(entries_);
+    ScopedTestPalette() {
+        TestColors().palette = std::make_unique<Palette>(Entries(), 256);
+        TestColors().entries = PaletteEntries(entries_);
     }
     ~ScopedTestPalette() {
-        CurrentPalette = previous_;
-        CurrentPaletteTable = previousTable_;
+        TestColors().palette.reset();
+        TestColors().entries = GreyPaletteEntries();
     }
     ScopedTestPalette(const ScopedTestPalette&) = delete;
     ScopedTestPalette& operator=(const ScopedTestPalette&) = delete;
@@ -126,26 +137,24 @@ private:
         return std::span<const std::uint8_t>(entries_);
     }
     static inline std::uint8_t entries_[1024];
-    Palette palette_;
-    Palette* previous_;
-    PaletteEntries previousTable_;
 };
 
-// The process-wide view and colour state the viewers read, put back as it was.
+// The process-wide view state and the test colours the viewers read, put
+// back as they were.
 class ScopedViewState {
 public:
     ScopedViewState()
-        : zoom_(ZoomFactor), panX_(PanX), panY_(PanY), counter_(AnimationCounter), background_(BackgroundIndex),
+        : zoom_(ZoomFactor), panX_(PanX), panY_(PanY), counter_(AnimationCounter), background_(TestColors().background),
           stretch_(StretchMode) {}
     ~ScopedViewState() {
         ZoomFactor = zoom_;
         PanX = panX_;
         PanY = panY_;
         AnimationCounter = counter_;
-        BackgroundIndex = background_;
+        TestColors().background = background_;
         StretchMode = stretch_;
-        ChosenShiftFile = {};
-        ShiftMapIndex = 0;
+        TestColors().chosenShift = {};
+        TestColors().maps.shiftMapIndex = 0;
     }
     ScopedViewState(const ScopedViewState&) = delete;
     ScopedViewState& operator=(const ScopedViewState&) = delete;

@@ -248,7 +248,8 @@ TEST_F(ViewerTest, TextLinesAreDrawnWhereAsked) {
 TEST_F(ViewerTest, ExportsWithTheCurrentPalette) {
     test::ScopedTestPalette palette;
     TestViewer viewer(&host);
-    EXPECT_EQ(viewer.GetPalette(), CurrentPalette);
+    viewer.paletteChoice = &test::TestColors();
+    EXPECT_EQ(viewer.GetPalette(), test::TestColors().palette.get());
     EXPECT_NE(viewer.GetPalette(), nullptr);
 }
 
