@@ -308,7 +308,7 @@ TEST_F(StartupTest, RightAfterStartUpDrawingUsesActOnesColours) {
         ASSERT_NE(Desktop().colors.palette.get(), nullptr);
         DibBitmap bitmap(4, 1, 32);
         bitmap.Fill(0);
-        BlitDc6Frame(ThreePixelFrame(), bitmap, 0, 0, 0);
+        BlitDc6Frame(ThreePixelFrame(), bitmap, 0, 0, 0, Desktop().colors.entries);
         EXPECT_EQ(Pixel32(bitmap, 0, 0), ActColor(1, 1));
         EXPECT_EQ(Pixel32(bitmap, 1, 0), ActColor(1, 128));
         EXPECT_EQ(Pixel32(bitmap, 2, 0), ActColor(1, 255));
@@ -348,7 +348,7 @@ TEST_F(StartupTest, MissingActOnePaletteAndPl2GetTheGreyRampAndTheIdentityMap) {
     MakeGame(false, std::nullopt);
     const int code = RunProgram([] {
         DibBitmap bitmap(3, 1, 32);
-        BlitDc6Frame(ThreePixelFrame(), bitmap, 0, 0, 0);
+        BlitDc6Frame(ThreePixelFrame(), bitmap, 0, 0, 0, Desktop().colors.entries);
         EXPECT_EQ(Pixel32(bitmap, 0, 0), 0x010101u);
         EXPECT_EQ(Pixel32(bitmap, 1, 0), 0x808080u);
         EXPECT_EQ(Pixel32(bitmap, 2, 0), 0xFFFFFFu);

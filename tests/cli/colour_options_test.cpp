@@ -205,8 +205,8 @@ TEST_F(ColourOptionsTest, BadChoicesAreReportedWithTheirExitStatus) {
         {{"--index", Greys, "--map", "22"}, 2, "--map 22: data\\global\\items\\palette\\grey.dat has 21 maps"},
         {{"--index", Greys, "--shift", Shifts}, 2, "--index and --shift exclude each other"},
         {{"--palette", "data\\global\\palette\\act9\\pal.dat"}, 1, "no such local file, and not in the archives"},
-        {{"--pl2", shortPl2}, 2, "is too short for a PL2 palette: 1100 bytes"},
-        {{"--shift", shortMap}, 2, "is too short for a colour map: 10 bytes"},
+        {{"--pl2", shortPl2}, 2, shortPl2 + ": too short for a PL2 palette: 1100 bytes"},
+        {{"--shift", shortMap}, 2, shortMap + ": too short for a colour map: 10 bytes"},
         // There, but no file: a wrong input, not a name that is missing.
         {{"--palette", "/dev/null"}, 2, "/dev/null is not a regular file, so it holds no colours"},
         {{"--index", folder}, 2, folder + " is not a regular file"},

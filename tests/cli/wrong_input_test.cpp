@@ -115,7 +115,7 @@ TEST_F(WrongInput, PaletteTooShortForItsEntriesIsRefused) {
     const std::string shortPalette = Write("short.dat", Bytes(767, 9));
     const auto tooShort = RunProgram(QUILLET_PROGRAM, {"dc6", "render", sprite, "--palette", shortPalette, "-o", out});
     EXPECT_EQ(tooShort.status, 2);
-    EXPECT_NE(tooShort.err.find(shortPalette + " is too short for a palette"), std::string::npos) << tooShort.err;
+    EXPECT_NE(tooShort.err.find(shortPalette + ": too short for a palette"), std::string::npos) << tooShort.err;
     // Not a file at all: refused too, never drawn with an empty palette.
     const auto null = RunProgram(QUILLET_PROGRAM, {"dc6", "render", sprite, "--palette", "/dev/null", "-o", out});
     EXPECT_NE(null.status, 0);

@@ -112,6 +112,7 @@ TEST_F(GifExportTest, EveryFrameOfTheDirectionInOneFileWithItsBoxDelayAndTranspa
     const std::vector<std::uint8_t> bytes =
         Dc6Bytes(1, 3, {{{"ab", "cd"}, -1, 1}, {{"efg"}, 0, 3}, {{"h", "i", "j"}, 2, 0}});
     Dc6Viewer viewer(nullptr, "x.dc6", bytes.data(), static_cast<int>(bytes.size()));
+    viewer.paletteChoice = &test::TestColors();
     const ExportBounds b = SourceBounds(viewer, 0);
     ExportOptions o;
     o.width = b.Width();
@@ -145,6 +146,7 @@ TEST_F(GifExportTest, EveryFrameOfTheDirectionInOneFileWithItsBoxDelayAndTranspa
 TEST_F(GifExportTest, FullSizeFramesShareOneBoxAndTransparencyCanBeOff) {
     const std::vector<std::uint8_t> bytes = Dc6Bytes(1, 2, {{{"ab"}, 0, 1}, {{"c", "d"}, 1, 3}});
     Dc6Viewer viewer(nullptr, "x.dc6", bytes.data(), static_cast<int>(bytes.size()));
+    viewer.paletteChoice = &test::TestColors();
     ExportOptions o;
     o.width = 2;
     o.height = 3;

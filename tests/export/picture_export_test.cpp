@@ -32,6 +32,7 @@ TEST_F(PictureExportTest, APcxExportsItsOneFrameFromTheOriginInItsOwnPalette) {
     const Bytes file =
         test::BuildPcx({.rows = {{1, 2, 3}, {4, 5, 6}}, .xmin = 10, .ymin = 20, .palette = test::RampRgb()});
     PcxViewer viewer(&host, "data\\global\\ui\\x.pcx", file.data(), static_cast<int>(file.size()));
+    viewer.paletteChoice = &test::TestColors();
     test::CapturingExporter out;
     ExportOptions options;
     options.width = 3;
@@ -53,6 +54,7 @@ TEST_F(PictureExportTest, ABmpExportsAsAGifWithItsColourTable) {
     const Bytes file = test::BuildBmp(
         {.width = 4, .height = 2, .bitsPerPixel = 8, .pixels = {{9, 8, 7, 6}, {5, 4, 3, 2}}, .colorTable = table});
     BmpViewer viewer(&host, "x.bmp", file.data(), static_cast<int>(file.size()));
+    viewer.paletteChoice = &test::TestColors();
     test::TempDir dir;
     GifExporter gif;
     ExportOptions options;

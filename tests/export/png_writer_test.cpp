@@ -45,6 +45,7 @@ protected:
 TEST_F(PngExportTest, FramesAreIndexedWithThePaletteAndIndexZeroTransparent) {
     const std::vector<std::uint8_t> bytes = Dc6Bytes(1, 2, {{{"ab", "cd"}, -1, 1}, {{"zzz"}, 0, 3}});
     Dc6Viewer viewer(nullptr, "x.dc6", bytes.data(), static_cast<int>(bytes.size()));
+    viewer.paletteChoice = &test::TestColors();
     const ExportBounds b = SourceBounds(viewer, 0);
     ExportOptions o;
     o.width = b.Width();
@@ -73,6 +74,7 @@ TEST_F(PngExportTest, ASheetHoldsEveryFrameInCellsOfTheBoxAndItsJsonGivesBoxesAn
     const std::vector<std::uint8_t> bytes =
         Dc6Bytes(1, 3, {{{"ab", "cd"}, -1, 1}, {{"efg"}, 0, 3}, {{"h", "i", "j"}, 2, 0}});
     Dc6Viewer viewer(nullptr, "x.dc6", bytes.data(), static_cast<int>(bytes.size()));
+    viewer.paletteChoice = &test::TestColors();
     const ExportBounds b = SourceBounds(viewer, 0);
     ExportOptions o;
     o.width = b.Width();

@@ -153,6 +153,7 @@ TEST_F(SequenceExportTest, OneNumberedFilePerFrameOfTheDirectionAndOldHigherNumb
                                                      {{{"a"}, 1, 1}, {{"b"}, 1, 1}, {{"c"}, 1, 1},
                                                       {{"dd", "ee"}, 0, 2}, {{"f"}, 1, 1}, {{"ggg"}, -1, 0}});
     Dc6Viewer viewer(nullptr, "x.dc6", bytes.data(), static_cast<int>(bytes.size()));
+    viewer.paletteChoice = &test::TestColors();
     viewer.SetDirection(1, 0);
     const ExportBounds b = SourceBounds(viewer, 1);
     ExportOptions o;

@@ -202,10 +202,9 @@ TEST_P(TallFrames, DrawAsTheReferenceDoesAcrossEveryEdge) {
     Bytes map(256), blend(65536);
     for (auto& m : map) m = static_cast<std::uint8_t>(random());
     for (auto& t : blend) t = static_cast<std::uint8_t>(random());
-    const PaletteEntries savedPalette = CurrentPaletteTable;
     Bytes palette(1024);
     for (auto& e : palette) e = static_cast<std::uint8_t>(random());
-    CurrentPaletteTable = PaletteEntries(palette.data(), 1024);
+    const PaletteEntries colors(palette.data(), 1024);
     for (int round = 0; round < 64; ++round) {
         // Every 16th frame large enough for its spans to be drawn in bands.
         const bool large = round % 16 == 0;
@@ -231,17 +230,18 @@ TEST_P(TallFrames, DrawAsTheReferenceDoesAcrossEveryEdge) {
             DibBitmap expected(targetWidth, targetHeight, bits);
             for (std::uint32_t i = 0; i < expected.ImageSize(); ++i) expected.Bits()[i] = static_cast<std::uint8_t>(random());
             const Bytes before(expected.Bits(), expected.Bits() + expected.ImageSize());
-            if (rule == PixelRule::Index) test::reference::Blit(file, expected, 0, x, y);
-            if (rule == PixelRule::Mapped) test::reference::BlitMapped(file, expected, 0, x, y, ColorMap(map.data(), 256));
+            if (rule == PixelRule::Index) test::reference::Blit(file, expected, 0, x, y, colors);
+            if (rule == PixelRule::Mapped)
+                test::reference::BlitMapped(file, expected, 0, x, y, ColorMap(map.data(), 256), colors);
             if (rule == PixelRule::Blended)
-                test::reference::BlitBlended(file, expected, 0, x, y, BlendTable(blend.data(), 65536));
+                test::reference::BlitBlended(file, expected, 0, x, y, BlendTable(blend.data(), 65536), colors);
             const Bytes want(expected.Bits(), expected.Bits() + expected.ImageSize());
             for (const Dc6PreparedFrame* prepared : {&spans, &dense}) {
                 if (prepared == &dense && !dense.dense) continue;
                 DibBitmap target(targetWidth, targetHeight, bits);
                 std::copy(before.begin(), before.end(), target.Bits());
                 const FrameToDraw frame{width, height, codes.data(), prepared};
-                DrawFrame(isa, frame, RowsOf(target), x, y, rule,
+                DrawFrame(isa, frame, RowsOf(target, colors), x, y, rule,
                           rule == PixelRule::Mapped ? map.data() : blend.data());
                 ASSERT_EQ(Bytes(target.Bits(), target.Bits() + target.ImageSize()), want)
                     << "round " << round << ", " << (prepared->dense ? "dense rows" : "spans") << ", rule "
@@ -250,7 +250,6 @@ TEST_P(TallFrames, DrawAsTheReferenceDoesAcrossEveryEdge) {
             }
         }
     }
-    CurrentPaletteTable = savedPalette;
 }
 
 INSTANTIATE_EVERY_BLIT_ISA(TallFrames);
