@@ -42,16 +42,6 @@ bool Inside(const Rect& r, Point p) { return p.x >= r.left && p.x <= r.right && 
 
 }  // namespace
 
-namespace {
-
-// Every viewer draws with the palette chooser's choice.
-Viewer* WithColors(Viewer* viewer) {
-    if (viewer) viewer->paletteChoice = &Desktop().colors;
-    return viewer;
-}
-
-}  // namespace
-
 Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes, int size) {
     const FileFormat* format = FormatOfName(gamePath);
     // A name of no format has nothing to show it.
@@ -63,7 +53,8 @@ Viewer* CreateViewerFor(MainWindow* mainWindow, std::string_view gamePath, const
         ShowMessage(DescribeFault(accepted.error()), "Error", MessageIcon::Error);
         return nullptr;
     }
-    return WithColors(format->makeViewer(mainWindow, gamePath, bytes, size));
+    DesktopState& desktop = Desktop();
+    return format->makeViewer(mainWindow, gamePath, bytes, size, ViewerContext{&desktop.colors, &desktop.levels});
 }
 
 int DirectionFromPoint(Point point, const Rect& preview, int directionCount) {

@@ -79,7 +79,7 @@ void ReleaseSharedResources() {
     SplashWindowObject = nullptr;
     delete SmallGameFont;
     SmallGameFont = nullptr;
-    ReleaseLevelTables();
+    ReleaseLevelTables(Desktop().levels);
     ReleaseDesktopColors();
 }
 
@@ -107,7 +107,7 @@ void ReleaseDesktopColors() {
 
 void ReadModFollowingResources() {
     // A table that is there but reads as no data rows is named, once per reading.
-    for (const Fault& warning : LoadLevelTables(LocatorFileSource()))
+    for (const Fault& warning : LoadLevelTables(LocatorFileSource(), Desktop().levels))
         ShowMessage(DescribeFault(warning), "Notice", MessageIcon::Warning);
     ReplaceDefaultPl2(Desktop().colors, ReadOrNone(DefaultPl2Path));
 }

@@ -40,12 +40,14 @@ struct DesktopState {
     // The palette chooser's state: the chosen files and maps, the current
     // palette, the level colour map and the background index.
     PaletteChoice colors;
+    // The level tables (read again whenever the mod folder's files may have
+    // changed) and the level type chosen last in the DS1 viewer.
+    LevelState levels;
 };
 DesktopState& Desktop();
 // Empties the colours: no palette, no files, grey entries, the identity
 // level map; what the application's end and the tests' do.
 void ReleaseDesktopColors();
-// LevelPresetTable and LevelTypeTable: level/level_state.h.
 
 // The splash window, from start-up until the main window's initialisation
 // deletes it; null otherwise.

@@ -55,12 +55,14 @@ int Run(const SpriteCommandLine& line, const SpriteSource& source, std::optional
     // gives the mask and, through its level, the level type; --level-type
     // overrides that.
     PresetChoice choice;
-    if (LevelPresetTable) choice = FindPreset(*LevelPresetTable, name);
+    LevelState& levels = tables.state;
+    if (levels.presetTable) choice = FindPreset(*levels.presetTable, name);
     const int levelType = levelTypeGiven ? *levelTypeGiven
-                                         : ChooseLevelType(LevelTypeTable.get(), LevelsTable.get(), choice,
+                                         : ChooseLevelType(levels.typeTable.get(), levels.levelsTable.get(), choice,
                                                            map.ListedFiles(), 1);
     FaultList archiveFaults;
-    map.LoadLevelTiles(levelType, maskGiven ? mask : choice.dt1Mask, LocatorFileSource(&archiveFaults));
+    map.LoadLevelTiles(levelType, maskGiven ? mask : choice.dt1Mask, LocatorFileSource(&archiveFaults),
+                       levels.typeTable.get());
     Warn(map.MissingFilesFault());
     // Tile files damaged, or read past a damaged copy, leave tiles out of a
     // map that is still drawn: a warning each.

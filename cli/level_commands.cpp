@@ -8,7 +8,6 @@
 #include "archive/text_table.h"
 #include "level/level_tables.h"
 #include "platform/fault_text.h"
-#include "level/level_state.h"
 #include "platform/ascii_case.h"
 
 namespace kq::cli {
@@ -46,10 +45,8 @@ bool IsOfKind(std::string_view command, const std::string& name, std::string_vie
 
 LevelTables::LevelTables(std::string_view command, const SpriteSource& source) {
     if (!source.HasArchives()) return;
-    for (const Fault& warning : LoadLevelTables(LocatorFileSource()))
+    for (const Fault& warning : LoadLevelTables(LocatorFileSource(), state))
         std::fprintf(stderr, "%s\n", CommandLineFaultLine(std::string(command), warning).c_str());
 }
-
-LevelTables::~LevelTables() { ReleaseLevelTables(); }
 
 }  // namespace kq::cli

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/sprite_command_line.h"
+#include "level/level_state.h"
 
 namespace kq::cli {
 
@@ -26,9 +27,11 @@ bool IsOfKind(std::string_view command, const std::string& name, std::string_vie
 class LevelTables {
 public:
     LevelTables(std::string_view command, const SpriteSource& source);
-    ~LevelTables();
     LevelTables(const LevelTables&) = delete;
     LevelTables& operator=(const LevelTables&) = delete;
+
+    // The tables read; null where a table was not read.
+    LevelState state;
 };
 
 }  // namespace kq::cli

@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "level/level_state.h"
 #include "level/level_tables.h"
 #include "platform/byte_reader.h"
-#include "platform/window_manager.h"
 
 namespace kq {
 
@@ -17,17 +15,6 @@ std::uint64_t TileKey(int orientation, int mainIndex, int subIndex) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(orientation)) << 40) |
            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(mainIndex)) << 20) |
            static_cast<std::uint64_t>(static_cast<std::uint32_t>(subIndex) & 0xFFFFF);
-}
-
-void StepProgress() {
-    if (ActiveProgressBar) ProgressStepIt(ActiveProgressBar);
-}
-
-void StartProgress(int steps) {
-    if (!ActiveProgressBar) return;
-    ProgressSetRange(ActiveProgressBar, 0, steps);
-    ProgressSetStep(ActiveProgressBar, 1);
-    ProgressSetPos(ActiveProgressBar, 0);
 }
 
 // Keys of the drawing order: lower walls, floors, shadows and walls, roofs.
@@ -43,8 +30,8 @@ void AddToCell(CellDrawList& list, int key, const Dt1Tile* tile) {
     list.insert(at, CellDrawEntry{key, tile});
 }
 
-Ds1File::Ds1File(std::string_view path_, std::span<const std::uint8_t> bytes)
-    : path(path_), bytes_(bytes) {
+Ds1File::Ds1File(std::string_view path_, std::span<const std::uint8_t> bytes, TileLoadProgress* progress)
+    : path(path_), bytes_(bytes), progress_(progress) {
     Parse();
     BuildCellDrawLists();
 }
@@ -149,22 +136,22 @@ void Ds1File::SetTileFiles(std::vector<std::unique_ptr<Dt1File>> files) {
 }
 
 
-void Ds1File::LoadLevelTiles(int levelType, int dt1Mask, const GameFileSource& source) {
+void Ds1File::LoadLevelTiles(int levelType, int dt1Mask, const GameFileSource& source, TextTable* levelTypes) {
     levelType_ = levelType;
     dt1Mask_ = dt1Mask;
     missingFiles_ = 0;
     missingFilePaths_.clear();
     cellDrawLists_.clear();
-    StartProgress(2 * Ds1TileSlots);
+    if (progress_) progress_->Start(2 * Ds1TileSlots);
     for (auto& slot : dt1Files_) {
-        StepProgress();
+        if (progress_) progress_->Step();
         slot.reset();
     }
     floorIndex_.Clear();
     const std::vector<std::string> files =
-        LevelTypeTable ? LevelTypeFiles(*LevelTypeTable, levelType, dt1Mask) : std::vector<std::string>(32);
+        levelTypes ? LevelTypeFiles(*levelTypes, levelType, dt1Mask) : std::vector<std::string>(32);
     for (std::size_t i = 0; i < dt1Files_.size(); ++i) {
-        StepProgress();
+        if (progress_) progress_->Step();
         if (files[i].empty()) continue;
         const Result<std::vector<std::uint8_t>> bytes = source.Fetch(files[i]);
         if (bytes) {
@@ -218,9 +205,9 @@ void Ds1File::BuildCellDrawLists() {
     IndexTiles();
     missingTiles_ = 0;
     cellDrawLists_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), {});
-    StartProgress(rows_);
+    if (progress_) progress_->Start(rows_);
     for (int r = 0; r < rows_; ++r) {
-        StepProgress();
+        if (progress_) progress_->Step();
         for (int c = 0; c < columns_; ++c) {
             const std::size_t n = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) +
                                   static_cast<std::size_t>(c);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/game_file_source.h"
+#include "archive/text_table.h"
 #include "level/dt1_file.h"
 #include "platform/fault.h"
 #include "level/ds1_layout.h"
@@ -39,17 +40,31 @@ struct CellDrawEntry {
 using CellDrawList = std::vector<CellDrawEntry>;
 void AddToCell(CellDrawList& list, int key, const Dt1Tile* tile);
 
+// Told how far a long step of a map has come (a progress bar in the
+// desktop program): Start with the number of steps, then one Step each.
+class TileLoadProgress {
+public:
+    virtual ~TileLoadProgress() = default;
+    virtual void Start(int steps) = 0;
+    virtual void Step() = 0;
+};
+
 class Ds1File : public Counted {
 public:
-    // Only parses: the tiles come from SetTileFiles or LoadLevelTiles.
-    Ds1File(std::string_view path, std::span<const std::uint8_t> bytes);
+    // Only parses: the tiles come from SetTileFiles or LoadLevelTiles. The
+    // tile loads and cell-list builds step `progress` when it is given (it
+    // must outlive the map, or be replaced with SetProgress first).
+    Ds1File(std::string_view path, std::span<const std::uint8_t> bytes, TileLoadProgress* progress = nullptr);
     Ds1File(const Ds1File&) = delete;
     Ds1File& operator=(const Ds1File&) = delete;
 
-    // The level type's files named by the mask, from LevelTypeTable, then
-    // the cell draw lists. The files come through `files`; those it does not
-    // have are kept as MissingFilePaths, without a message.
-    void LoadLevelTiles(int levelType, int dt1Mask, const GameFileSource& files);
+    void SetProgress(TileLoadProgress* progress) { progress_ = progress; }
+
+    // The level type's files named by the mask, from the level types table
+    // (none without one), then the cell draw lists. The files come through
+    // `files`; those it does not have are kept as MissingFilePaths, without
+    // a message.
+    void LoadLevelTiles(int levelType, int dt1Mask, const GameFileSource& files, TextTable* levelTypes);
     // Slot i gets files[i] (those beyond 32 are dropped), then the cell draw
     // lists are built.
     void SetTileFiles(std::vector<std::unique_ptr<Dt1File>> files);
@@ -137,6 +152,7 @@ private:
     std::vector<std::string> missingFilePaths_;
     std::vector<std::string> listedFiles_;
     std::string damage_;
+    TileLoadProgress* progress_ = nullptr;
 };
 
 }  // namespace kq

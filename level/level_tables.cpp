@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "level/level_state.h"
 #include "platform/ascii_case.h"
 
 namespace kq {
@@ -37,18 +36,18 @@ std::unique_ptr<TextTable> LoadTable(const GameFileSource& files, const char* pa
 
 }  // namespace
 
-std::vector<Fault> LoadLevelTables(const GameFileSource& files) {
+std::vector<Fault> LoadLevelTables(const GameFileSource& files, LevelState& into) {
     std::vector<Fault> warnings;
-    LevelPresetTable = LoadTable(files, LevelPresetPath, warnings);
-    LevelTypeTable = LoadTable(files, LevelTypePath, warnings);
-    LevelsTable = LoadTable(files, LevelsPath, warnings);
+    into.presetTable = LoadTable(files, LevelPresetPath, warnings);
+    into.typeTable = LoadTable(files, LevelTypePath, warnings);
+    into.levelsTable = LoadTable(files, LevelsPath, warnings);
     return warnings;
 }
 
-void ReleaseLevelTables() {
-    LevelsTable.reset();
-    LevelTypeTable.reset();
-    LevelPresetTable.reset();
+void ReleaseLevelTables(LevelState& state) {
+    state.levelsTable.reset();
+    state.typeTable.reset();
+    state.presetTable.reset();
 }
 
 int LevelTypeOfLevel(TextTable& levels, int levelId) {

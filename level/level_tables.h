@@ -10,6 +10,7 @@
 
 #include "archive/game_file_source.h"
 #include "archive/text_table.h"
+#include "level/level_state.h"
 #include "platform/fault.h"
 
 namespace kq {
@@ -18,12 +19,13 @@ inline constexpr const char* LevelPresetPath = "data\\global\\excel\\lvlprest.tx
 inline constexpr const char* LevelTypePath = "data\\global\\excel\\lvltypes.txt";
 inline constexpr const char* LevelsPath = "data\\global\\excel\\levels.txt";
 
-// Reads LevelPresetTable, LevelTypeTable and LevelsTable (level/level_state.h)
-// anew through `files`, so that they follow the mod folder as every other
-// file does. Answers the warnings for tables that are there but read as no
-// data rows (a table that is missing is no warning: the game may lack it).
-std::vector<Fault> LoadLevelTables(const GameFileSource& files);
-void ReleaseLevelTables();
+// Reads the state's three tables anew through `files`, so that they follow
+// the mod folder as every other file does. Answers the warnings for tables
+// that are there but read as no data rows (a table that is missing is no
+// warning: the game may lack it).
+std::vector<Fault> LoadLevelTables(const GameFileSource& files, LevelState& into);
+// Frees the three tables (the level type chosen last stays).
+void ReleaseLevelTables(LevelState& state);
 
 struct PresetChoice {
     int dt1Mask = -1;  // all 32 files when no preset names the map

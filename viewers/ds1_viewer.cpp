@@ -6,7 +6,6 @@
 #include "gamefiles/locator.h"
 #include "gamefiles/locator_file_source.h"
 #include "viewers/level_progress.h"
-#include "level/level_state.h"
 #include "viewers/level_view.h"
 #include "level/level_tables.h"
 #include "platform/fault_text.h"
@@ -40,8 +39,8 @@ std::string RowText(const char* first, const char* second) {
 }  // namespace
 
 Ds1Viewer::Ds1Viewer(DialogWindow* mainWindow_, std::string_view filePath_, const std::uint8_t* fileBytes_,
-                     int fileSize_)
-    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_) {
+                     int fileSize_, LevelState* levels)
+    : Viewer(mainWindow_, filePath_, fileBytes_, fileSize_), levels_(levels) {
     busy = 1;
     dt1Mask = -1;
     LevelProgress progress(mainWindow, "Loading . . .");
@@ -55,24 +54,26 @@ Ds1Viewer::Ds1Viewer(DialogWindow* mainWindow_, std::string_view filePath_, cons
     const Hwnd types = MainControl(LevelTypeListId);
 
     PresetChoice choice;
-    if (LevelPresetTable)
-        choice = FindPreset(*LevelPresetTable, filePath, [&](const char* def, const char* name) {
+    if (TextTable* presetTable = PresetTable())
+        choice = FindPreset(*presetTable, filePath, [&](const char* def, const char* name) {
             ListAddString(presets, RowText(def, name));
         });
     dt1Mask = choice.dt1Mask;
     ListResetContent(types);
-    if (LevelTypeTable && LevelTypeTable->SelectRow(1))
-        for (; !LevelTypeTable->AtEnd(); LevelTypeTable->NextRow())
-            ListAddString(types, RowText(LevelTypeTable->GetText("id"), LevelTypeTable->GetText("Name")));
+    if (TextTable* typeTable = TypeTable(); typeTable && typeTable->SelectRow(1))
+        for (; !typeTable->AtEnd(); typeTable->NextRow())
+            ListAddString(types, RowText(typeTable->GetText("id"), typeTable->GetText("Name")));
 
     const std::size_t size = fileBytes && fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0;
-    resource = std::make_unique<Ds1File>(filePath, std::span<const std::uint8_t>(fileBytes, size));
+    resource = std::make_unique<Ds1File>(filePath, std::span<const std::uint8_t>(fileBytes, size), &progress);
     if (const auto problem = resource->Problem()) ShowFault(*problem);
     // The map's own level type; the one chosen last only when neither its
     // preset nor its tile files tell.
-    levelType = ChooseLevelType(LevelTypeTable.get(), LevelsTable.get(), choice, resource->ListedFiles(),
-                                CurrentLevelType);
+    levelType = ChooseLevelType(TypeTable(), LevelsTable(), choice, resource->ListedFiles(),
+                                levels_ ? levels_->currentLevelType : 1);
     LoadTiles();
+    // The box closes with this constructor.
+    resource->SetProgress(nullptr);
     ListSetCurSel(presets, choice.preset - 1);
     ListSetCurSel(types, resource->LevelType() - 1);
     EnableWindow(MainControl(PreviewButtonId), true);
@@ -115,7 +116,7 @@ void Ds1Viewer::SaveRelatedFiles(int archiveSlot) {
 }
 
 void Ds1Viewer::LoadTiles() {
-    resource->LoadLevelTiles(levelType, dt1Mask, LocatorFileSource());
+    resource->LoadLevelTiles(levelType, dt1Mask, LocatorFileSource(), TypeTable());
     // Every missing file of the map in one message, not one box per file.
     if (const auto missing = resource->MissingFilesFault())
         ShowMessage(DescribeFault(*missing), "Notice", MessageIcon::Warning);
@@ -124,7 +125,9 @@ void Ds1Viewer::LoadTiles() {
 
 void Ds1Viewer::ReloadTiles() {
     LevelProgress progress(mainWindow, "Loading Tiles");
+    resource->SetProgress(&progress);
     LoadTiles();
+    resource->SetProgress(nullptr);
 }
 
 void Ds1Viewer::OnCommand(WParam wParam, LParam) {
@@ -134,11 +137,12 @@ void Ds1Viewer::OnCommand(WParam wParam, LParam) {
         // The box overrides the map's type; it is also the guess for maps
         // that do not tell theirs.
         levelType = ListGetCurSel(MainControl(LevelTypeListId)) + 1;
-        CurrentLevelType = levelType;
+        if (levels_) levels_->currentLevelType = levelType;
         ReloadTiles();
     } else if (id == LevelPresetListId) {
-        if (LevelPresetTable && LevelPresetTable->SelectRow(ListGetCurSel(MainControl(LevelPresetListId)) + 1))
-            dt1Mask = LevelPresetTable->GetInt("dt1mask");
+        TextTable* presetTable = PresetTable();
+        if (presetTable && presetTable->SelectRow(ListGetCurSel(MainControl(LevelPresetListId)) + 1))
+            dt1Mask = presetTable->GetInt("dt1mask");
         ReloadTiles();
     } else {
         return;

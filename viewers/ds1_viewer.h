@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "level/ds1_file.h"
+#include "level/level_state.h"
 #include "viewers/viewer.h"
 
 namespace kq {
@@ -14,7 +15,11 @@ inline constexpr int LevelPresetListId = 40902;
 
 class Ds1Viewer : public Viewer {
 public:
-    Ds1Viewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize);
+    // The level tables and the level type chosen last come from `levels`
+    // (the application's), which the viewer also tells the type chosen in
+    // its list; without it the map has no tables and opens with type 1.
+    Ds1Viewer(DialogWindow* mainWindow, std::string_view filePath, const std::uint8_t* fileBytes, int fileSize,
+              LevelState* levels = nullptr);
     ~Ds1Viewer() override;
 
     void SaveRelatedFiles(int archiveSlot) override;
@@ -32,6 +37,12 @@ public:
     int levelType = 1;
 
 private:
+    TextTable* PresetTable() const { return levels_ ? levels_->presetTable.get() : nullptr; }
+    TextTable* TypeTable() const { return levels_ ? levels_->typeTable.get() : nullptr; }
+    TextTable* LevelsTable() const { return levels_ ? levels_->levelsTable.get() : nullptr; }
+
+    LevelState* levels_;
+
     void LoadTiles();
     void ReloadTiles();
     void DrawNotes(DeviceContext& dc);

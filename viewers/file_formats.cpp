@@ -1,5 +1,7 @@
 #include "viewers/file_formats.h"
 
+#include <type_traits>
+
 #include "platform/ascii_case.h"
 #include "sprites/sprite_signatures.h"
 #include <algorithm>
@@ -24,12 +26,20 @@ namespace kq {
 namespace {
 
 template <class V>
-Viewer* Make(DialogWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
-    return new V(window, path, bytes, size);
+Viewer* Make(DialogWindow* window, std::string_view path, const std::uint8_t* bytes, int size,
+             const ViewerContext& context) {
+    V* viewer = nullptr;
+    if constexpr (std::is_same_v<V, Ds1Viewer>)
+        viewer = new V(window, path, bytes, size, context.levels);
+    else
+        viewer = new V(window, path, bytes, size);
+    if (viewer) viewer->paletteChoice = context.colors;
+    return viewer;
 }
 
 // A table has a header of several columns; any other text is shown as text.
-Viewer* MakeTextViewer(DialogWindow* window, std::string_view path, const std::uint8_t* bytes, int size) {
+Viewer* MakeTextViewer(DialogWindow* window, std::string_view path, const std::uint8_t* bytes, int size,
+                       const ViewerContext&) {
     const std::span<const std::uint8_t> file(bytes, bytes && size > 0 ? static_cast<std::size_t>(size) : 0);
     auto document = TableDocument::Parse(path, file);
     if (document && document->RowCount() > 0 && document->CellCount(0) > 1)

@@ -14,11 +14,20 @@ namespace kq {
 
 class DialogWindow;
 class Viewer;
+struct LevelState;
+struct PaletteChoice;
+
+// What the application hands a new viewer besides its file: the parts of
+// its state the viewer reads (and, for the level type, writes).
+struct ViewerContext {
+    const PaletteChoice* colors = nullptr;  // the palette chooser's state
+    LevelState* levels = nullptr;           // the level tables, the level type chosen last
+};
 
 enum class FileKind { Dcc, Cof, Dc6, Ds1, Dt1, Pl2, Pcx, Bmp, Text, StringTable, Colours, Sound };
 
 using ViewerMaker = Viewer* (*)(DialogWindow* mainWindow, std::string_view gamePath, const std::uint8_t* bytes,
-                                int size);
+                                int size, const ViewerContext& context);
 
 struct FileFormat {
     FileKind kind;

@@ -1,6 +1,5 @@
 #include "viewers/level_progress.h"
 
-#include "level/level_state.h"
 #include "platform/window_manager.h"
 
 namespace kq {
@@ -8,12 +7,19 @@ namespace kq {
 LevelProgress::LevelProgress(Window* owner, const char* title)
     : dialog_(std::make_unique<DialogWindow>(owner, ProgressTemplate, title)) {
     if (dialog_->Create()) bar_ = GetDlgItem(dialog_->hwnd, ProgressBarId);
-    ActiveProgressBar = bar_;
 }
 
-LevelProgress::~LevelProgress() {
-    ActiveProgressBar = 0;
-    dialog_.reset();
+LevelProgress::~LevelProgress() { dialog_.reset(); }
+
+void LevelProgress::Start(int steps) {
+    if (!bar_) return;
+    ProgressSetRange(bar_, 0, steps);
+    ProgressSetStep(bar_, 1);
+    ProgressSetPos(bar_, 0);
+}
+
+void LevelProgress::Step() {
+    if (bar_) ProgressStepIt(bar_);
 }
 
 }  // namespace kq

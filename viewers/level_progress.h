@@ -1,8 +1,9 @@
 #pragma once
 // The modeless progress box (template 1639) shown while a level's tiles
-// load: its bar is ActiveProgressBar while the object lives.
+// load: a map steps its bar through TileLoadProgress while the object lives.
 #include <memory>
 
+#include "level/ds1_file.h"
 #include "ui/dialog_window.h"
 
 namespace kq {
@@ -10,15 +11,19 @@ namespace kq {
 inline constexpr int ProgressTemplate = 1639;
 inline constexpr int ProgressBarId = 1090;
 
-class LevelProgress {
+class LevelProgress final : public TileLoadProgress {
 public:
     LevelProgress(Window* owner, const char* title);
-    ~LevelProgress();
+    ~LevelProgress() override;
     LevelProgress(const LevelProgress&) = delete;
     LevelProgress& operator=(const LevelProgress&) = delete;
 
     // 0 when the box could not be made.
     Hwnd Bar() const { return bar_; }
+
+    // The bar's range 0 to `steps`, step 1, at 0; then one step.
+    void Start(int steps) override;
+    void Step() override;
 
 private:
     std::unique_ptr<DialogWindow> dialog_;

@@ -327,11 +327,11 @@ TEST_F(StartupTest, RightAfterStartUpDrawingUsesActOnesColours) {
         EXPECT_EQ(Desktop().colors.levelMap[0], 31);
         EXPECT_EQ(Desktop().colors.levelMap[250], (250 + 31) % 256);
 
-        ASSERT_TRUE(LevelPresetTable && LevelTypeTable);
-        LevelPresetTable->SelectRow(1);
-        EXPECT_STREQ(LevelPresetTable->GetText("file1"), "data\\town.ds1");
-        LevelTypeTable->SelectRow(1);
-        EXPECT_STREQ(LevelTypeTable->GetText("File 1"), "act1.dt1");
+        ASSERT_TRUE(Desktop().levels.presetTable && Desktop().levels.typeTable);
+        Desktop().levels.presetTable->SelectRow(1);
+        EXPECT_STREQ(Desktop().levels.presetTable->GetText("file1"), "data\\town.ds1");
+        Desktop().levels.typeTable->SelectRow(1);
+        EXPECT_STREQ(Desktop().levels.typeTable->GetText("File 1"), "act1.dt1");
     });
     EXPECT_EQ(code, 0);
     // Nothing leaked and nothing was reported, not even by the entry.
@@ -339,7 +339,7 @@ TEST_F(StartupTest, RightAfterStartUpDrawingUsesActOnesColours) {
     EXPECT_EQ(Desktop().colors.palette.get(), nullptr);
     EXPECT_EQ(ApplicationObject, nullptr);
     EXPECT_FALSE(Desktop().colors.defaultPl2);
-    EXPECT_FALSE(LevelPresetTable);
+    EXPECT_FALSE(Desktop().levels.presetTable);
     EXPECT_EQ(Desktop().colors.entries.data(), GreyPaletteEntries().data());
     for (auto h : ArchiveSet) EXPECT_EQ(h, NoHandle);
 }

@@ -25,14 +25,13 @@ protected:
     }
     void TearDown() override {
         test::MainWindowTest::TearDown();
-        LevelTypeTable.reset();
-        LevelPresetTable.reset();
+        ReleaseLevelTables(Desktop().levels);
     }
 };
 
 TEST_F(LevelPreviewTest, PreviewShowsTheLevelAndFollowsTheFileOpened) {
-    LevelTypeTable = test::MakeTable(test::LevelTypesText({{"T/floor.dt1"}}));
-    LevelPresetTable = test::MakeTable(test::LevelPresetsText({{"Map", {"T/map.ds1"}, 1}}));
+    Desktop().levels.typeTable = test::MakeTable(test::LevelTypesText({{"T/floor.dt1"}}));
+    Desktop().levels.presetTable = test::MakeTable(test::LevelPresetsText({{"Map", {"T/map.ds1"}, 1}}));
     Command(CmdSourceFirst + DataSlot);
     SelectFile(MapName);
     ASSERT_NE(window->viewer, nullptr);

@@ -122,7 +122,7 @@ protected:
         UseLocalFiles = 0;
         ReleaseDesktopColors();
         // Read anew by the window when the lookup changed.
-        ReleaseLevelTables();
+        ReleaseLevelTables(Desktop().levels);
     }
 
     // d2char.mpq as named above, d2data.mpq with the palette, the other MPQ;

@@ -33,20 +33,20 @@ TEST_F(ModFollowingTest, UseLocalFilesReadsTheModsLevelTablesAndBlendTables) {
     const std::vector<std::uint8_t> pl2 = ModPl2();
     test::WriteFile(localFolder_.path("data/global/palette/act1/pal.pl2"), pl2);
     // The archives have none (the fixture starts without the application's loading).
-    EXPECT_TRUE(!LevelTypeTable || LevelTypeTable->rowCount == 0);
+    EXPECT_TRUE(!Desktop().levels.typeTable || Desktop().levels.typeTable->rowCount == 0);
 
     Command(CmdUseLocalFiles);
-    ASSERT_TRUE(LevelTypeTable);
-    ASSERT_EQ(LevelTypeTable->SelectRow(1), 1);
-    EXPECT_STREQ(LevelTypeTable->GetText("File 1"), "Act1/Town/floor.dt1");
-    ASSERT_TRUE(LevelsTable);
-    EXPECT_EQ(LevelsTable->rowCount, 2);
+    ASSERT_TRUE(Desktop().levels.typeTable);
+    ASSERT_EQ(Desktop().levels.typeTable->SelectRow(1), 1);
+    EXPECT_STREQ(Desktop().levels.typeTable->GetText("File 1"), "Act1/Town/floor.dt1");
+    ASSERT_TRUE(Desktop().levels.levelsTable);
+    EXPECT_EQ(Desktop().levels.levelsTable->rowCount, 2);
     ASSERT_EQ(Desktop().colors.defaultPl2.size, pl2.size());
     EXPECT_EQ(Desktop().colors.defaultPl2.Bytes()[13568 + 131072], 200);
     EXPECT_TRUE(hw.Boxes().Shown().empty());
 
     Command(CmdUseLocalFiles);
-    EXPECT_EQ(LevelTypeTable->rowCount, 0);
+    EXPECT_EQ(Desktop().levels.typeTable->rowCount, 0);
     EXPECT_EQ(Desktop().colors.defaultPl2.size, 0u);
 }
 
@@ -62,8 +62,8 @@ TEST_F(ModFollowingTest, ModFolderChoosesTheWorkingFolderRemembersItAndReadsItsT
     EXPECT_EQ(RememberedFolder(ModFolderKey).value_or(""), mod.path());
     // Read through the lookup once local files are on.
     Command(CmdUseLocalFiles);
-    ASSERT_TRUE(LevelTypeTable);
-    EXPECT_EQ(LevelTypeTable->rowCount, 3);
+    ASSERT_TRUE(Desktop().levels.typeTable);
+    EXPECT_EQ(Desktop().levels.typeTable->rowCount, 3);
     EXPECT_TRUE(hw.Boxes().Shown().empty());
 }
 

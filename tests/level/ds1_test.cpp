@@ -310,7 +310,7 @@ TEST_F(Ds1Test, LoadingTheLevelTypesFilesReportsMissingOnesAndDrawsTheRest) {
     level.orientations = {{1}};
     const test::LevelBytes bytes = BuildDs1(level);
     Ds1File map("data\\global\\tiles\\A\\m.ds1", bytes);
-    map.LoadLevelTiles(1, 0b101, test::LocatorFiles());  // a.dt1 and the missing c.dt1
+    map.LoadLevelTiles(1, 0b101, test::LocatorFiles(), folder.state.typeTable.get());  // a.dt1 and the missing c.dt1
     // No box per file: the map names its missing files in one warning,
     // which the viewer shows once.
     EXPECT_TRUE(boxes->Shown().empty());
@@ -325,7 +325,7 @@ TEST_F(Ds1Test, LoadingTheLevelTypesFilesReportsMissingOnesAndDrawsTheRest) {
     EXPECT_FALSE(map.TileFile(1));
     EXPECT_EQ(Drawn(map, 0, 0), (std::vector<std::pair<int, int>>{{1, 0}}));
     EXPECT_EQ(map.MissingTiles(), 1);  // the wall's file is not in the mask
-    map.LoadLevelTiles(1, -1, test::LocatorFiles());
+    map.LoadLevelTiles(1, -1, test::LocatorFiles(), folder.state.typeTable.get());
     EXPECT_EQ(Drawn(map, 0, 0), (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}}));
 }
 

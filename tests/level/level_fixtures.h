@@ -75,18 +75,12 @@ inline std::string LevelPresetsText(const std::vector<PresetRow>& presets) {
     return text;
 }
 
-// A mod folder as the working directory with local files on, and the level
-// tables installed; all put back after.
+// A mod folder as the working directory with local files on, put back
+// after, and the level state the tests hand the maps and viewers.
 class LevelFolder {
 public:
-    LevelFolder() : cwd_(dir_.path()), useLocal_(UseLocalFiles), levelType_(CurrentLevelType) { UseLocalFiles = 1; }
-    ~LevelFolder() {
-        UseLocalFiles = useLocal_;
-        CurrentLevelType = levelType_;
-        LevelTypeTable.reset();
-        LevelPresetTable.reset();
-        LevelsTable.reset();
-    }
+    LevelFolder() : cwd_(dir_.path()), useLocal_(UseLocalFiles) { UseLocalFiles = 1; }
+    ~LevelFolder() { UseLocalFiles = useLocal_; }
     LevelFolder(const LevelFolder&) = delete;
     LevelFolder& operator=(const LevelFolder&) = delete;
 
@@ -98,16 +92,18 @@ public:
         WriteFile(dir_.path(local), bytes);
     }
     void Tables(const std::string& types, const std::string& presets, const std::string& levels = "") {
-        LevelTypeTable = MakeTable(types);
-        LevelPresetTable = MakeTable(presets);
-        if (!levels.empty()) LevelsTable = MakeTable(levels);
+        state.typeTable = MakeTable(types);
+        state.presetTable = MakeTable(presets);
+        if (!levels.empty()) state.levelsTable = MakeTable(levels);
     }
+
+    // The tables of Tables and the level type chosen last.
+    LevelState state;
 
 private:
     TempDir dir_;
     ScopedWorkingDirectory cwd_;
     int useLocal_;
-    int levelType_;
 };
 
 }  // namespace kq::test

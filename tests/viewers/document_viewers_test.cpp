@@ -38,7 +38,7 @@ protected:
         bytes_ = std::make_unique<Bytes>(bytes);
         const FileFormat* format = FormatOfName(path);
         EXPECT_NE(format, nullptr) << path;
-        if (format) viewer_.reset(format->makeViewer(&host, path, bytes_->data(), static_cast<int>(bytes_->size())));
+        if (format) viewer_.reset(format->makeViewer(&host, path, bytes_->data(), static_cast<int>(bytes_->size()), ViewerContext{}));
         V* typed = dynamic_cast<V*>(viewer_.get());
         EXPECT_NE(typed, nullptr) << path;
         host.viewer = viewer_.get();

@@ -38,7 +38,7 @@ protected:
     }
     void Open(const test::LevelBytes& file, const char* path) {
         bytes = file;
-        viewer = std::make_unique<Ds1Viewer>(&host, path, bytes.data(), static_cast<int>(bytes.size()));
+        viewer = std::make_unique<Ds1Viewer>(&host, path, bytes.data(), static_cast<int>(bytes.size()), &folder.state);
         viewer->paletteChoice = &test::TestColors();
         viewer->FillDirectionList();
         host.viewer = viewer.get();
@@ -92,7 +92,7 @@ TEST_F(Ds1ViewerTest, ListsTheTablesLoadsThePresetsFilesAndNotesMissingTiles) {
     EXPECT_EQ(ListGetCount(host.Control(DetailListId)), 2);
     ListSetCurSel(types, 1);
     viewer->OnCommand(MakeWParam(LevelTypeListId, 1), 0);
-    EXPECT_EQ(CurrentLevelType, 2);
+    EXPECT_EQ(folder.state.currentLevelType, 2);
     EXPECT_EQ(viewer->resource->LevelType(), 2);
 
     viewer.reset();
@@ -113,7 +113,7 @@ TEST_F(Ds1ViewerTest, TheLevelTypeComesFromThePresetsLevelOrFromTheMapsOwnFiles)
     folder.Put("data\\global\\tiles\\B\\b.dt1", BuildDt1({FloorTile(1, 0, 11)}));
     BuiltDs1 level = Level(18, 1, 1);
     level.floors = {{Ds1Cell(1, 0, 1)}};
-    CurrentLevelType = 1;
+    folder.state.currentLevelType = 1;
     Open(BuildDs1(level), "data\\global\\tiles\\B\\m.ds1");
     EXPECT_EQ(viewer->resource->LevelType(), 2);
     EXPECT_EQ(ListGetCurSel(host.Control(LevelTypeListId)), 1);
@@ -121,7 +121,7 @@ TEST_F(Ds1ViewerTest, TheLevelTypeComesFromThePresetsLevelOrFromTheMapsOwnFiles)
 
     // LevelId 0: the map's own list (an editor's drive, case and ending) names type 2's file.
     level.files = {"C:\\D2\\Data\\Global\\Tiles\\b\\B.tg1"};
-    CurrentLevelType = 1;
+    folder.state.currentLevelType = 1;
     host.viewer = nullptr;
     viewer.reset();  // the lists go with their viewer, as when the main window opens the next file
     Open(BuildDs1(level), "data\\global\\tiles\\B\\n.ds1");

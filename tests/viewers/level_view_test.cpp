@@ -81,7 +81,7 @@ protected:
         }
         bytes = BuildDs1(level);
         viewer = std::make_unique<Ds1Viewer>(&host, "data\\global\\tiles\\T\\map.ds1", bytes.data(),
-                                             static_cast<int>(bytes.size()));
+                                             static_cast<int>(bytes.size()), &folder.state);
         viewer->paletteChoice = &test::TestColors();
         viewer->FillDirectionList();
         host.viewer = viewer.get();
