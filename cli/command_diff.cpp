@@ -21,6 +21,16 @@ std::string Upper(std::string_view name) {
     return upper;
 }
 
+// How many names (not options) stand from `from` on. With two, the first is
+// --game's DIR even when it is not a game folder, so that a mistyped DIR is
+// reported as such rather than taken for the mod folder.
+std::size_t NamesAfter(const Arguments& args, std::size_t from) {
+    std::size_t names = 0;
+    for (std::size_t i = from; i < args.size(); ++i)
+        if (!std::string_view(args[i]).starts_with("-")) ++names;
+    return names;
+}
+
 // A folder that holds the game's archives, as --game's optional DIR.
 bool IsGameFolder(std::string_view path) {
     return IsDirectory(std::string(path)) && ResolveExisting(std::string(path), "d2data.mpq").has_value();
@@ -53,7 +63,9 @@ int RunDiff(const Arguments& args) {
         const std::string_view a = args[i];
         if (a == "--game" || a.starts_with("--game=")) {
             if (a.starts_with("--game=")) gameDir = std::string(a.substr(7));
-            else if (i + 1 < args.size() && IsGameFolder(args[i + 1])) gameDir = std::string(args[++i]);
+            else if (i + 1 < args.size() && !args[i + 1].starts_with("-") &&
+                     (IsGameFolder(args[i + 1]) || NamesAfter(args, i + 1) >= 2))
+                gameDir = std::string(args[++i]);
         } else if (a == "--all") {
             all = true;
         } else if (a == "--json") {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,8 +12,15 @@
 #include "cli/quillet.h"
 #include "platform/file_batch.h"
 #include "platform/files.h"
+#include "platform/notices.h"
 
 namespace kq::cli {
+
+namespace {
+
+std::string TargetFolder(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
+
+}  // namespace
 
 int RunExtract(const Arguments& args) {
     std::optional<std::string> archivePath;
@@ -28,8 +36,8 @@ int RunExtract(const Arguments& args) {
     if (!archivePath) return UsageError("extract", "no archive given");
     if (names.empty()) return UsageError("extract", "no file name given");
     if (!folder.empty() && !IsDirectory(folder) && !MakeDirectories(folder)) {
-        std::fprintf(stderr, "quillet extract: cannot create folder %s\n", folder.c_str());
-        return StatusFailed;
+        return ReportFault("extract", Fault{.kind = FaultKind::Io, .file = folder,
+                                            .detail = "the folder cannot be created: " + SystemErrorText(errno)});
     }
 
     auto archive = OpenedArchive::Open("extract", *archivePath);
@@ -54,20 +62,20 @@ int RunExtract(const Arguments& args) {
             continue;
         }
         if (const LocalCopyFault fault = CopyToLocalFolder(file, name, folder, &batch); fault != LocalCopyFault::None) {
-            std::fprintf(stderr, "quillet extract: %s was not written: %s\n", name.c_str(),
-                         DescribeLocalCopyFault(name, fault).c_str());
-            status = StatusFailed;
+            status = std::max(status, ReportFault("extract", Fault{.kind = FaultKind::Io, .file = name,
+                                                                   .detail = "not written: " +
+                                                                             DescribeLocalCopyFault(name, fault)}));
         }
         CloseArchiveFile(file);
     }
     if (batch.Failed()) {
-        std::fprintf(stderr, "quillet extract: nothing was written: a file could not be written completely\n");
         batch.Abandon();
-        return StatusFailed;
+        return ReportFault("extract", Fault{.kind = FaultKind::Io, .file = TargetFolder(folder),
+                                            .detail = "nothing was written: a file could not be written completely"});
     }
     if (!batch.Finish()) {
-        std::fprintf(stderr, "quillet extract: the extracted files could not be saved\n");
-        return StatusFailed;
+        return ReportFault("extract", Fault{.kind = FaultKind::Io, .file = TargetFolder(folder),
+                                            .detail = "the extracted files could not be saved"});
     }
     return status;
 }

@@ -8,6 +8,7 @@
 #include "gamefiles/archive_set.h"
 #include "archive/name_search.h"
 #include "gamefiles/name_sources.h"
+#include "cli/fault_report.h"
 #include "cli/quillet.h"
 #include "cli/sprite_command_line.h"
 
@@ -65,8 +66,8 @@ int RunFind(const Arguments& args) {
 
     const auto found = index.Search(pattern);
     if (found.empty()) {
-        std::fprintf(stderr, "quillet find: no file name matches %s\n", pattern.c_str());
-        return StatusNotInArchive;
+        return ReportFault("find", Fault{.kind = FaultKind::NotFound, .file = pattern,
+                                         .detail = "in the sources searched"});
     }
     for (const NameMatch& m : found)
         std::printf("%.*s\t%s\n", static_cast<int>(m.name.size()), m.name.data(), index.Sources()[m.source].c_str());

@@ -39,9 +39,9 @@ void Report(std::string_view command, const std::string& text) {
     std::fprintf(stderr, "quillet %.*s: %s\n", static_cast<int>(command.size()), command.data(), text.c_str());
 }
 
-// The bytes of a local file, or nothing (reported).
+// The bytes of a local file, or nothing (reported, with its exit status in `status`).
 std::optional<CountedVector<std::uint8_t>> ReadLocal(std::string_view command, const std::string& path,
-                                                     const char* what) {
+                                                     const char* what, int& status) {
     auto file = InputFile::Open(path);
     auto size = file ? file->Size() : std::nullopt;
     CountedVector<std::uint8_t> bytes;
@@ -49,9 +49,13 @@ std::optional<CountedVector<std::uint8_t>> ReadLocal(std::string_view command, c
         bytes.resize(static_cast<std::size_t>(*size));
         if (file->Read(bytes) == bytes.size()) return bytes;
     }
-    // A local file names no game file: a missing one is a bad command line.
+    // A missing file is a name not found, as in an archive; any other refusal says why.
+    if (!file && errno == ENOENT) {
+        status = ReportFault(command, Fault{FaultKind::NotFound, "", path, ""});
+        return std::nullopt;
+    }
     const std::string reason = !file ? SystemErrorText(errno) : std::string("it cannot be read whole");
-    ReportFault(command, Fault{FaultKind::Io, "", path, std::string("the ") + what + " cannot be read: " + reason});
+    status = ReportFault(command, Fault{FaultKind::Io, "", path, std::string("the ") + what + " cannot be read: " + reason});
     return std::nullopt;
 }
 
@@ -90,11 +94,8 @@ std::optional<LoadedFile> ReadColorFile(std::string_view command, const std::str
         return std::nullopt;
     }
     if (type == std::filesystem::file_type::regular) {
-        auto bytes = ReadLocal(command, path, "colour file");
-        if (!bytes) {
-            status = StatusFailed;
-            return std::nullopt;
-        }
+        auto bytes = ReadLocal(command, path, "colour file", status);
+        if (!bytes) return std::nullopt;
         LoadedFile file;
         file.bytes = AllocBlock(bytes->size());
         if (!file.bytes) {
@@ -385,8 +386,9 @@ std::optional<SpriteSource> OpenSpriteSource(std::string_view command, const Sou
 int SpriteSource::Read(std::string_view command, CountedVector<std::uint8_t>& bytes, std::string& name) const {
     if (!args_.game && args_.modDir.empty() && args_.names.size() == 1) {
         name = std::string(args_.names[0]);
-        auto read = ReadLocal(command, name, "file");
-        if (!read) return StatusFailed;
+        int status = StatusFailed;
+        auto read = ReadLocal(command, name, "file", status);
+        if (!read) return status;
         bytes = std::move(*read);
         return StatusOk;
     }

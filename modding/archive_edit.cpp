@@ -73,7 +73,10 @@ Result<AddedFile> ReadAddedFile(const std::string& path, const std::string& name
     if (auto problem = CheckArchiveName(name))
         return Fault{FaultKind::BadInput, "", name, "it cannot be a name in an archive: " + *problem};
     auto local = ReadLocalFileWithTime(path);
-    if (!local) return Fault{FaultKind::BadInput, "", path, "the file cannot be read"};
+    if (!local) {
+        if (!PathExists(path)) return Fault{FaultKind::NotFound, "", path, ""};
+        return Fault{FaultKind::BadInput, "", path, "the file cannot be read"};
+    }
     return AddedFile{name, std::move(local->bytes), local->fileTime};
 }
 

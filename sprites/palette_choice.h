@@ -100,7 +100,7 @@ struct PaletteChoiceOutcome {
 // Chooses the game path as the file of its kind, or no file of the kind when
 // the path is empty, then rebuilds the palette. A file the source does not
 // give leaves the kind without a file and is no fault of the choice (the
-// source says why, as the locator does); a file too short for its kind is a
+// source reports why); a file too short for its kind is a
 // fault and leaves the kind without a file; a colour-map file with bytes
 // after its last whole map is a warning and is used.
 PaletteChoiceOutcome ChoosePaletteFile(PaletteChoice& choice, PaletteKind kind, const GameFileSource& files,

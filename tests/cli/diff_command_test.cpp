@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -74,6 +75,25 @@ TEST_F(QuilletDiff, AllListsTheFilesTheModLeavesAloneAndJsonSaysTheSame) {
     EXPECT_EQ(parsed["files"][3]["state"], "added");
     EXPECT_TRUE(parsed["files"][3]["archive"].is_null());
     EXPECT_EQ(parsed["summary"]["same"], 2);
+}
+
+// --game's DIR is optional: it is taken as DIR when it is a game folder or
+// when a mod folder follows it, so a mistyped DIR is said to be one.
+TEST_F(QuilletDiff, GameFolderBeforeTheModFolderIsReadAsTheGamesEvenWhenItIsWrong) {
+    const std::string missing = dir_.path("no-such-game");
+    const auto wrong = RunProgram(QUILLET_PROGRAM, {"diff", "--game", missing, dir_.path("mod")});
+    EXPECT_EQ(wrong.status, 2) << wrong.err;
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err.rfind("quillet diff: " + missing + "/d2data.mpq: ", 0), 0u) << wrong.err;
+    EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 1) << wrong.err;
+
+    // One name after --game: the game folder when it is one, else the mod folder.
+    const auto gameOnly = RunProgram(QUILLET_PROGRAM, {"diff", "--game", dir_.path("game")}, dir_.path("mod"));
+    ASSERT_EQ(gameOnly.status, 0) << gameOnly.err;
+    EXPECT_NE(gameOnly.out.find("1 added, 1 overriding, 2 same\n"), std::string::npos) << gameOnly.out;
+    const auto modOnly = RunProgram(QUILLET_PROGRAM, {"diff", "--game", dir_.path("mod")});
+    EXPECT_EQ(modOnly.status, 2);
+    EXPECT_NE(modOnly.err.find("quillet diff: no game folder"), std::string::npos) << modOnly.err;
 }
 
 TEST_F(QuilletDiff, PackChangedOnlyLeavesOutWhatIsTheSame) {

@@ -19,6 +19,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/storm_archive.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tiny_dc6.h"
 
 namespace kq {
 namespace {
@@ -26,26 +27,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::RunProgram;
 
-void Put32(Bytes& b, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 // One direction, two frames of 2 x 1 pixels; frame 1 claims `secondHeight`
 // rows of its 4 coded bytes.
-Bytes Dc6(std::uint32_t secondHeight = 1) {
-    Bytes b;
-    for (std::uint32_t v : {6u, 1u, 0u, 0xEEEEEEEEu, 1u, 2u}) Put32(b, v);
-    const std::uint32_t frame0 = 24 + 8, frame1 = frame0 + 32 + 4;
-    Put32(b, frame0);
-    Put32(b, frame1);
-    for (std::uint32_t height : {1u, secondHeight}) {
-        for (std::uint32_t v : {0u, 2u, height, 0u, 0u, 0u, 0u, 4u}) Put32(b, v);
-        b.insert(b.end(), {0x02, 0x11, 0x22, 0x80});
-    }
-    return b;
-}
+Bytes Dc6(std::uint32_t secondHeight = 1) { return test::TinyDc6(2, secondHeight); }
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(std::string_view text) { return test::TextBytes(text); }
 
 struct Case {
     std::vector<std::string> args;
@@ -132,6 +118,20 @@ TEST_F(FaultLines, SpriteAndPictureCommands) {
     EXPECT_TRUE(std::filesystem::exists(out));  // written beside the warning
 }
 
+// A local file that is not there is a name not found, like one missing from
+// an archive, for every command that reads one.
+TEST_F(FaultLines, MissingLocalFilesAreNamesNotFound) {
+    std::vector<Case> cases;
+    for (const char* kind : {"dc6", "dcc", "pcx", "bmp", "pl2", "cof", "dt1", "ds1", "wav"}) {
+        const std::string missing = dir_.path(std::string("missing.") + kind);
+        cases.push_back({{kind, "info", missing}, 1, "quillet " + std::string(kind) + ": " + missing + ": not found"});
+    }
+    const std::string table = dir_.path("missing.txt"), strings = dir_.path("missing.tbl");
+    cases.push_back({{"table", table}, 1, "quillet table: " + table + ": not found"});
+    cases.push_back({{"tbl", "dump", strings}, 1, "quillet tbl: " + strings + ": not found"});
+    Check(cases);
+}
+
 TEST_F(FaultLines, LevelCommands) {
     const std::string sprite = Write("sprite.dc6", Dc6());
     Check({
@@ -211,7 +211,7 @@ TEST_F(FaultLines, DccDocumentAndModCommands) {
         {{"pack", noFolder, "-o", dir_.path("p.mpq")}, 2, "quillet pack: " + noFolder + ": "},
         {{"diff", noFolder}, 2, "quillet diff: " + noFolder + ": "},
         {{"add", text, sprite, "--as", "data\\y.dc6"}, 2, "quillet add: " + text + ": cannot open the archive"},
-        {{"add", archive_, missing, "--as", "data\\y.png"}, 2, "quillet add: " + missing + ": "},
+        {{"add", archive_, missing, "--as", "data\\y.png"}, 1, "quillet add: " + missing + ": not found"},
         {{"remove", text, "data\\x.txt"}, 2, "quillet remove: " + text + ": cannot open the archive"},
         {{"remove", archive_, none + ".txt"}, 1, "quillet remove: " + none + ".txt: not found in " + archive_},
         {{"compact", text}, 2, "quillet compact: " + text + ": cannot open the archive"},

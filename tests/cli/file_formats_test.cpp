@@ -17,6 +17,7 @@
 #include "tests/support/picture_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tiny_dc6.h"
 #include "viewers/file_formats.h"
 
 namespace kq {
@@ -25,18 +26,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::RunProgram;
 
-void Put32(Bytes& b, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 // One direction, one frame of 2 x 1 pixels.
-Bytes Dc6() {
-    Bytes b;
-    for (std::uint32_t v : {6u, 1u, 0u, 0xEEEEEEEEu, 1u, 1u, 28u}) Put32(b, v);
-    for (std::uint32_t v : {0u, 2u, 1u, 0u, 0u, 0u, 0u, 4u}) Put32(b, v);
-    b.insert(b.end(), {0x02, 0x11, 0x22, 0x80});
-    return b;
-}
+Bytes Dc6() { return test::TinyDc6(1); }
 
 Bytes Dcc() { return test::BuildDcc({{{{".55.", "5665", ".55."}, 0, 3, {}}}}); }
 
@@ -82,18 +73,18 @@ Bytes Sound() {
     auto id = [&](const char* four) { b.insert(b.end(), four, four + 4); };
     auto put16 = [&](std::uint16_t v) { b.insert(b.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
     id("RIFF");
-    Put32(b, 4 + 8 + 16 + 8 + 4);
+    test::PutLe32(b, 4 + 8 + 16 + 8 + 4);
     id("WAVE");
     id("fmt ");
-    Put32(b, 16);
+    test::PutLe32(b, 16);
     put16(1);
     put16(1);
-    Put32(b, 8000);
-    Put32(b, 8000);
+    test::PutLe32(b, 8000);
+    test::PutLe32(b, 8000);
     put16(1);
     put16(8);
     id("data");
-    Put32(b, 4);
+    test::PutLe32(b, 4);
     b.insert(b.end(), {0x80, 0xFF, 0x80, 0x00});
     return b;
 }

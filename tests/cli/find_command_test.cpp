@@ -58,7 +58,7 @@ TEST(QuilletFind, NamesFromEverySourceAreFoundOnceWithTheirSource) {
 TEST(QuilletFind, APatternMatchingNothingSaysSo) {
     auto r = RunProgram(QUILLET_PROGRAM, {"find", "no-such-name", "--game", Demo().path("game")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quillet find: no file name matches no-such-name\n");
+    EXPECT_EQ(r.err, "quillet find: no-such-name: not found in the sources searched\n");
     EXPECT_EQ(RunProgram(QUILLET_PROGRAM, {"find", "x"}).status, 2);
 }
 

@@ -75,28 +75,50 @@ std::vector<std::uint8_t> Filled(std::size_t size, std::uint8_t seed) {
     return bytes;
 }
 
-TEST(InterruptedExtraction, KilledMidFileKeepsTheOldFilesAndTheNextRunCleansUp) {
-    TempDir dir;
+// An extraction of six large files below `folder` of a StormLib archive into dir/out.
+struct Extraction {
     std::vector<test::StormEntry> entries;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+Extraction SixBigFiles(TempDir& dir, const std::string& folder, std::size_t size) {
+    Extraction e;
     std::vector<std::string> names;
     for (int i = 0; i < 6; ++i) {
-        names.push_back("data\\big" + std::to_string(i) + ".bin");
-        entries.push_back({names.back(), Filled(12 << 20, static_cast<std::uint8_t>(i)), 0});
+        names.push_back(folder + "\\big" + std::to_string(i) + ".bin");
+        e.entries.push_back({names.back(), Filled(size, static_cast<std::uint8_t>(i)), 0});
     }
-    ASSERT_TRUE(test::MakeStormArchive(dir.path("big.mpq"), entries));
-    const std::string out = dir.path("out");
-    std::vector<std::string> args{"extract", dir.path("big.mpq")};
-    args.insert(args.end(), names.begin(), names.end());
-    args.insert(args.end(), {"-C", out});
+    EXPECT_TRUE(test::MakeStormArchive(dir.path("big.mpq"), e.entries));
+    e.out = dir.path("out");
+    e.args = {"extract", dir.path("big.mpq")};
+    e.args.insert(e.args.end(), names.begin(), names.end());
+    e.args.insert(e.args.end(), {"-C", e.out});
+    return e;
+}
 
-    bool killed = false;
-    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
-        std::filesystem::remove_all(out);
+// Up to five tries, each after `prepare` has set the output folder up again,
+// to kill the extraction while it writes. True when one of them landed.
+template <typename Prepare>
+bool KillExtractionMidWrite(const Extraction& e, Prepare prepare) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::filesystem::remove_all(e.out);
+        prepare();
+        if (KillWhenWriting(e.args, e.out)) return true;
+    }
+    return false;
+}
+
+TEST(InterruptedExtraction, KilledMidFileKeepsTheOldFilesAndTheNextRunCleansUp) {
+    TempDir dir;
+    const Extraction e = SixBigFiles(dir, "data", 12 << 20);
+    const auto& entries = e.entries;
+    const auto& args = e.args;
+    const std::string& out = e.out;
+    ASSERT_TRUE(KillExtractionMidWrite(e, [&] {
         for (int i = 0; i < 6; ++i)
             test::WriteFile(out + "/data/big" + std::to_string(i) + ".bin", std::string_view("the old copy"));
-        killed = KillWhenWriting(args, out);
-    }
-    ASSERT_TRUE(killed) << "the extraction always finished before it could be killed";
+    })) << "the extraction always finished before it could be killed";
     EXPECT_FALSE(Leftovers(out).empty());
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(test::ReadFileText(out + "/data/big" + std::to_string(i) + ".bin"), "the old copy") << i;
@@ -114,25 +136,12 @@ TEST(InterruptedExtraction, KilledMidFileKeepsTheOldFilesAndTheNextRunCleansUp) 
 // first, so the files need not be large for the kill to land in time.
 TEST(InterruptedExtraction, KilledInFoldersItMakesLeavesNoFileUnderItsName) {
     TempDir dir;
-    std::vector<test::StormEntry> entries;
-    std::vector<std::string> names;
-    for (int i = 0; i < 6; ++i) {
-        names.push_back("data\\global\\big" + std::to_string(i) + ".bin");
-        entries.push_back({names.back(), Filled(2 << 20, static_cast<std::uint8_t>(i)), 0});
-    }
-    ASSERT_TRUE(test::MakeStormArchive(dir.path("big.mpq"), entries));
-    const std::string out = dir.path("out");
-    std::vector<std::string> args{"extract", dir.path("big.mpq")};
-    args.insert(args.end(), names.begin(), names.end());
-    args.insert(args.end(), {"-C", out});
-
-    bool killed = false;
-    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
-        std::filesystem::remove_all(out);
-        std::filesystem::create_directories(out);
-        killed = KillWhenWriting(args, out);
-    }
-    ASSERT_TRUE(killed) << "the extraction always finished before it could be killed";
+    const Extraction e = SixBigFiles(dir, "data\\global", 2 << 20);
+    const auto& entries = e.entries;
+    const auto& args = e.args;
+    const std::string& out = e.out;
+    ASSERT_TRUE(KillExtractionMidWrite(e, [&] { std::filesystem::create_directories(out); }))
+        << "the extraction always finished before it could be killed";
     std::vector<std::string> top;
     for (const auto& entry : std::filesystem::directory_iterator(out)) top.push_back(entry.path().filename().string());
     ASSERT_EQ(top.size(), 1u);

@@ -11,6 +11,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/storm_archive.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tiny_dc6.h"
 
 namespace kq {
 namespace {
@@ -18,24 +19,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::RunProgram;
 
-void Put32(Bytes& b, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// A DC6 of one direction and two frames: frame 0 is 2 x 1 pixels; frame 1
-// claims `secondHeight` rows of its 4 coded bytes.
-Bytes Dc6(std::uint32_t secondHeight = 1) {
-    Bytes b;
-    for (std::uint32_t v : {6u, 1u, 0u, 0xEEEEEEEEu, 1u, 2u}) Put32(b, v);
-    const std::uint32_t frame0 = 24 + 8, frame1 = frame0 + 32 + 4;
-    Put32(b, frame0);
-    Put32(b, frame1);
-    for (std::uint32_t height : {1u, secondHeight}) {
-        for (std::uint32_t v : {0u, 2u, height, 0u, 0u, 0u, 0u, 4u}) Put32(b, v);
-        b.insert(b.end(), {0x02, 0x11, 0x22, 0x80});
-    }
-    return b;
-}
+// A DC6 of one direction and two frames of 2 x 1 pixels; frame 1 claims
+// `secondHeight` rows of its 4 coded bytes.
+Bytes Dc6(std::uint32_t secondHeight = 1) { return test::TinyDc6(2, secondHeight); }
 
 Bytes Dcc() { return test::BuildDcc({{{{".55.", "5665", ".55."}, 0, 3, {}}}}); }
 
@@ -192,7 +178,7 @@ TEST_F(ArchiveInput, FailedExtractionsSayWhyAndLeaveNoFolders) {
         test::TempDir out;
         const auto r = RunProgram(QUILLET_PROGRAM, {"extract", archive_, c.name, "-C", out.path()});
         EXPECT_EQ(r.status, 2) << c.name;
-        EXPECT_EQ(r.err, "quillet extract: " + c.name + " was not written: " + c.reason + "\n") << c.name.size();
+        EXPECT_EQ(r.err, "quillet extract: " + c.name + ": not written: " + c.reason + "\n") << c.name.size();
         EXPECT_TRUE(std::filesystem::is_empty(out.path())) << c.name;
     }
     // A path just short enough to name, whose copy beside the target is not:
@@ -206,7 +192,7 @@ TEST_F(ArchiveInput, FailedExtractionsSayWhyAndLeaveNoFolders) {
         ASSERT_TRUE(test::MakeStormArchive(dir_.path("edge.mpq"), {{name, Text("edge"), 0, 0}}));
         const auto r = RunProgram(QUILLET_PROGRAM, {"extract", dir_.path("edge.mpq"), name, "-C", out.path()});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "quillet extract: " + name + " was not written: its name is too long for the file system\n");
+        EXPECT_EQ(r.err, "quillet extract: " + name + ": not written: its name is too long for the file system\n");
         EXPECT_TRUE(std::filesystem::is_empty(out.path()));
     }
     // A file where a folder has to be.
@@ -214,7 +200,7 @@ TEST_F(ArchiveInput, FailedExtractionsSayWhyAndLeaveNoFolders) {
     test::WriteFile(out.path("data"), Text("in the way"));
     const auto r = RunProgram(QUILLET_PROGRAM, {"extract", archive_, "data\\x.txt", "-C", out.path()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "quillet extract: data\\x.txt was not written: a folder for it cannot be created\n");
+    EXPECT_EQ(r.err, "quillet extract: data\\x.txt: not written: a folder for it cannot be created\n");
 }
 
 }  // namespace
