@@ -48,6 +48,23 @@ void DocumentViewer::RepaintPreview() {
     InvalidateRect(mainWindow->hwnd, &r, false);
 }
 
+namespace {
+
+// The longest start of `text` that fits `width` pixels: a line is cut at the
+// preview's edge instead of running over the window beside it.
+std::string_view FittedText(const DeviceContext& dc, std::string_view text, int width) {
+    if (dc.GetTextExtent(text).width <= width) return text;
+    std::size_t fits = 0, over = text.size();
+    while (over - fits > 1) {
+        const std::size_t mid = fits + (over - fits) / 2;
+        if (dc.GetTextExtent(text.substr(0, mid)).width <= width) fits = mid;
+        else over = mid;
+    }
+    return text.substr(0, fits);
+}
+
+}  // namespace
+
 void DocumentViewer::PaintLines(DeviceContext& dc) {
     Rect r;
     GetPreviewRect(r);
@@ -57,8 +74,11 @@ void DocumentViewer::PaintLines(DeviceContext& dc) {
     const int mode = dc.SetBkMode(BkTransparent);
     const auto perPage = static_cast<std::size_t>(LinesPerPage());
     const std::size_t first = static_cast<std::size_t>(PageShown()) * perPage;
-    for (std::size_t i = 0; i < perPage && first + i < LineCount(); ++i)
-        dc.TextOut(r.left + 4, r.top + 2 + static_cast<int>(i) * DocumentLineHeight, LineText(first + i));
+    const int width = RectWidth(r) - 8;
+    for (std::size_t i = 0; i < perPage && first + i < LineCount(); ++i) {
+        const std::string line = LineText(first + i);
+        dc.TextOut(r.left + 4, r.top + 2 + static_cast<int>(i) * DocumentLineHeight, FittedText(dc, line, width));
+    }
     dc.SetBkMode(mode);
     dc.SetTextColor(ink);
 }

@@ -132,6 +132,15 @@ TEST_F(DocumentViewerTest, TextThatIsNoTableAndIniFilesShowTheirLines) {
     TextViewer& text = Open<TextViewer>("data\\global\\readme.txt", AsBytes("first line\nsecond\r\nthird\rlast"));
     EXPECT_EQ(text.lines, (std::vector<std::string>{"first line", "second", "third", "last"}));
     EXPECT_EQ(PreviewTexts(), text.lines);
+    // A line wider than the preview is cut at its edge, not drawn over the window beside it.
+    const std::string wide(600, 'W');
+    Open<TextViewer>("wide.txt", AsBytes("short\n" + wide));
+    const auto drawn = PreviewTexts();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], "short");
+    EXPECT_GT(drawn[1].size(), 5u);
+    EXPECT_LT(drawn[1].size(), wide.size());
+    EXPECT_EQ(wide.rfind(drawn[1], 0), 0u);
     Open<TextViewer>("run.ini", AsBytes("[Tools]\r\nx=1\r\n"));
     EXPECT_EQ(PreviewTexts(), (std::vector<std::string>{"[Tools]", "x=1"}));
     EXPECT_EQ(FormatOfName("a.xyz"), nullptr);
