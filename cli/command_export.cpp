@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <cstdio>
 #include <optional>
@@ -21,7 +22,9 @@
 #include "cli/sprite_command_line.h"
 #include "export/export_driver.h"
 #include "platform/ascii_case.h"
+#include "platform/file_batch.h"
 #include "platform/game_paths.h"
+#include "platform/notices.h"
 #include "sprites/cof_file.h"
 
 namespace kq::cli {
@@ -336,8 +339,21 @@ int RunExport(const Arguments& args) {
 
     const int jobs = line->jobs > 0 ? line->jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool progress = ::isatty(2) && tasks.size() > 1;
-    const int batchStatus = RunExportBatch(tasks, line->request, colors.choice, archive ? &*archive : nullptr, line->game.game,
-                                           cofNames, jobs, progress);
+    // Every file of the run is made durable with one sync at its end, and
+    // only then takes its name.
+    FileBatch files;
+    int batchStatus = RunExportBatch(tasks, line->request, colors.choice, archive ? &*archive : nullptr,
+                                     line->game.game, cofNames, jobs, progress, files);
+    if (!files.Finish()) {
+        const int error = errno;
+        ReportFaults(CommandName, {Fault{FaultKind::Io, "",
+                                         !line->target.empty() ? line->target
+                                         : line->folder.empty() ? std::string(".")
+                                                                : line->folder,
+                                         "the exported files could not be written to the disk (" +
+                                             SystemErrorText(error) + "); none was kept"}});
+        batchStatus = StatusFailed;
+    }
     return std::max(status, batchStatus);
 }
 

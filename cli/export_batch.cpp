@@ -75,14 +75,16 @@ bool HasError(const FaultList& faults) {
 // `select` makes display direction d current and answers the direction
 // value the source's operations take.
 bool ExportDirections(ExportSource& source, const ExportTask& task, const ExportRequest& request, int background,
-                      const std::vector<int>& directions, const std::function<int(int)>& select, FaultList& faults) {
+                      const std::vector<int>& directions, const std::function<int(int)>& select, FaultList& faults,
+                      FileBatchPart* files) {
     const DirectionsRequest asked{request.options, request.sheet, request.widthGiven, request.heightGiven};
     return kq::ExportDirections(source, task.extension, task.target, asked, directions, select, background,
-                                &faults);
+                                &faults, files);
 }
 
 bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-               const DrawingColors& colors, const std::vector<std::string>& names, FaultList& faults) {
+               const DrawingColors& colors, const std::vector<std::string>& names, FaultList& faults,
+               FileBatchPart* written) {
     CofFile cof(task.name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     // A COF that cannot be composed is not written; damage it composes
     // beside is a warning.
@@ -122,13 +124,15 @@ bool ExportCof(const ExportTask& task, std::span<const std::uint8_t> bytes, cons
         return false;
     }
     CofExportSource source(&cof, colors);
-    return ExportDirections(source, task, request, colors.background, directions, [](int d) { return d; }, faults);
+    return ExportDirections(source, task, request, colors.background, directions, [](int d) { return d; }, faults,
+                            written);
 }
 
 // Every direction asked for of a decoded sprite, or its own format when the
 // target asks for it; `select` as ExportDirections takes it.
 bool ExportSpriteSource(const ExportTask& task, const ExportRequest& request, ExportSource& source, int count,
-                        int background, const std::function<int(int)>& select, FaultList& faults) {
+                        int background, const std::function<int(int)>& select, FaultList& faults,
+                        FileBatchPart* files) {
     std::vector<int> directions;
     if (request.allDirections)
         for (int d = 0; d < count; ++d) directions.push_back(d);
@@ -152,7 +156,7 @@ bool ExportSpriteSource(const ExportTask& task, const ExportRequest& request, Ex
         faults.push_back(Fault{FaultKind::BadInput, "", task.target, "no export writes this kind of file"});
         return false;
     }
-    return ExportDirections(source, task, request, background, directions, select, faults);
+    return ExportDirections(source, task, request, background, directions, select, faults, files);
 }
 
 // A damaged sprite or picture is reported and not written, even where its
@@ -174,7 +178,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-                  const PaletteChoice& colors, const std::vector<std::string>& cofNames, FaultList& faults) {
+                  const PaletteChoice& colors, const std::vector<std::string>& cofNames, FaultList& faults,
+                  FileBatchPart* files) {
     const FileFormat* format = FormatOfName(task.name);
     if (!format || !format->exported) {
         faults.push_back(Fault{FaultKind::NotThisKind, "", task.name,
@@ -193,7 +198,7 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
         faults.push_back(accepted.error());
         return false;
     }
-    if (format->kind == FileKind::Cof) return ExportCof(task, bytes, request, ColorsOf(colors), cofNames, faults);
+    if (format->kind == FileKind::Cof) return ExportCof(task, bytes, request, ColorsOf(colors), cofNames, faults, files);
     if (format->kind == FileKind::Dc6) {
         const Dc6File dc6(bytes, task.name);
         if (!KeepFault(dc6.FileFault(), faults)) return false;
@@ -204,7 +209,7 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
                 source.SetDirection(d);
                 return d;
             },
-            faults);
+            faults, files);
     }
     if (format->kind == FileKind::Dcc) {
         DccFile dcc(task.name, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
@@ -220,24 +225,24 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
                 if (DccDecodeNotes notes = source.SetDirection(d, 0); notes.fault) faults.push_back(*notes.fault);
                 return source.Slot();
             },
-            faults);
+            faults, files);
     }
     // PCX and BMP check their own headers as they are read.
     if (format->kind == FileKind::Pcx) {
         const PcxImage pcx(bytes, task.name);
         if (!KeepFault(pcx.Problem(), faults)) return false;
         PcxExportSource source(&pcx, colors.palette.get());
-        return ExportSpriteSource(task, request, source, 1, colors.background, [](int d) { return d; }, faults);
+        return ExportSpriteSource(task, request, source, 1, colors.background, [](int d) { return d; }, faults, files);
     }
     const BmpImage bmp(bytes, task.name);
     if (!KeepFault(bmp.Problem(), faults)) return false;
     BmpExportSource source(&bmp, colors.palette.get());
-    return ExportSpriteSource(task, request, source, 1, colors.background, [](int d) { return d; }, faults);
+    return ExportSpriteSource(task, request, source, 1, colors.background, [](int d) { return d; }, faults, files);
 }
 
 int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const PaletteChoice& colors,
                    const OpenedArchive* archive, bool game, const std::vector<std::string>& cofNames, int jobs,
-                   bool progress) {
+                   bool progress, FileBatch& files) {
     BatchMessages messages;
     MessageBoxService* previousService = &CurrentMessageBoxService();
     SetMessageBoxService(&messages);
@@ -282,8 +287,12 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
                     read = status == StatusOk;
                 }
             }
-            const bool ok = read && ExportSprite(tasks[i], bytes, request, colors, cofNames, logs[i].faults) &&
+            // The task's files wait in the run's batch; a task that failed
+            // takes back all of them.
+            FileBatchPart part(files);
+            const bool ok = read && ExportSprite(tasks[i], bytes, request, colors, cofNames, logs[i].faults, &part) &&
                             !HasError(logs[i].faults);
+            if (!ok) part.DropSince(0);
             CurrentLog = nullptr;
             const std::lock_guard<std::mutex> guard(lock);
             results[i] = ok ? 1 : 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/exporter.h"
+#include "platform/file_batch.h"
 #include "platform/memory.h"
 #include "sprites/palette_choice.h"
 
@@ -45,8 +46,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // A COF's components are found among `cofNames` (the first variant of each).
 // Safe to call from several threads at once.
 // Drawn with the colours the command chose (`colors`, read only).
+// Its files go into `files` when given (its batch is the caller's to
+// finish), else into a batch of their own.
 bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, const ExportRequest& request,
-                  const PaletteChoice& colors, const std::vector<std::string>& cofNames, FaultList& faults);
+                  const PaletteChoice& colors, const std::vector<std::string>& cofNames, FaultList& faults,
+                  FileBatchPart* files = nullptr);
 
 // Every task on `jobs` threads, in the colours given; the files
 // are read one at a time from the archive, from the game's archives (and the
@@ -54,8 +58,11 @@ bool ExportSprite(const ExportTask& task, std::span<const std::uint8_t> bytes, c
 // Each task's messages and failure go to stderr in task order, progress too
 // when asked. 0 when every task was written; with several tasks 1 when any
 // failed; with one, 1 when its file is missing and 2 when it failed else.
+// Every file of the run goes into `files`: none takes its name before the
+// caller finishes that batch (one sync for the whole run); a task that
+// fails keeps none of its files.
 int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& request, const PaletteChoice& colors,
                    const OpenedArchive* archive, bool game, const std::vector<std::string>& cofNames, int jobs,
-                   bool progress);
+                   bool progress, FileBatch& files);
 
 }  // namespace kq::cli

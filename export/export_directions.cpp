@@ -1,11 +1,15 @@
 #include "export/export_directions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "export/export_driver.h"
 #include "export/export_frames.h"
+#include "export/export_files.h"
 #include "export/png_exporters.h"
+#include "platform/notices.h"
 
 namespace kq {
 
@@ -22,7 +26,25 @@ ExportOptions OptionsFor(const DirectionsRequest& request, const ExportBounds& b
 
 bool ExportDirections(ExportSource& source, std::string_view extension, const std::string& target,
                       const DirectionsRequest& request, const std::vector<int>& directions,
-                      const std::function<int(int)>& select, int background, FaultList* faults) {
+                      const std::function<int(int)>& select, int background, FaultList* faults,
+                      FileBatchPart* files) {
+    // Without a batch from the caller, one of their own: all directions made
+    // durable with one sync at the end, or none of them kept.
+    std::optional<FileBatch> own;
+    std::optional<FileBatchPart> ownPart;
+    if (!files) {
+        own.emplace();
+        ownPart.emplace(*own);
+        files = &*ownPart;
+    }
+    // A direction that failed has dropped its own files; the others land.
+    auto finish = [&](bool written) {
+        if (!own || own->Finish()) return written;
+        const int error = errno;
+        ReportWriteResult(WriteResult::NotWritten, error);
+        if (faults) faults->push_back(Fault{FaultKind::Io, "", target, SystemErrorText(error)});
+        return false;
+    };
     // A writer that could not write says which file and why.
     auto outcome = [&](ExportOutcome result, const Exporter& exporter) {
         if (result == ExportOutcome::Written) return true;
@@ -44,6 +66,7 @@ bool ExportDirections(ExportSource& source, std::string_view extension, const st
                    std::max(all.bottom, b.bottom)};
         }
         SheetExporter sheet(static_cast<int>(directions.size()));
+        sheet.WriteInto(files);
         ExportOptions o = OptionsFor(request, all);
         o.asPages = 0;  // the box covers the pages already
         for (int d : directions) {
@@ -51,16 +74,17 @@ bool ExportDirections(ExportSource& source, std::string_view extension, const st
             source.SetPageMode(request.options.asPages);
             written = outcome(ExportFrames(source, sheet, target, o, dv, background, all), sheet) && written;
         }
-        return written;
+        return finish(written);
     }
     for (int d : directions) {
         const int dv = select(d);
         const std::unique_ptr<Exporter> exporter = MakeExporter(extension, request.sheet);
-        if (!exporter) return false;
+        if (!exporter) return finish(false);
+        exporter->WriteInto(files);
         const ExportOptions o = OptionsFor(request, SourceBounds(source, dv));
         written = outcome(ExportFrames(source, *exporter, target, o, dv, background), *exporter) && written;
     }
-    return written;
+    return finish(written);
 }
 
 }  // namespace kq

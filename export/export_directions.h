@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/exporter.h"
+#include "platform/file_batch.h"
 
 namespace kq {
 
@@ -25,8 +26,12 @@ struct DirectionsRequest {
 // `select` makes display direction d the source's current one and answers
 // the direction value its operations take. True when every file was
 // written; a writer's failure (the file and why) goes to `faults` when given.
+// The files of every direction go into `files`, whose batch the caller
+// finishes; without it they go into one batch of their own, made durable
+// with one sync after the last direction.
 bool ExportDirections(ExportSource& source, std::string_view extension, const std::string& target,
                       const DirectionsRequest& request, const std::vector<int>& directions,
-                      const std::function<int(int)>& select, int background, FaultList* faults = nullptr);
+                      const std::function<int(int)>& select, int background, FaultList* faults = nullptr,
+                      FileBatchPart* files = nullptr);
 
 }  // namespace kq

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/file_batch.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/notices.h"
@@ -36,6 +37,17 @@ WriteResult WriteWholeFile(std::string_view path, std::span<const std::uint8_t> 
     ReplacingFileWriter writer;
     if (!writer.Open(local)) return WriteResult::NotCreated;
     if (!writer.Write(bytes) || !writer.Commit()) return WriteResult::NotWritten;
+    return WriteResult::Written;
+}
+
+WriteResult WriteWholeFile(FileBatchPart& files, std::string_view path, std::span<const std::uint8_t> bytes) {
+    std::string local(path);
+    std::replace(local.begin(), local.end(), '\\', '/');
+    if (std::size_t slash = local.rfind('/'); slash != std::string::npos && slash > 0)
+        files.MakeFolders(local.substr(0, slash));
+    const std::optional<std::size_t> file = files.Open(local);
+    if (!file) return WriteResult::NotCreated;
+    if (!files.Append(*file, bytes) || !files.Close(*file)) return WriteResult::NotWritten;
     return WriteResult::Written;
 }
 

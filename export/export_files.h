@@ -13,6 +13,8 @@
 
 namespace kq {
 
+class FileBatchPart;
+
 // The path without its last four characters (nothing when shorter), with
 // "\" turned into "/".
 std::string ExportStem(std::string_view path);
@@ -25,6 +27,9 @@ std::string NumberedFile(std::string_view folder, int number, std::string_view e
 // its folders first; nothing is reported. The errno of a failure stays set.
 enum class WriteResult { Written, NotCreated, NotWritten };
 WriteResult WriteWholeFile(std::string_view path, std::span<const std::uint8_t> bytes);
+// The same into a batch part: the file takes its name when the batch is
+// finished.
+WriteResult WriteWholeFile(FileBatchPart& files, std::string_view path, std::span<const std::uint8_t> bytes);
 // "Cannot Create File" (caption "Error") for a file that could not be
 // created, the system's text for one that could not be written.
 void ReportWriteResult(WriteResult result, int errorNumber);

@@ -9,4 +9,36 @@ void Exporter::SetColor(int, int, int, int) {}
 void Exporter::AddFrame(int, int, int, int, const DibBitmap&, int, int, int) {}
 void Exporter::End() {}
 
+FileBatchPart& Exporter::StartFiles() {
+    if (own_) own_->Abandon();
+    own_.reset();
+    ownPart_.reset();
+    if (shared_) {
+        current_ = shared_;
+    } else {
+        own_ = std::make_unique<FileBatch>();
+        ownPart_ = std::make_unique<FileBatchPart>(*own_);
+        current_ = ownPart_.get();
+    }
+    mark_ = current_->Mark();
+    return *current_;
+}
+
+bool Exporter::FinishFiles() {
+    // A shared batch's outcome is its owner's to report.
+    const bool finished = own_ ? own_->Finish() : true;
+    ownPart_.reset();
+    own_.reset();
+    current_ = nullptr;
+    return finished;
+}
+
+void Exporter::DropFiles() {
+    if (current_) current_->DropSince(mark_);
+    if (own_) own_->Abandon();
+    ownPart_.reset();
+    own_.reset();
+    current_ = nullptr;
+}
+
 }  // namespace kq

@@ -5,11 +5,13 @@
 // (export/export_driver.h) draws their frames and feeds a writer.
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/device_context.h"
 #include "platform/fault.h"
+#include "platform/file_batch.h"
 #include "platform/memory.h"
 
 namespace kq {
@@ -100,12 +102,31 @@ public:
         if (!failure_) failure_ = std::move(fault);
     }
 
+    // The part of a batch the writer's files go into, the caller finishing
+    // the batch (one sync for a whole run); without one each export's files
+    // go through a batch of their own, finished at End.
+    void WriteInto(FileBatchPart* part) { shared_ = part; }
+
 protected:
     void MarkFailed() { failed_ = true; }
+
+    // The files of one export: the shared part, or a new batch of its own.
+    FileBatchPart& StartFiles();
+    FileBatchPart& Files() { return current_ ? *current_ : StartFiles(); }
+    // A batch of its own is finished (false when that failed); the files of
+    // a shared part wait for its batch.
+    bool FinishFiles();
+    // Drops every file this export has written.
+    void DropFiles();
 
 private:
     bool failed_ = false;
     std::optional<Fault> failure_;
+    FileBatchPart* shared_ = nullptr;
+    std::unique_ptr<FileBatch> own_;
+    std::unique_ptr<FileBatchPart> ownPart_;
+    FileBatchPart* current_ = nullptr;
+    std::size_t mark_ = 0;
 };
 
 }  // namespace kq

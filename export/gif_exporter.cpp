@@ -16,15 +16,19 @@ Status GifExporter::Begin(const std::string& path, int width, int height, int co
     fileName_ = GifFileName(path, direction);
     // A folder that cannot be made is the reason, not the missing folder.
     const std::string folder = fileName_.substr(0, fileName_.rfind('/'));
-    if (!MakeDirectories(folder)) {
+    FileBatchPart& files = StartFiles();
+    if (!files.MakeFolders(folder)) {
         const int error = errno;
+        DropFiles();
         ShowMessage(SystemErrorText(error), "Error", MessageIcon::Information);
         Fault fault{FaultKind::Io, "", fileName_, "its folder " + folder + " cannot be created: " + SystemErrorText(error)};
         MarkFailed(fault);
         return fault;
     }
-    if (!file_.Open(fileName_)) {
+    file_ = files.Open(fileName_);
+    if (!file_) {
         const int error = errno;
+        DropFiles();
         ShowMessage(SystemErrorText(error), "Error", MessageIcon::Information);
         Fault fault{FaultKind::Io, "", fileName_, "it cannot be created: " + SystemErrorText(error)};
         MarkFailed(fault);
@@ -49,11 +53,20 @@ void GifExporter::AddFrame(int x, int y, int width, int height, const DibBitmap&
 void GifExporter::End() {
     if (!encoder_) return;
     encoder_->Close();
-    if (!file_.Write(encoder_->Bytes()) || !file_.Commit()) {
-        const int error = errno;
+    FileBatchPart& files = Files();
+    bool written = file_ && files.Append(*file_, encoder_->Bytes()) && files.Close(*file_);
+    int error = errno;
+    if (!written) {
+        DropFiles();
+    } else if (!FinishFiles()) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
         ReportLastError(error);
         MarkFailed(Fault{FaultKind::Io, "", fileName_, SystemErrorText(error)});
     }
+    file_.reset();
     encoder_.reset();
 }
 

@@ -7,16 +7,16 @@
 
 #include "export/exporter.h"
 #include "export/gif_encoder.h"
-#include "platform/files.h"
 
 namespace kq {
 
 class GifExporter : public Exporter {
 public:
-    // Creates the file's folders and the file (written whole at End); when it
-    // cannot be created the system's text is shown ("Error") and 0 returned.
+    // Creates the file's folders and the file (written whole at End, into
+    // the batch part given, else a batch of its own); when it cannot be
+    // created the system's text is shown ("Error") and the fault returned.
     Status Begin(const std::string& path, int width, int height, int colors, int bitsPerColor, int background,
-              int frameCount, int direction) override;
+                 int frameCount, int direction) override;
     void SetColor(int index, int red, int green, int blue) override;
     void AddFrame(int x, int y, int width, int height, const DibBitmap& picture, int background, int transparent,
                   int delay) override;
@@ -27,7 +27,7 @@ public:
 
 private:
     std::string fileName_;
-    ReplacingFileWriter file_;
+    std::optional<std::size_t> file_;  // in Files()
     std::optional<GifEncoder> encoder_;
 };
 

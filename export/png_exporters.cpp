@@ -127,11 +127,20 @@ void SheetExporter::Write() {
     const std::vector<std::uint8_t> png =
         EncodeIndexedPng(static_cast<int>(sheetWidth), rows * cellHeight_, sheet, rgb_, transparent_ ? 0 : -1);
     const std::string json = Json();
-    WriteResult result = png.empty() ? WriteResult::NotWritten : WriteWholeFile(ImageName(), png);
+    // The picture and its description land together, or neither.
+    FileBatchPart& files = StartFiles();
+    WriteResult result = png.empty() ? WriteResult::NotWritten : WriteWholeFile(files, ImageName(), png);
     if (result == WriteResult::Written)
-        result = WriteWholeFile(JsonName(), std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+        result = WriteWholeFile(files, JsonName(),
+                                std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+    int error = errno;
     if (result != WriteResult::Written) {
-        const int error = errno;
+        DropFiles();
+    } else if (!FinishFiles()) {
+        error = errno;
+        result = WriteResult::NotWritten;
+    }
+    if (result != WriteResult::Written) {
         ReportWriteResult(result, error);
         MarkFailed(WriteFault(result, error, ImageName()));
     }

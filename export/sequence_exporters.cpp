@@ -112,8 +112,8 @@ std::vector<std::uint8_t> EncodeBmp(const DibBitmap& picture, std::span<const st
 
 Status SequenceExporter::Begin(const std::string& path, int width, int height, int, int, int, int, int direction) {
     folder_ = ExportFolder(path, format_.folderSuffix, direction);
-    frames_.Abandon();
-    frames_.MakeFolders(folder_);
+    StartFiles().MakeFolders(folder_);
+    reported_ = false;
     counter_ = 0;
     pictureWidth_ = width;
     pictureHeight_ = height;
@@ -134,9 +134,10 @@ void SequenceExporter::AddFrame(int x, int y, int width, int height, const DibBi
                                 int) {
     const std::vector<std::uint8_t> bytes =
         format_.encode({&picture, x, y, width, height}, pictureWidth_, pictureHeight_, rgb_, transparent);
-    if (frames_.Failed()) return;  // reported at the first frame that failed
-    const std::optional<std::size_t> file = frames_.Open(NumberedFile(folder_, counter_++, format_.extension));
-    if (file && frames_.Append(*file, bytes) && frames_.Close(*file)) return;
+    if (reported_ || Files().Failed()) return;  // reported at the first frame that failed
+    FileBatchPart& frames = Files();
+    const std::optional<std::size_t> file = frames.Open(NumberedFile(folder_, counter_++, format_.extension));
+    if (file && frames.Append(*file, bytes) && frames.Close(*file)) return;
     ReportFailure(file ? WriteResult::NotWritten : WriteResult::NotCreated, errno);
 }
 
@@ -144,7 +145,6 @@ void SequenceExporter::ReportFailure(WriteResult result, int errorNumber) {
     // One report per export, not one per frame.
     if (!reported_) ReportWriteResult(result, errorNumber);
     reported_ = true;
-    frames_.Fail();
     // The sequence's folder: where its frames could not be written.
     MarkFailed(WriteFault(result, errorNumber, folder_));
 }
@@ -152,11 +152,11 @@ void SequenceExporter::ReportFailure(WriteResult result, int errorNumber) {
 void SequenceExporter::End() {
     // A sequence cut short leaves neither its new frames nor its folders,
     // and the frames of an earlier export stay whole.
-    if (frames_.Failed()) {
-        frames_.Abandon();
+    if (reported_) {
+        DropFiles();
         return;
     }
-    if (!frames_.Finish()) ReportFailure(WriteResult::NotWritten, errno);
+    if (!FinishFiles()) ReportFailure(WriteResult::NotWritten, errno);
 }
 
 namespace {

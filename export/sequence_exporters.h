@@ -14,7 +14,6 @@
 
 #include "export/export_files.h"
 #include "export/exporter.h"
-#include "platform/file_batch.h"
 
 namespace kq {
 
@@ -69,9 +68,9 @@ private:
     int pictureHeight_ = 0;
     int pictureWidth_ = 0;
     std::array<std::uint8_t, 768> rgb_{};  // red, green, blue per entry
+    // The frames of one sequence land together, or none of them: after a
+    // failure (reported once) the sequence's files are dropped at End.
     bool reported_ = false;
-    // The frames of one sequence land together, or none of them.
-    FileBatch frames_;
 };
 
 class PcxExporter : public SequenceExporter {

@@ -70,48 +70,89 @@ bool MoveInto(const std::string& from, const std::string& to) {
 
 FileBatch::~FileBatch() { Abandon(); }
 
+std::size_t FileBatch::Count() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return files_.size();
+}
+
 bool FileBatch::MakeFolders(const std::string& folder) {
-    if (folder.empty() || knownFolders_.count(folder)) return true;
+    if (folder.empty()) return true;
+    std::unique_lock<std::mutex> lock(lock_);
+    if (knownFolders_.count(folder)) return true;
     // Outermost first; each prefix is asked of the system once a batch.
     std::string parent;
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         if (slash != std::string::npos && folder[slash - 1] == '/') continue;
         const std::string prefix = slash == std::string::npos ? folder : folder.substr(0, slash);
-        auto known = knownFolders_.find(prefix);
-        if (known == knownFolders_.end()) {
-            // Where the parent stands now: a folder made by the batch is
-            // still under its temporary name.
-            auto above = knownFolders_.find(parent);
-            const bool insideMade = above != knownFolders_.end() && above->second != parent;
-            std::string now;
-            if (insideMade) {
-                now = Join(above->second, LeafOf(prefix));
-                if (::mkdir(now.c_str(), 0777) != 0) return false;
-                madeFolders_.push_back({now, {}});
-            } else {
-                struct stat info;
-                if (::stat(prefix.c_str(), &info) == 0) {
-                    if (!S_ISDIR(info.st_mode)) {
-                        errno = ENOTDIR;
-                        return false;
-                    }
-                    now = prefix;
-                } else {
-                    if (errno != ENOENT) return false;
-                    SweepOnce(FolderOf(prefix));
-                    if (!CreateTemporaryFolderBeside(prefix, now)) return false;
-                    madeFolders_.push_back({now, prefix});
-                }
+        while (!knownFolders_.count(prefix)) {
+            // Another writer is making it: its answer is this one's too.
+            if (makingFolders_.count(prefix)) {
+                folderMade_.wait(lock);
+                continue;
             }
-            if (now != prefix) {
-                listings_.Added(FolderOf(prefix), LeafOf(prefix));
-                listings_.Created(prefix);
-            }
-            known = knownFolders_.emplace(prefix, std::move(now)).first;
+            if (!MakeFolder(lock, prefix, parent)) return false;
         }
         if (slash == std::string::npos) return true;
         parent = prefix;
     }
+}
+
+bool FileBatch::MakeFolder(std::unique_lock<std::mutex>& lock, const std::string& prefix, const std::string& parent) {
+    makingFolders_.insert(prefix);
+    // Where the parent stands now: a folder made by the batch is still
+    // under its temporary name.
+    auto above = knownFolders_.find(parent);
+    const bool insideMade = above != knownFolders_.end() && above->second != parent;
+    const std::string aboveNow = insideMade ? above->second : std::string();
+    lock.unlock();
+
+    std::string now;
+    std::string target;  // the name a folder made beside its target takes at Finish
+    bool made = false;
+    int error = 0;
+    if (insideMade) {
+        now = Join(aboveNow, LeafOf(prefix));
+        made = ::mkdir(now.c_str(), 0777) == 0;
+        if (!made) error = errno;
+    } else {
+        struct stat info;
+        if (::stat(prefix.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                now = prefix;
+            else
+                error = ENOTDIR;
+        } else if (errno != ENOENT) {
+            error = errno;
+        } else {
+            const std::string outside = FolderOf(prefix);
+            bool sweep = false;
+            {
+                const std::lock_guard<std::mutex> guard(lock_);
+                sweep = ClaimSweep(outside);
+            }
+            if (sweep) RemoveDeadTemporaries(outside);
+            made = CreateTemporaryFolderBeside(prefix, now);
+            if (made)
+                target = prefix;
+            else
+                error = errno;
+        }
+    }
+
+    lock.lock();
+    makingFolders_.erase(prefix);
+    folderMade_.notify_all();
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    if (made) madeFolders_.push_back({now, std::move(target)});
+    if (now != prefix) {
+        listings_.Added(FolderOf(prefix), LeafOf(prefix));
+        listings_.Created(prefix);
+    }
+    knownFolders_.emplace(prefix, std::move(now));
+    return true;
 }
 
 std::string FileBatch::Where(const std::string& folder) const {
@@ -126,9 +167,7 @@ std::string FileBatch::Where(const std::string& folder) const {
     return folder;
 }
 
-void FileBatch::SweepOnce(const std::string& folder) {
-    if (swept_.insert(folder).second) RemoveDeadTemporaries(folder);
-}
+bool FileBatch::ClaimSweep(const std::string& folder) { return swept_.insert(folder).second; }
 
 std::optional<std::size_t> FileBatch::Open(const std::string& target) {
     if (target.empty()) {
@@ -136,8 +175,17 @@ std::optional<std::size_t> FileBatch::Open(const std::string& target) {
         return std::nullopt;
     }
     const std::string folder = FolderOf(target);
+    std::string where;
+    bool sweep = false;
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        where = Where(folder);
+        if (where == folder) sweep = ClaimSweep(folder);
+    }
+    // Once a folder: only the leftovers of processes that are gone, so the
+    // files being written there stay.
+    if (sweep) RemoveDeadTemporaries(folder);
     Pending file;
-    const std::string where = Where(folder);
     if (where != folder) {
         // In a folder the batch made: nothing there to replace, so the file
         // is written under its own name, unless the batch wrote that name
@@ -149,7 +197,6 @@ std::optional<std::size_t> FileBatch::Open(const std::string& target) {
             file.fd = CreateTemporaryBeside(file.target, file.temporary);
         }
     } else {
-        SweepOnce(folder);
         file.target = target;
         file.fd = CreateTemporaryBeside(target, file.temporary);
     }
@@ -159,15 +206,36 @@ std::optional<std::size_t> FileBatch::Open(const std::string& target) {
         if (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EROFS) failed_ = true;
         return std::nullopt;
     }
-    file.firstInFolder = devicesKnown_.insert(folder).second;
+    const std::lock_guard<std::mutex> guard(lock_);
+    // Every file of a folder is on that folder's file system: the first one
+    // tells which it is. Looked up as it opens, so that a file dropped later
+    // still leaves its file system to be synced for the others.
+    struct stat info;
+    if (devicesKnown_.insert(folder).second && ::fstat(file.fd, &info) == 0 &&
+        std::find(syncDevices_.begin(), syncDevices_.end(), info.st_dev) == syncDevices_.end()) {
+        // A descriptor of its own, kept open so that Finish can sync that
+        // file system.
+        const int handle = ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
+        if (handle >= 0) {
+            syncDevices_.push_back(info.st_dev);
+            syncHandles_.push_back(handle);
+            syncFolders_.push_back(FolderOf(file.temporary));
+        }
+    }
     listings_.Added(folder, LeafOf(target));
     files_.push_back(std::move(file));
     return files_.size() - 1;
 }
 
 bool FileBatch::Append(std::size_t file, std::span<const std::uint8_t> bytes) {
-    if (file >= files_.size() || files_[file].fd < 0) return false;
-    if (WriteAll(files_[file].fd, bytes)) return true;
+    int fd = -1;
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (file < files_.size()) fd = files_[file].fd;
+    }
+    if (fd < 0) return false;
+    // The file is this caller's alone: its bytes go out without the lock.
+    if (WriteAll(fd, bytes)) return true;
     const int error = errno;
     failed_ = true;
     errno = error;
@@ -175,19 +243,15 @@ bool FileBatch::Append(std::size_t file, std::span<const std::uint8_t> bytes) {
 }
 
 bool FileBatch::Close(std::size_t file) {
-    if (file >= files_.size() || files_[file].fd < 0) return false;
-    const int fd = std::exchange(files_[file].fd, -1);
-    if (!syncHandles_.empty() && ++closedSinceSync_ >= earlySyncEvery_) StartEarlySync();
-    // Every file of a folder is on that folder's file system: the first one
-    // tells which it is.
-    struct stat info;
-    if (files_[file].firstInFolder && ::fstat(fd, &info) == 0 &&
-        std::find(syncDevices_.begin(), syncDevices_.end(), info.st_dev) == syncDevices_.end()) {
-        // Kept open so that Finish can sync that file system.
-        syncDevices_.push_back(info.st_dev);
-        syncHandles_.push_back(fd);
-        syncFolders_.push_back(FolderOf(files_[file].temporary));
-        return true;
+    int fd = -1;
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (file >= files_.size() || files_[file].fd < 0) return false;
+        fd = std::exchange(files_[file].fd, -1);
+        if (!syncHandles_.empty() && ++closedSinceSync_ >= earlySyncEvery_ && !earlySync_.Running()) {
+            closedSinceSync_ = 0;
+            earlySync_.Start(syncFolders_);
+        }
     }
     if (::close(fd) != 0) {
         failed_ = true;
@@ -196,19 +260,19 @@ bool FileBatch::Close(std::size_t file) {
     return true;
 }
 
-void FileBatch::StartEarlySync() {
-    if (earlySync_.Running()) return;  // the next file tries again
-    closedSinceSync_ = 0;
-    earlySync_.Start(syncFolders_);
-}
-
 void FileBatch::Discard(std::size_t file) {
-    if (file >= files_.size()) return;
-    Pending& pending = files_[file];
-    if (pending.fd >= 0) ::close(std::exchange(pending.fd, -1));
-    if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
-    pending.temporary.clear();
-    pending.target.clear();
+    int fd = -1;
+    std::string temporary;
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (file >= files_.size()) return;
+        Pending& pending = files_[file];
+        fd = std::exchange(pending.fd, -1);
+        temporary = std::exchange(pending.temporary, {});
+        pending.target.clear();
+    }
+    if (fd >= 0) ::close(fd);
+    if (!temporary.empty()) ::unlink(temporary.c_str());
 }
 
 bool FileBatch::Write(const std::string& target, std::span<const std::uint8_t> bytes) {
@@ -225,25 +289,44 @@ bool FileBatch::Write(const std::string& target, std::span<const std::uint8_t> b
 }
 
 bool FileBatch::Finish() {
-    for (std::size_t i = 0; i < files_.size(); ++i)
-        if (files_[i].fd >= 0) Close(i);
+    // Called once every writer is done; the lock is for what they left.
+    const std::lock_guard<std::mutex> guard(lock_);
+    syncs_ = 0;
+    for (Pending& file : files_)
+        if (file.fd >= 0 && ::close(std::exchange(file.fd, -1)) != 0) failed_ = true;
     if (failed_) {
-        Abandon();
+        AbandonLocked();
         return false;
     }
     if (!earlySync_.Wait()) failed_ = true;
-    // One sync per file system: the data of every file is on the disk
-    // before any of them takes its target's place. The early syncs left
-    // little for it to write.
-    for (int fd : syncHandles_) {
-        if (::syncfs(fd) != 0) failed_ = true;
+    // The data of every file is on the disk before any of them takes its
+    // target's place. A lone file needs only its own data synced, not the
+    // whole file system's; else one sync per file system, the early syncs
+    // having left little for it to write.
+    const Pending* lone = nullptr;
+    std::size_t kept = 0;
+    for (const Pending& file : files_) {
+        if (file.temporary.empty()) continue;  // discarded
+        lone = &file;
+        ++kept;
+    }
+    if (kept == 1) {
+        ++syncs_;
+        const int fd = ::open(lone->temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) failed_ = true;
+        if (fd >= 0) ::close(fd);
+    } else if (kept > 1) {
+        for (int fd : syncHandles_) {
+            ++syncs_;
+            if (::syncfs(fd) != 0) failed_ = true;
+        }
     }
     for (int fd : syncHandles_) ::close(fd);
     syncHandles_.clear();
     syncDevices_.clear();
     syncFolders_.clear();
     if (failed_) {
-        Abandon();
+        AbandonLocked();
         return false;
     }
     bool renamed = true;
@@ -268,6 +351,7 @@ bool FileBatch::Finish() {
     madeFolders_.clear();
     knownFolders_.clear();
     devicesKnown_.clear();
+    closedSinceSync_ = 0;
     return renamed;
 }
 
@@ -283,6 +367,11 @@ void FileBatch::RemoveMadeFolders() {
 }
 
 void FileBatch::Abandon() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    AbandonLocked();
+}
+
+void FileBatch::AbandonLocked() {
     earlySync_.Wait();
     for (Pending& file : files_) {
         if (file.fd >= 0) ::close(file.fd);
@@ -294,7 +383,19 @@ void FileBatch::Abandon() {
     syncDevices_.clear();
     syncFolders_.clear();
     RemoveMadeFolders();
+    closedSinceSync_ = 0;
     failed_ = false;
+}
+
+std::optional<std::size_t> FileBatchPart::Open(const std::string& target) {
+    const std::optional<std::size_t> file = batch_.Open(target);
+    if (file) files_.push_back(*file);
+    return file;
+}
+
+void FileBatchPart::DropSince(std::size_t mark) {
+    for (std::size_t i = mark; i < files_.size(); ++i) batch_.Discard(files_[i]);
+    if (mark < files_.size()) files_.resize(mark);
 }
 
 }  // namespace kq

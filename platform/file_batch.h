@@ -9,8 +9,14 @@
 // dropped unfinished, removes everything it wrote and the folders it made,
 // and every file it would have replaced stays as it was; a batch killed
 // leaves only hidden names, which a later batch removes.
+// Several threads may write into one batch at once (each file by one
+// thread); Finish and Abandon are called once they are done.
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +47,7 @@ public:
     // `relative` (slash-separated) below `base` as ResolveForWriting finds
     // it, each folder's listing read once a batch.
     std::string Resolve(const std::string& base, std::string_view relative) {
+        const std::lock_guard<std::mutex> guard(lock_);
         return listings_.ResolveForWriting(base, relative);
     }
 
@@ -57,34 +64,46 @@ public:
     // Open, Append and Close in one; any failure fails the batch.
     bool Write(const std::string& target, std::span<const std::uint8_t> bytes);
 
-    // Syncs every file system written to once, then renames each file over
-    // its target. False (and everything abandoned) when any step failed.
+    // Syncs every file system written to once (a batch of one file syncs
+    // just that file), then renames each file over its target. False (and
+    // everything abandoned) when any step failed.
     bool Finish();
     void Abandon();
 
     // Marks the batch failed: Finish will abandon it.
     void Fail() { failed_ = true; }
     bool Failed() const { return failed_; }
-    std::size_t Count() const { return files_.size(); }
+    std::size_t Count() const;
+    // The sync calls the last Finish made (the background ones not counted):
+    // one per file system written to, none for a batch that kept no file.
+    int Syncs() const { return syncs_; }
 
 private:
     struct Pending {
         std::string temporary;  // where it is written
         std::string target;     // what it is renamed to; empty when written under its own name
         int fd = -1;
-        bool firstInFolder = false;  // its file system is looked up when it closes
     };
     struct MadeFolder {
         std::string path;  // where it is now
         std::string target;  // the name it takes at Finish; empty for one inside another made folder
     };
-    void SweepOnce(const std::string& folder);
-    void StartEarlySync();
+    // Each of these is called with the lock held.
+    bool ClaimSweep(const std::string& folder);
     // Where a folder stands now (its temporary name when the batch made it).
     std::string Where(const std::string& folder) const;
     void RemoveMadeFolders();
+    void AbandonLocked();
+    // Makes one folder of MakeFolders' walk, the lock released meanwhile.
+    bool MakeFolder(std::unique_lock<std::mutex>& lock, const std::string& prefix, const std::string& parent);
 
-    std::vector<Pending> files_;
+    // Held only while the lists below are read or changed, never while a
+    // file's bytes are written or the system makes a folder.
+    mutable std::mutex lock_;
+    // Folders one writer is making: the others that need them wait.
+    std::unordered_set<std::string> makingFolders_;
+    std::condition_variable folderMade_;
+    std::deque<Pending> files_;  // entries stay where they are as others are added
     std::vector<MadeFolder> madeFolders_;  // in the order made
     // Every folder seen: where it stands now (its own path when it exists,
     // a temporary one when the batch made it).
@@ -95,10 +114,34 @@ private:
     std::vector<std::uint64_t> syncDevices_;
     std::vector<std::string> syncFolders_;  // a folder on each, for the early syncs
     FolderListings listings_;
-    bool failed_ = false;
+    std::atomic<bool> failed_{false};
     BackgroundSync earlySync_;
     std::size_t earlySyncEvery_;
     std::size_t closedSinceSync_ = 0;
+    int syncs_ = 0;
+};
+
+// The files one export writes into a batch, kept track of so that they can
+// be dropped again (the export failed, its source turned out damaged)
+// without failing the batch's other files. Used by one thread.
+class FileBatchPart {
+public:
+    explicit FileBatchPart(FileBatch& batch) : batch_(batch) {}
+
+    FileBatch& Batch() { return batch_; }
+    bool MakeFolders(const std::string& folder) { return batch_.MakeFolders(folder); }
+    std::optional<std::size_t> Open(const std::string& target);
+    bool Append(std::size_t file, std::span<const std::uint8_t> bytes) { return batch_.Append(file, bytes); }
+    bool Close(std::size_t file) { return batch_.Close(file); }
+    // How many files the part has opened: a mark to drop back to.
+    std::size_t Mark() const { return files_.size(); }
+    // Drops the files opened since `mark` (0: all of them).
+    void DropSince(std::size_t mark);
+    bool Failed() const { return batch_.Failed(); }
+
+private:
+    FileBatch& batch_;
+    std::vector<std::size_t> files_;
 };
 
 }  // namespace kq

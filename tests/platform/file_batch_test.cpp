@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/temporary_files.h"
@@ -292,6 +293,114 @@ TEST(FileBatch, AFileWhereAFolderShouldBeIsRefused) {
     FileBatch batch;
     EXPECT_FALSE(batch.MakeFolders(dir.path("plain/sub")));
     EXPECT_EQ(errno, ENOTDIR);
+}
+
+// Several threads write into one batch at once, as the workers of an export
+// run do: nothing takes its name before Finish, which syncs once; the parts
+// dropped leave nothing, the others land whole.
+TEST(FileBatch, ManyThreadsWriteIntoOneBatchThatOneSyncMakesDurable) {
+    TempDir dir;
+    FileBatch batch;
+    constexpr int Threads = 8;
+    constexpr int FilesPerPart = 3;
+    constexpr int PartsPerThread = 20;
+    auto name = [&](int thread, int part, int file) {
+        return dir.path("out/t" + std::to_string(thread) + "/p" + std::to_string(part) + "/" + std::to_string(file) +
+                        ".bin");
+    };
+    auto content = [](int thread, int part, int file) {
+        return std::string(static_cast<std::size_t>(100 + file), static_cast<char>('a' + (thread * 7 + part) % 26));
+    };
+    // Every fifth part fails after its files are written and is dropped.
+    auto dropped = [](int thread, int part) { return (thread + part) % 5 == 0; };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < Threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int p = 0; p < PartsPerThread; ++p) {
+                FileBatchPart files(batch);
+                const std::string folder = name(t, p, 0).substr(0, name(t, p, 0).rfind('/'));
+                ASSERT_TRUE(files.MakeFolders(folder));
+                for (int f = 0; f < FilesPerPart; ++f) {
+                    const std::optional<std::size_t> file = files.Open(name(t, p, f));
+                    ASSERT_TRUE(file.has_value());
+                    const std::string text = content(t, p, f);
+                    // Two appends: another thread's file may come between.
+                    ASSERT_TRUE(files.Append(*file, Bytes(std::string_view(text).substr(0, 50))));
+                    ASSERT_TRUE(files.Append(*file, Bytes(std::string_view(text).substr(50))));
+                    ASSERT_TRUE(files.Close(*file));
+                }
+                if (dropped(t, p)) files.DropSince(0);
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    EXPECT_EQ(batch.Count(), static_cast<std::size_t>(Threads * PartsPerThread * FilesPerPart));
+    for (int t = 0; t < Threads; ++t)
+        for (int p = 0; p < PartsPerThread; ++p) EXPECT_FALSE(std::filesystem::exists(name(t, p, 0))) << t << " " << p;
+
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(batch.Syncs(), 1);
+    std::size_t kept = 0;
+    for (int t = 0; t < Threads; ++t)
+        for (int p = 0; p < PartsPerThread; ++p)
+            for (int f = 0; f < FilesPerPart; ++f) {
+                SCOPED_TRACE(name(t, p, f));
+                if (dropped(t, p)) {
+                    EXPECT_FALSE(std::filesystem::exists(name(t, p, f)));
+                    continue;
+                }
+                EXPECT_EQ(ReadFileText(name(t, p, f)), content(t, p, f));
+                ++kept;
+            }
+    // Kept files and their folders only: no temporaries, no folders of dropped parts.
+    std::size_t files = 0;
+    for (const std::string& entry : Tree(dir.path())) {
+        EXPECT_EQ(entry.find(".quillet-"), std::string::npos) << entry;
+        if (entry.back() != '/') ++files;
+        else if (entry.starts_with("out/t") && std::count(entry.begin(), entry.end(), '/') == 3) {
+            const int t = std::stoi(entry.substr(5));
+            const int p = std::stoi(entry.substr(entry.find("/p") + 2));
+            EXPECT_FALSE(dropped(t, p)) << entry;
+        }
+    }
+    EXPECT_EQ(files, kept);
+}
+
+// A batch of one file syncs that file alone; an empty one syncs nothing.
+TEST(FileBatch, ALoneFileIsSyncedOnceAndAnEmptyBatchNotAtAll) {
+    TempDir dir;
+    FileBatch lone;
+    ASSERT_TRUE(lone.Write(dir.path("one.bin"), Bytes("one")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("one.bin")));
+    ASSERT_TRUE(lone.Finish());
+    EXPECT_EQ(lone.Syncs(), 1);
+    EXPECT_EQ(ReadFileText(dir.path("one.bin")), "one");
+    FileBatch empty;
+    ASSERT_TRUE(empty.Finish());
+    EXPECT_EQ(empty.Syncs(), 0);
+}
+
+// The first file opened in a folder is the one its file system is learnt
+// from; dropping it must not leave the files written after it unsynced.
+TEST(FileBatch, FilesWrittenAfterADroppedFirstOneAreStillSynced) {
+    struct Case {
+        int kept;   // files written after the dropped one
+        bool made;  // in a folder the batch makes, or one that exists
+    };
+    for (const Case c : {Case{2, false}, Case{1, false}, Case{2, true}, Case{0, true}}) {
+        SCOPED_TRACE(std::to_string(c.kept) + (c.made ? " made" : " existing"));
+        TempDir dir;
+        if (!c.made) std::filesystem::create_directory(dir.path("f"));
+        FileBatch batch;
+        ASSERT_TRUE(batch.MakeFolders(dir.path("f")));
+        const auto dropped = batch.Open(dir.path("f/dropped"));
+        ASSERT_TRUE(dropped);
+        batch.Discard(*dropped);
+        for (int i = 0; i < c.kept; ++i) ASSERT_TRUE(batch.Write(dir.path("f/" + std::to_string(i)), Bytes("k")));
+        ASSERT_TRUE(batch.Finish());
+        EXPECT_EQ(batch.Syncs(), c.kept == 0 ? 0 : 1);
+        for (int i = 0; i < c.kept; ++i) EXPECT_EQ(ReadFileText(dir.path("f/" + std::to_string(i))), "k");
+        EXPECT_FALSE(std::filesystem::exists(dir.path("f/dropped")));
+    }
 }
 
 }  // namespace
