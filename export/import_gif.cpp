@@ -87,9 +87,10 @@ Result<std::vector<ImportPicture>> ReadGifPictures(std::span<const std::uint8_t>
             int code = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return gifFault("an extension block is cut short");
-            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
-                GraphicsControlBlock control;
-                DGifExtensionToGCB(block[0], block + 1, &control);
+            // giflib takes a control block of its 4 bytes only and fills in
+            // nothing for another length: such a block says nothing.
+            GraphicsControlBlock control{};
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
                 transparent = control.TransparentColor;
                 disposal = control.DisposalMode;
             }
