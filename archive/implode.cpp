@@ -16,7 +16,7 @@ constexpr std::uint32_t MaxLength = 518;  // 519 is the end code
 constexpr std::uint32_t MaxShortDistance = 256;  // length 2: 2 low bits
 // A repeat this long is taken as found: the positions it covers are not
 // searched from (what a longer search would gain there is a bit or two).
-constexpr std::uint32_t SufficientLength = 24;
+constexpr std::uint32_t SufficientLength = 16;
 // Candidates looked at per position, nearest first.
 constexpr int MaxChain = 32;
 constexpr std::size_t HashSize = 1 << 12;
@@ -76,6 +76,12 @@ std::uint32_t Hash3(const std::uint8_t* p) {
     return (v * 2654435761u) >> 20;
 }
 
+std::uint32_t Hash4(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return (v * 2654435761u) >> 20;
+}
+
 std::uint32_t Hash2(const std::uint8_t* p) { return (p[0] | (p[1] << 8)) * 40503u >> 4 & (HashSize - 1); }
 
 std::uint32_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
@@ -110,10 +116,13 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
 
     cost_.assign(n + 1, Unreached);
     step_.resize(n + 1);
+    previous4_.resize(n);
     previous3_.resize(n);
     previous2_.resize(n);
+    std::array<std::int32_t, HashSize> head4;
     std::array<std::int32_t, HashSize> head3;
     std::array<std::int32_t, HashSize> head2;
+    head4.fill(-1);
     head3.fill(-1);
     head2.fill(-1);
 
@@ -122,8 +131,12 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t here = cost_[i];
         const std::uint32_t left = static_cast<std::uint32_t>(std::min<std::size_t>(n - i, MaxLength));
-        std::int32_t chain3 = -1, chain2 = -1;
-        std::uint32_t h3 = 0, h2 = 0;
+        std::int32_t chain4 = -1, chain3 = -1, chain2 = -1;
+        std::uint32_t h4 = 0, h3 = 0, h2 = 0;
+        if (n - i >= 4) {
+            h4 = Hash4(data + i);
+            chain4 = head4[h4];
+        }
         if (n - i >= 3) {
             h3 = Hash3(data + i);
             chain3 = head3[h3];
@@ -150,14 +163,37 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
                     break;
                 }
             }
-            // Longer repeats: nearer candidates cost no more, so each length
-            // is given the nearest distance that reaches it.
+            // The nearest repeat of 3 is the cheapest one: the first true
+            // one on the 3-byte chain.
             std::uint32_t best = 2;
             int tries = MaxChain;
             for (std::int32_t c = chain3; c >= 0 && tries-- > 0; c = previous3_[c]) {
                 const auto d = static_cast<std::uint32_t>(i - c);
                 if (d > window) break;
-                if (best < left && data[c + best] != data[i + best]) continue;
+                if (data[c] != data[i] || data[c + 1] != data[i + 1] || data[c + 2] != data[i + 2]) continue;
+                const std::uint32_t bits = here + LengthCodes[3].bits + distanceBits(d, 3);
+                if (bits < cost_[i + 3]) {
+                    cost_[i + 3] = bits;
+                    step_[i + 3] = {3, static_cast<std::uint16_t>(d)};
+                }
+                best = 3;
+                break;
+            }
+            // Longer repeats, on the 4-byte chain (none without a repeat of
+            // 3): nearer candidates cost no more, so each length is given the
+            // nearest distance that reaches it.
+            std::uint32_t longest = 0, longestDistance = 0;
+            tries = MaxChain;
+            for (std::int32_t c = best == 3 ? chain4 : -1; c >= 0 && tries-- > 0; c = previous4_[c]) {
+                const auto d = static_cast<std::uint32_t>(i - c);
+                if (d > window) break;
+                if (best < left) {
+                    // A longer repeat than the best ends in the same four bytes.
+                    std::uint32_t x, y;
+                    std::memcpy(&x, data + c + best - 3, 4);
+                    std::memcpy(&y, data + i + best - 3, 4);
+                    if (x != y) continue;
+                }
                 const std::uint32_t length = MatchLength(data + c, data + i, left);
                 if (length <= best) continue;
                 const std::uint32_t dBits = distanceBits(d, 3);
@@ -169,19 +205,27 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
                         step_[i + l] = {static_cast<std::uint16_t>(l), static_cast<std::uint16_t>(d)};
                     }
                 }
-                if (length >= SufficientLength) {
-                    const std::uint32_t bits = here + LengthCodes[length].bits + dBits;
-                    if (bits < cost_[i + length]) {
-                        cost_[i + length] = bits;
-                        step_[i + length] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(d)};
-                    }
-                    searchFrom = i + length;
-                    best = length;
-                    break;
-                }
                 best = length;
+                // Past the sufficient length only the longest repeat is kept:
+                // the search goes on for one that reaches further.
+                if (length >= SufficientLength) {
+                    longest = length;
+                    longestDistance = d;
+                }
                 if (length == left) break;
             }
+            if (longest) {
+                const std::uint32_t bits = here + LengthCodes[longest].bits + distanceBits(longestDistance, 3);
+                if (bits < cost_[i + longest]) {
+                    cost_[i + longest] = bits;
+                    step_[i + longest] = {static_cast<std::uint16_t>(longest), static_cast<std::uint16_t>(longestDistance)};
+                }
+                searchFrom = i + longest;
+            }
+        }
+        if (n - i >= 4) {
+            previous4_[i] = chain4;
+            head4[h4] = static_cast<std::int32_t>(i);
         }
         if (n - i >= 3) {
             previous3_[i] = chain3;

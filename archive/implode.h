@@ -33,6 +33,7 @@ private:
     };
     std::vector<std::uint32_t> cost_;
     std::vector<Step> step_;
+    std::vector<std::int32_t> previous4_;
     std::vector<std::int32_t> previous3_;
     std::vector<std::int32_t> previous2_;
     std::vector<Step> path_;
