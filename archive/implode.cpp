@@ -14,11 +14,20 @@ namespace {
 constexpr std::uint32_t MinLength = 2;
 constexpr std::uint32_t MaxLength = 518;  // 519 is the end code
 constexpr std::uint32_t MaxShortDistance = 256;  // length 2: 2 low bits
-// A repeat this long is taken as found: the positions it covers are not
-// searched from (what a longer search would gain there is a bit or two).
-constexpr std::uint32_t SufficientLength = 16;
-// Candidates looked at per position, nearest first.
-constexpr int MaxChain = 32;
+// How hard the search looks. A repeat of `sufficient` bytes is taken as
+// found: the positions it covers are not searched from, and only the longest
+// such repeat is kept. `chain` candidates are looked at per position, nearest
+// first. Text repeats words and fields of every length, and a repeat that
+// begins inside a long one often reaches further: there the search goes on to
+// 24 bytes but looks at fewer candidates (most are the same short words).
+// Sprites, tiles and tables repeat long runs at distances far down a chain
+// of short repeats, and gain little from searching inside a long repeat.
+struct SearchEffort {
+    std::uint32_t sufficient;
+    int chain;
+};
+constexpr SearchEffort TextEffort{24, 32};
+constexpr SearchEffort OtherEffort{12, 256};
 constexpr std::size_t HashSize = 1 << 12;
 constexpr std::uint32_t Unreached = std::numeric_limits<std::uint32_t>::max();
 
@@ -99,12 +108,19 @@ std::uint32_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::uin
 
 }  // namespace
 
+bool LooksLikeText(std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes)
+        if (b >= 0x80 || (b < 0x20 && b != '\t' && b != '\r' && b != '\n')) return false;
+    return true;
+}
+
 void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, std::uint32_t dictionarySize,
                        std::vector<std::uint8_t>& out) {
     const std::uint32_t dictBits = DictionaryBits(dictionarySize);
     const std::uint32_t window = 64u << dictBits;
     const std::size_t n = input.size();
     const std::uint8_t* data = input.data();
+    const SearchEffort effort = LooksLikeText(input) ? TextEffort : OtherEffort;
 
     std::array<std::uint32_t, 256> literalBits{};
     for (std::size_t b = 0; b < 256; ++b)
@@ -166,7 +182,7 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
             // The nearest repeat of 3 is the cheapest one: the first true
             // one on the 3-byte chain.
             std::uint32_t best = 2;
-            int tries = MaxChain;
+            int tries = effort.chain;
             for (std::int32_t c = chain3; c >= 0 && tries-- > 0; c = previous3_[c]) {
                 const auto d = static_cast<std::uint32_t>(i - c);
                 if (d > window) break;
@@ -183,7 +199,7 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
             // 3): nearer candidates cost no more, so each length is given the
             // nearest distance that reaches it.
             std::uint32_t longest = 0, longestDistance = 0;
-            tries = MaxChain;
+            tries = effort.chain;
             for (std::int32_t c = best == 3 ? chain4 : -1; c >= 0 && tries-- > 0; c = previous4_[c]) {
                 const auto d = static_cast<std::uint32_t>(i - c);
                 if (d > window) break;
@@ -197,7 +213,7 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
                 const std::uint32_t length = MatchLength(data + c, data + i, left);
                 if (length <= best) continue;
                 const std::uint32_t dBits = distanceBits(d, 3);
-                const std::uint32_t last = std::min(length, SufficientLength - 1);
+                const std::uint32_t last = std::min(length, effort.sufficient - 1);
                 for (std::uint32_t l = best + 1; l <= last; ++l) {
                     const std::uint32_t bits = here + LengthCodes[l].bits + dBits;
                     if (bits < cost_[i + l]) {
@@ -208,7 +224,7 @@ void Imploder::Implode(std::span<const std::uint8_t> input, ImplodeMode mode, st
                 best = length;
                 // Past the sufficient length only the longest repeat is kept:
                 // the search goes on for one that reaches further.
-                if (length >= SufficientLength) {
+                if (length >= effort.sufficient) {
                     longest = length;
                     longestDistance = d;
                 }

@@ -39,6 +39,9 @@ private:
     std::vector<Step> path_;
 };
 
+// Printable ASCII, tabs and line ends only: what takes the text literals.
+bool LooksLikeText(std::span<const std::uint8_t> bytes);
+
 // One stream at a time, without keeping the working memory.
 std::vector<std::uint8_t> Implode(std::span<const std::uint8_t> input, ImplodeMode mode,
                                   std::uint32_t dictionarySize);

@@ -13,14 +13,6 @@ namespace kq {
 
 namespace {
 
-// Text sectors take the literal code made for text; everything else plain
-// 8-bit literals.
-bool LooksLikeText(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t b : bytes)
-        if (b >= 0x80 || (b < 0x20 && b != '\t' && b != '\r' && b != '\n')) return false;
-    return true;
-}
-
 // The dictionary a sector needs: no window larger than the sector.
 std::uint32_t DictionaryFor(std::size_t size) {
     if (size <= 0x600) return 1024;
@@ -36,6 +28,8 @@ bool CompressSector(std::span<const std::uint8_t> raw, MpqCompression compressio
     switch (compression) {
     case MpqCompression::None: return false;
     case MpqCompression::Implode:
+        // Text sectors take the literal code made for text; everything else
+        // plain 8-bit literals.
         encoder.imploder.Implode(raw, LooksLikeText(raw) ? ImplodeMode::Ascii : ImplodeMode::Binary,
                                  DictionaryFor(raw.size()), out);
         break;
