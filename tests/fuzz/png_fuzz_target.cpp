@@ -43,7 +43,9 @@ constexpr std::uint32_t SideLimit = 1u << 16;
 
 // What the chunks say, walked here without libpng.
 struct PngLayout {
-    bool header = false;  // IHDR is the first chunk and whole
+    // An IHDR is whole. libpng reads the first one wherever it is: it
+    // passes over ancillary chunks before it.
+    bool header = false;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int depth = 0;
@@ -59,11 +61,11 @@ std::uint32_t U32At(Bytes bytes, std::size_t at) {
 PngLayout WalkPng(Bytes bytes) {
     PngLayout layout;
     std::size_t at = 8;
-    for (bool first = true; at + 8 <= bytes.size(); first = false) {
+    while (at + 8 <= bytes.size()) {
         const std::uint32_t length = U32At(bytes, at);
         const char* type = reinterpret_cast<const char*>(bytes.data() + at + 4);
         const std::size_t data = at + 8;
-        if (first && std::memcmp(type, "IHDR", 4) == 0 && length >= 13 && data + 13 <= bytes.size()) {
+        if (!layout.header && std::memcmp(type, "IHDR", 4) == 0 && length >= 13 && data + 13 <= bytes.size()) {
             layout.header = true;
             layout.width = U32At(bytes, data);
             layout.height = U32At(bytes, data + 4);
