@@ -159,7 +159,7 @@ cd /kq
 EOF
   if [[ $hello -eq 0 ]]; then
     for path in $paths; do
-      echo "run sprites_tests_$path env QUILLET_ISA=$path ./sprites_tests '--gtest_filter=$(gtest_filter "$path")'"
+      echo "run sprites_tests_$path env QUILLET_ISA=$path ./sprites_tests --gtest_color=no '--gtest_filter=$(gtest_filter "$path")'"
       echo "run dc6_fuzz_bounded_$path env QUILLET_ISA=$path ./dc6_fuzz_replay $dc6_rounds regressions"
       echo "run dcc_fuzz_bounded_$path env QUILLET_ISA=$path ./dcc_fuzz_replay $dcc_rounds regressions"
     done
@@ -204,11 +204,27 @@ sed -e "s|@MODEL@|$model|" -e "s|@ISO@|$out/guest.iso|" -e "s|@SERIAL@|$out/seri
 rm -f "$out/serial.log"
 start=$(date +%s)
 echo "emulated-avx512.sh: booting bochs ($model); the guest's output goes to $out/serial.log"
-# bochs draws the guest's screen with curses: script(1) gives it a terminal.
-# Debian's bochs starts in its debugger, which is told to continue.
+# Debian's bochs has no display-less library and starts in its debugger:
+# the debugger is told to continue, on a terminal script(1) gives it, and
+# the "term" display draws the guest's screen on a pseudo-terminal of its
+# own, which is read here into screen.log (unread, it fills and stops bochs).
 echo c >"$out/debugger-commands"
-(cd "$out" && TERM=xterm script -qfec "timeout -s KILL $limit bochs -q -f '$out/bochsrc' -rc '$out/debugger-commands'" /dev/null \
-  </dev/null >"$out/bochs.out" 2>&1) || true
+(cd "$out" && TERM=xterm script -qfec "timeout -s KILL $limit bochs -q -f '$out/bochsrc' -rc '$out/debugger-commands'" \
+  /dev/null </dev/null >"$out/bochs.out" 2>&1) &
+runner=$!
+drain=""
+while kill -0 "$runner" 2>/dev/null; do
+  if [[ -z "$drain" ]]; then
+    screen=$(tr -d '\r' <"$out/bochs.out" | sed -n 's/^Bochs connected to screen "\(.*\)"$/\1/p' | head -1)
+    if [[ -n "$screen" && -e "$screen" ]]; then
+      cat "$screen" >"$out/screen.log" 2>/dev/null &
+      drain=$!
+    fi
+  fi
+  sleep 1
+done
+wait "$runner" || true
+[[ -n "$drain" ]] && { kill "$drain" 2>/dev/null || true; }
 end=$(date +%s)
 echo "emulated-avx512.sh: bochs ran $((end - start)) s"
 
