@@ -19,6 +19,7 @@
 #   --dc6-rounds N   rounds of the DC6 replay per path (default 40000)
 #   --dcc-rounds N   rounds of the DCC replay per path (default 35000)
 #   --filter F       gtest filter added to each path's sprite tests
+#   --no-replays     run the sprite tests only
 #   --no-build       use the binaries already in build/static
 #   --append "..."   more kernel parameters for the guest
 #   --limit SECONDS  stop bochs after this long (default 7200)
@@ -35,6 +36,7 @@ dc6_rounds=40000
 dcc_rounds=35000
 filter=""
 do_build=1
+replays=1
 append=""
 limit=7200
 while [[ $# -gt 0 ]]; do
@@ -46,6 +48,7 @@ while [[ $# -gt 0 ]]; do
     --dcc-rounds) dcc_rounds=$2; shift ;;
     --filter) filter=$2; shift ;;
     --no-build) do_build=0 ;;
+    --no-replays) replays=0 ;;
     --limit) limit=$2; shift ;;
     --append) append=$2; shift ;;
     --out) out=$(realpath -m "$2"); shift ;;
@@ -149,10 +152,10 @@ done
 failed=0
 run() {
   name=$1; shift
-  echo "KQ: start $name $(date +%s)"
+  echo "KQ: start $name"
   "$@"
   rc=$?
-  echo "KQ: result $name $rc $(date +%s)"
+  echo "KQ: result $name $rc"
   [ $rc -eq 0 ] || failed=$((failed + 1))
 }
 cd /kq
@@ -160,13 +163,15 @@ EOF
   if [[ $hello -eq 0 ]]; then
     for path in $paths; do
       echo "run sprites_tests_$path env QUILLET_ISA=$path ./sprites_tests --gtest_color=no '--gtest_filter=$(gtest_filter "$path")'"
+      [[ $replays -eq 1 ]] || continue
       echo "run dc6_fuzz_bounded_$path env QUILLET_ISA=$path ./dc6_fuzz_replay $dc6_rounds regressions"
       echo "run dcc_fuzz_bounded_$path env QUILLET_ISA=$path ./dcc_fuzz_replay $dcc_rounds regressions"
     done
   fi
   cat <<'EOF'
 echo "KQ: done, $failed failed"
-sync
+# The serial port sends slowly: give it time before the power goes.
+sleep 5
 poweroff -f
 EOF
 } >"$fs/init"
@@ -213,7 +218,19 @@ echo c >"$out/debugger-commands"
   /dev/null </dev/null >"$out/bochs.out" 2>&1) &
 runner=$!
 drain=""
+# The guest's clock runs at the emulator's pace: the host's time of each
+# start and result goes to progress.log (and out).
+seen=0
+: >"$out/progress.log"
 while kill -0 "$runner" 2>/dev/null; do
+  if [[ -f "$out/serial.log" ]]; then
+    lines=$(grep -a -c '^KQ: \(start\|result\|done\)' "$out/serial.log" || true)
+    if [[ $lines -gt $seen ]]; then
+      grep -a '^KQ: \(start\|result\|done\)' "$out/serial.log" | tail -n +$((seen + 1)) | head -n $((lines - seen)) |
+        while IFS= read -r line; do echo "$(date -u +%T) $line"; done | tee -a "$out/progress.log"
+      seen=$lines
+    fi
+  fi
   if [[ -z "$drain" ]]; then
     screen=$(tr -d '\r' <"$out/bochs.out" | sed -n 's/^Bochs connected to screen "\(.*\)"$/\1/p' | head -1)
     if [[ -n "$screen" && -e "$screen" ]]; then
