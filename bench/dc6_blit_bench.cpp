@@ -8,6 +8,10 @@
 // Two anchors per depth: one memcpy of the frame's bytes into a buffer of
 // their size, and the frame's rows copied one memcpy a row from a bitmap of
 // the frame's size into the bitmap drawn into (its stride, its alignment).
+// Both copy between buffers at the same offset in their pages, glibc's best
+// case: it aligns the destination, so source and destination are then both
+// aligned. A frame drawn at any column is not, so a third memcpy, whose
+// source is one byte off, is printed beside them (not used for the goals).
 // Every benchmark is repeated (9 times unless --benchmark_repetitions says
 // otherwise), the repetitions of all of them interleaved in a random order so
 // that a change in the machine's load falls on all alike; each time is the
@@ -117,6 +121,17 @@ void MemcpySameBytes(benchmark::State& state, std::size_t bytes) {
     }
 }
 
+// The same with the source one byte past its buffer's start: glibc's copy
+// aligns its stores, so every load is unaligned and some cross a line.
+void MemcpyOffByOne(benchmark::State& state, std::size_t bytes) {
+    std::vector<std::uint8_t> from(bytes + 1, 1), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data() + 1, to.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The frame's rows, one memcpy each, from a bitmap of its size into one like
 // the target (its stride, its alignment). The row's length is not known to
 // the compiler, so the copy is the library's, as for the anchor above.
@@ -153,11 +168,15 @@ const Case Cases[] = {
 
 std::string Name(const Case& c, kq::BlitIsa isa) { return std::string("Blit") + c.frame + "/" + std::string(kq::BlitIsaName(isa)); }
 
-// The anchors of a case: the contiguous memcpy and the row by row one.
-std::string Anchor(const Case& c, bool rows) {
+enum class AnchorKind { SameBytes, Rows, OffByOne };
+
+// The anchors of a case: the contiguous memcpy, the row by row one and the
+// one whose source is a byte off.
+std::string Anchor(const Case& c, AnchorKind kind) {
     const int bytesPerPixel = c.mode == Mode::ThirtyTwo ? 4 : 1;
-    return std::string(rows ? "MemcpyRows" : "MemcpySameBytes") + "/" + std::to_string(c.side) + "x" +
-           std::to_string(c.side) + "x" + std::to_string(bytesPerPixel);
+    const char* name = kind == AnchorKind::Rows ? "MemcpyRows" : kind == AnchorKind::OffByOne ? "MemcpyOffByOne" : "MemcpySameBytes";
+    return std::string(name) + "/" + std::to_string(c.side) + "x" + std::to_string(c.side) + "x" +
+           std::to_string(bytesPerPixel);
 }
 
 std::string LoadAverage() {
@@ -190,11 +209,14 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMicrosecond);
     for (const auto& [side, bytesPerPixel] : {std::pair{Large, 1}, std::pair{Large, 4}, std::pair{Small, 1}}) {
         const Case anchorCase{"", "", nullptr, bytesPerPixel == 4 ? Mode::ThirtyTwo : Mode::Plain, side};
-        benchmark::RegisterBenchmark(Anchor(anchorCase, false).c_str(), [side = side, bytesPerPixel = bytesPerPixel](
-                                                                            benchmark::State& state) {
-            MemcpySameBytes(state, std::size_t{static_cast<std::size_t>(bytesPerPixel)} * side * side);
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(Anchor(anchorCase, true).c_str(),
+        const std::size_t bytes = std::size_t{static_cast<std::size_t>(bytesPerPixel)} * side * side;
+        benchmark::RegisterBenchmark(Anchor(anchorCase, AnchorKind::SameBytes).c_str(),
+                                     [bytes](benchmark::State& state) { MemcpySameBytes(state, bytes); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Anchor(anchorCase, AnchorKind::OffByOne).c_str(),
+                                     [bytes](benchmark::State& state) { MemcpyOffByOne(state, bytes); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Anchor(anchorCase, AnchorKind::Rows).c_str(),
                                      [side = side, bytesPerPixel = bytesPerPixel](benchmark::State& state) {
                                          MemcpyRows(state, side, 8 * bytesPerPixel);
                                      })
@@ -227,11 +249,26 @@ int main(int argc, char** argv) {
     for (kq::BlitIsa isa : kq::UsableBlitIsas()) {
         for (const Case& c : Cases) {
             const std::string name = Name(c, isa);
-            if (reporter.Ratio(name, Anchor(c, false)) > 0)
+            const std::string same = Anchor(c, AnchorKind::SameBytes), rows = Anchor(c, AnchorKind::Rows);
+            if (reporter.Ratio(name, same) > 0)
                 std::printf("%-10s %4d x %-4d frame, %s: %.2f x / %.2f x  (%.2f x / %.2f x)\n",
-                            kq::BlitIsaName(isa).data(), c.side, c.side, c.what,
-                            reporter.CpuRatio(name, Anchor(c, false)), reporter.CpuRatio(name, Anchor(c, true)),
-                            reporter.Ratio(name, Anchor(c, false)), reporter.Ratio(name, Anchor(c, true)));
+                            kq::BlitIsaName(isa).data(), c.side, c.side, c.what, reporter.CpuRatio(name, same),
+                            reporter.CpuRatio(name, rows), reporter.Ratio(name, same), reporter.Ratio(name, rows));
+        }
+    }
+    std::printf("the memcpy of a source one byte off, against the one of the same bytes (processor time):");
+    for (const auto& [side, bytesPerPixel] : {std::pair{Large, 1}, std::pair{Large, 4}, std::pair{Small, 1}}) {
+        const Case anchorCase{"", "", nullptr, bytesPerPixel == 4 ? Mode::ThirtyTwo : Mode::Plain, side};
+        std::printf(" %s %.2f x", Anchor(anchorCase, AnchorKind::OffByOne).c_str(),
+                    reporter.CpuRatio(Anchor(anchorCase, AnchorKind::OffByOne), Anchor(anchorCase, AnchorKind::SameBytes)));
+    }
+    std::printf("\ntimes against the memcpy of a source one byte off (processor time):\n");
+    for (kq::BlitIsa isa : kq::UsableBlitIsas()) {
+        for (const Case& c : Cases) {
+            const std::string name = Name(c, isa), off = Anchor(c, AnchorKind::OffByOne);
+            if (reporter.CpuRatio(name, off) > 0)
+                std::printf("%-10s %4d x %-4d frame, %s: %.2f x\n", kq::BlitIsaName(isa).data(), c.side, c.side, c.what,
+                            reporter.CpuRatio(name, off));
         }
     }
     return 0;
