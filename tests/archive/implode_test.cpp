@@ -73,6 +73,23 @@ Bytes Binary(std::size_t size) {
     return out;
 }
 
+// Picture rows: long runs of a few colours, each row the one above with a
+// few pixels changed. The repeat that reaches furthest lies a row back, far
+// down the chain of nearer short repeats inside the runs.
+Bytes Picture(std::size_t size, std::size_t width) {
+    std::mt19937 random(5);
+    Bytes row;
+    while (row.size() < width) row.insert(row.end(), 8 + random() % 40, static_cast<std::uint8_t>(random() % 4));
+    row.resize(width);
+    Bytes out;
+    while (out.size() < size) {
+        for (int k = 0; k < 3; ++k) row[random() % width] = static_cast<std::uint8_t>(random() % 4);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    out.resize(size);
+    return out;
+}
+
 Bytes Random(std::size_t size) {
     std::mt19937 random(13);
     Bytes out(size);
@@ -92,6 +109,7 @@ TEST(Implode, EveryModeAndDictionarySizeExplodesBackWithOursAndStormLibs) {
                   {"long text", Text(70000)},
                   {"binary", Binary(4096)},
                   {"long binary", Binary(50000)},
+                  {"picture rows", Picture(20000, 256)},
                   {"random", Random(4096)},
                   {"every byte", [] {
                        Bytes b;
@@ -122,7 +140,8 @@ TEST(Implode, EveryModeAndDictionarySizeExplodesBackWithOursAndStormLibs) {
 // The codes are fixed, so the parse that costs fewest bits is found; it
 // never comes out longer than StormLib's at the same settings.
 TEST(Implode, NeverLargerThanStormLibsImplode) {
-    for (const Bytes& input : {Text(4096), Binary(4096), Text(1500), Binary(3000), Bytes(4096, 7)}) {
+    for (const Bytes& input : {Text(4096), Binary(4096), Text(1500), Binary(3000), Bytes(4096, 7), Picture(4096, 200),
+                               Picture(4096, 256), Picture(4096, 500)}) {
         for (unsigned mode : {0u, 1u}) {
             for (unsigned dictionary : {1024u, 2048u, 4096u}) {
                 const Bytes ours = Implode(input, static_cast<ImplodeMode>(mode), dictionary);
