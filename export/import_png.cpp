@@ -14,6 +14,8 @@ namespace kq {
 
 namespace {
 
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+
 struct PngInput {
     std::span<const std::uint8_t> bytes;
     std::size_t position = 0;
@@ -55,6 +57,16 @@ bool DecodePng(png_structp png, png_infop info, ImportPicture& picture, PngInput
     if (std::uint64_t{width} * height > ImportPixelLimit) {
         input.message = FaultDetail("its %u x %u pixels are more than the %llu an import takes", width, height,
                                     static_cast<unsigned long long>(ImportPixelLimit));
+        return false;
+    }
+    // The pixels come deflated, and deflate makes at most 1032 bytes of one:
+    // a file too short to hold its pixels even so is refused before the
+    // picture is made (else a few bytes would have it fill a quarter of a
+    // gigabyte before the data runs out).
+    const std::uint64_t pixelBytes = std::uint64_t{width} * height * png_get_channels(png, info) * depth / 8;
+    if (pixelBytes / MaxDeflateRatio > input.bytes.size()) {
+        input.message = FaultDetail("its %u x %u pixels need more data than its %zu bytes can hold", width, height,
+                                    input.bytes.size());
         return false;
     }
     picture.width = static_cast<int>(width);
