@@ -68,8 +68,6 @@ Result<std::vector<ImportPicture>> ReadGifPictures(std::span<const std::uint8_t>
     if (area > ImportPixelLimit)
         return fault(FaultKind::Unsupported, FaultDetail("its screen of %d x %d is larger than an import takes",
                                                          screen.width, screen.height));
-    screen.index.assign(area, -1);
-    screen.rgba.assign(area * 4, 0);
 
     const ColorMapObject* global = gif->SColorMap;
     bool ownTables = false;
@@ -113,6 +111,12 @@ Result<std::vector<ImportPicture>> ReadGifPictures(std::span<const std::uint8_t>
             return fault(FaultKind::Unsupported, FaultDetail("its %zu images of %d x %d are more than an import takes",
                                                              pictures.size() + 1, screen.width, screen.height));
 
+        // The screen is made at its first image, so that a file naming a large
+        // screen and holding no image costs no more than its bytes.
+        if (screen.index.empty()) {
+            screen.index.assign(area, -1);
+            screen.rgba.assign(area * 4, 0);
+        }
         const Screen before = disposal == DISPOSE_PREVIOUS ? screen : Screen{};
         line.resize(static_cast<std::size_t>(desc.Width));
         // Interlaced rows come in four passes.
