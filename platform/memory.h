@@ -20,7 +20,8 @@ std::int64_t BytesOutstanding();
 void ResetBytesOutstanding();
 // The most BytesOutstanding has been since the last reset: what a piece of
 // work cost at its worst, for checks that input cannot make us allocate
-// more than it justifies.
+// more than it justifies. Exact while one thread allocates; with several at
+// once never less than the true peak.
 std::int64_t PeakBytesOutstanding();
 void ResetPeakBytesOutstanding();
 
