@@ -302,6 +302,7 @@ int RunExport(const Arguments& args) {
 
     // The target of each name, and the format.
     std::vector<ExportTask> tasks;
+    FolderListings targetFolders;
     for (const std::string& name : names) {
         ExportTask task;
         task.name = name;
@@ -319,7 +320,7 @@ int RunExport(const Arguments& args) {
             // goes there by its name alone.
             task.target = ExportTargetName(
                 archive || line->game.game ? name : name.substr(name.find_last_of("/\\") + 1), line->folder,
-                line->format);
+                line->format, &targetFolders);
         }
         task.extension = UpperExtension(ExtensionOf(task.target));
         tasks.push_back(std::move(task));

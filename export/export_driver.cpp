@@ -29,7 +29,8 @@ private:
 
 }  // namespace
 
-std::string ExportTargetName(std::string_view filePath, const std::string& folder, std::string_view extension) {
+std::string ExportTargetName(std::string_view filePath, const std::string& folder, std::string_view extension,
+                             FolderListings* listings) {
     std::string name(filePath);
     if (name.size() >= 4) name.resize(name.size() - 4);
     name += ".";
@@ -38,7 +39,8 @@ std::string ExportTargetName(std::string_view filePath, const std::string& folde
         const std::size_t cut = name.find_last_of("\\/");
         return cut == std::string::npos ? name : name.substr(cut + 1);
     }
-    return ResolveForWriting(folder, GamePathToRelative(name));
+    return listings ? listings->ResolveForWriting(folder, GamePathToRelative(name))
+                    : ResolveForWriting(folder, GamePathToRelative(name));
 }
 
 std::string PrepareDefaultName(std::string_view filePath) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "export/exporter.h"
+#include "platform/folder_listings.h"
 
 namespace kq {
 
@@ -26,8 +27,11 @@ std::string ExportDestination(std::string_view target, std::string_view extensio
 // current directory): the path without its last four characters and with
 // `extension`, its folders spelled as they already are on disk. A path that
 // would leave the folder gives only its name. The desktop's "Save As"
-// proposes this name and quillet export writes to it.
-std::string ExportTargetName(std::string_view filePath, const std::string& folder, std::string_view extension);
+// proposes this name and quillet export writes to it. With `listings`, each
+// folder's listing is read once for all the names asked of them (a batch of
+// thousands below one folder), not once a name.
+std::string ExportTargetName(std::string_view filePath, const std::string& folder, std::string_view extension,
+                             FolderListings* listings = nullptr);
 
 // The name the save dialog proposes, ExportTargetName with "gif" below the
 // current directory, with its folders made (none for a path that would
