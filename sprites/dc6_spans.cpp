@@ -17,6 +17,9 @@ Dc6FrameSpans DecodeDc6Spans(std::span<const std::uint8_t> codes, std::int32_t h
     std::uint64_t column = 0;
     std::int64_t minColumn = INT64_MAX;
     std::int64_t maxEnd = 0;
+    // Most rows hold a span or two; never more than the codes can hold
+    // (a literal code and its first pixel).
+    out.spans.reserve(std::min(static_cast<std::size_t>(height), codes.size() / 2));
     while (p != end) {
         const std::uint8_t code = *p++;
         if (code == Dc6EndOfRow) {
