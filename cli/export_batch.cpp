@@ -252,9 +252,22 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
     std::vector<char> missingFiles(tasks.size(), 0);
     std::mutex lock;
     std::condition_variable done;
+    // Under `lock`: the task the printing waits for, and how many tasks had
+    // finished then and have now. The printing is woken once a few dozen
+    // tasks are done, not for every one (each wake costs both threads a trip
+    // through the system), at every task only while it shows progress.
+    std::size_t awaitedTask = tasks.size();
+    std::size_t finished = 0;
+    std::size_t finishedAtWait = 0;
+    constexpr std::size_t WakeEvery = 64;
     std::atomic<std::size_t> next{0};
 
     auto work = [&] {
+        // The worker's files wait in the run's batch, handed to it a few
+        // hundred at a time between tasks (the batch's lists are shared by
+        // all workers); a task that failed takes back all of its own.
+        FileBatchPart part(files);
+        constexpr std::size_t HandOverEvery = 256;
         for (std::size_t i = next++; i < tasks.size(); i = next++) {
             CurrentLog = &logs[i];
             CountedVector<std::uint8_t> bytes;
@@ -287,17 +300,22 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
                     read = status == StatusOk;
                 }
             }
-            // The task's files wait in the run's batch; a task that failed
-            // takes back all of them.
-            FileBatchPart part(files);
+            const std::size_t mark = part.Mark();
             const bool ok = read && ExportSprite(tasks[i], bytes, request, colors, cofNames, logs[i].faults, &part) &&
                             !HasError(logs[i].faults);
-            if (!ok) part.DropSince(0);
+            if (!ok) part.DropSince(mark);
+            if (part.Held() >= HandOverEvery) part.HandOver();
             CurrentLog = nullptr;
-            const std::lock_guard<std::mutex> guard(lock);
-            results[i] = ok ? 1 : 0;
-            missingFiles[i] = missing;
-            done.notify_all();
+            bool wake = false;
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                results[i] = ok ? 1 : 0;
+                missingFiles[i] = missing;
+                ++finished;
+                wake = awaitedTask < tasks.size() && results[awaitedTask] >= 0 &&
+                       (progress || finished - finishedAtWait >= WakeEvery || finished == tasks.size());
+            }
+            if (wake) done.notify_one();
         }
     };
     const int threads = std::clamp(jobs, 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
@@ -310,7 +328,12 @@ int RunExportBatch(const std::vector<ExportTask>& tasks, const ExportRequest& re
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         {
             std::unique_lock<std::mutex> guard(lock);
-            done.wait(guard, [&] { return results[i] >= 0 || threads == 1; });
+            if (results[i] < 0 && threads > 1) {
+                awaitedTask = i;
+                finishedAtWait = finished;
+                done.wait(guard, [&] { return results[i] >= 0; });
+                awaitedTask = tasks.size();
+            }
         }
         if (progress) std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", i + 1, tasks.size(), tasks[i].name.c_str());
         TaskLog& log = logs[i];

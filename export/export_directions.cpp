@@ -39,7 +39,9 @@ bool ExportDirections(ExportSource& source, std::string_view extension, const st
     }
     // A direction that failed has dropped its own files; the others land.
     auto finish = [&](bool written) {
-        if (!own || own->Finish()) return written;
+        if (!own) return written;
+        ownPart->HandOver();
+        if (own->Finish()) return written;
         const int error = errno;
         ReportWriteResult(WriteResult::NotWritten, error);
         if (faults) faults->push_back(Fault{FaultKind::Io, "", target, SystemErrorText(error)});

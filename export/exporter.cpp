@@ -10,9 +10,10 @@ void Exporter::AddFrame(int, int, int, int, const DibBitmap&, int, int, int) {}
 void Exporter::End() {}
 
 FileBatchPart& Exporter::StartFiles() {
+    // The part first: it hands what it holds to its batch as it goes.
+    ownPart_.reset();
     if (own_) own_->Abandon();
     own_.reset();
-    ownPart_.reset();
     if (shared_) {
         current_ = shared_;
     } else {
@@ -26,6 +27,7 @@ FileBatchPart& Exporter::StartFiles() {
 
 bool Exporter::FinishFiles() {
     // A shared batch's outcome is its owner's to report.
+    if (ownPart_) ownPart_->HandOver();
     const bool finished = own_ ? own_->Finish() : true;
     ownPart_.reset();
     own_.reset();
@@ -35,8 +37,8 @@ bool Exporter::FinishFiles() {
 
 void Exporter::DropFiles() {
     if (current_) current_->DropSince(mark_);
-    if (own_) own_->Abandon();
     ownPart_.reset();
+    if (own_) own_->Abandon();
     own_.reset();
     current_ = nullptr;
 }

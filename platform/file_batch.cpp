@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 #include "platform/temporary_files.h"
@@ -33,6 +34,11 @@ std::string Join(const std::string& folder, std::string_view name) {
     if (joined.back() != '/') joined += '/';
     joined += name;
     return joined;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -71,14 +77,20 @@ bool MoveInto(const std::string& from, const std::string& to) {
 FileBatch::~FileBatch() { Abandon(); }
 
 std::size_t FileBatch::Count() const {
-    const std::lock_guard<std::mutex> guard(lock_);
+    const std::lock_guard<BriefMutex> guard(lock_);
     return files_.size();
 }
 
-bool FileBatch::MakeFolders(const std::string& folder) {
-    if (folder.empty()) return true;
-    std::unique_lock<std::mutex> lock(lock_);
-    if (knownFolders_.count(folder)) return true;
+bool FileBatch::MakeFolders(const std::string& folder, std::string* where) {
+    if (folder.empty()) {
+        if (where) where->clear();
+        return true;
+    }
+    std::unique_lock<BriefMutex> lock(lock_);
+    if (auto known = knownFolders_.find(folder); known != knownFolders_.end()) {
+        if (where) *where = known->second;
+        return true;
+    }
     // Outermost first; each prefix is asked of the system once a batch.
     std::string parent;
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -87,17 +99,22 @@ bool FileBatch::MakeFolders(const std::string& folder) {
         while (!knownFolders_.count(prefix)) {
             // Another writer is making it: its answer is this one's too.
             if (makingFolders_.count(prefix)) {
+                ++waitingForFolders_;
                 folderMade_.wait(lock);
+                --waitingForFolders_;
                 continue;
             }
             if (!MakeFolder(lock, prefix, parent)) return false;
         }
-        if (slash == std::string::npos) return true;
+        if (slash == std::string::npos) {
+            if (where) *where = knownFolders_.find(prefix)->second;
+            return true;
+        }
         parent = prefix;
     }
 }
 
-bool FileBatch::MakeFolder(std::unique_lock<std::mutex>& lock, const std::string& prefix, const std::string& parent) {
+bool FileBatch::MakeFolder(std::unique_lock<BriefMutex>& lock, const std::string& prefix, const std::string& parent) {
     makingFolders_.insert(prefix);
     // Where the parent stands now: a folder made by the batch is still
     // under its temporary name.
@@ -112,7 +129,9 @@ bool FileBatch::MakeFolder(std::unique_lock<std::mutex>& lock, const std::string
     int error = 0;
     if (insideMade) {
         now = Join(aboveNow, LeafOf(prefix));
-        made = ::mkdir(now.c_str(), 0777) == 0;
+        // A folder there is one another writer of the batch has just made
+        // (nothing else writes inside a folder the batch made).
+        made = ::mkdir(now.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(now));
         if (!made) error = errno;
     } else {
         struct stat info;
@@ -127,7 +146,7 @@ bool FileBatch::MakeFolder(std::unique_lock<std::mutex>& lock, const std::string
             const std::string outside = FolderOf(prefix);
             bool sweep = false;
             {
-                const std::lock_guard<std::mutex> guard(lock_);
+                const std::lock_guard<BriefMutex> guard(lock_);
                 sweep = ClaimSweep(outside);
             }
             if (sweep) RemoveDeadTemporaries(outside);
@@ -141,18 +160,30 @@ bool FileBatch::MakeFolder(std::unique_lock<std::mutex>& lock, const std::string
 
     lock.lock();
     makingFolders_.erase(prefix);
-    folderMade_.notify_all();
+    if (waitingForFolders_ > 0) folderMade_.notify_all();
     if (error != 0) {
         errno = error;
         return false;
     }
-    if (made) madeFolders_.push_back({now, std::move(target)});
     if (now != prefix) {
+        const std::lock_guard<BriefMutex> guard(listingsLock_);
         listings_.Added(FolderOf(prefix), LeafOf(prefix));
         listings_.Created(prefix);
     }
-    knownFolders_.emplace(prefix, std::move(now));
+    if (knownFolders_.try_emplace(prefix, now).second && made) madeFolders_.push_back({std::move(now), std::move(target)});
     return true;
+}
+
+void FileBatch::EnterMadeFolder(const std::string& folder, const std::string& now) {
+    const std::string outside = FolderOf(folder);
+    {
+        const std::lock_guard<BriefMutex> guard(lock_);
+        if (knownFolders_.try_emplace(folder, now).second) madeFolders_.push_back({now, {}});
+        if (waitingForFolders_ > 0) folderMade_.notify_all();
+    }
+    const std::lock_guard<BriefMutex> guard(listingsLock_);
+    listings_.Added(outside, LeafOf(folder));
+    listings_.Created(folder);
 }
 
 std::string FileBatch::Where(const std::string& folder) const {
@@ -169,7 +200,7 @@ std::string FileBatch::Where(const std::string& folder) const {
 
 bool FileBatch::ClaimSweep(const std::string& folder) { return swept_.insert(folder).second; }
 
-std::optional<std::size_t> FileBatch::Open(const std::string& target) {
+std::optional<FileBatch::Pending> FileBatch::Start(const std::string& target, const std::string* knownWhere) {
     if (target.empty()) {
         errno = ENOENT;
         return std::nullopt;
@@ -177,8 +208,10 @@ std::optional<std::size_t> FileBatch::Open(const std::string& target) {
     const std::string folder = FolderOf(target);
     std::string where;
     bool sweep = false;
-    {
-        const std::lock_guard<std::mutex> guard(lock_);
+    if (knownWhere && *knownWhere != folder) {
+        where = *knownWhere;  // made by the batch: nothing of anyone else's in it
+    } else {
+        const std::lock_guard<BriefMutex> guard(lock_);
         where = Where(folder);
         if (where == folder) sweep = ClaimSweep(folder);
     }
@@ -206,31 +239,75 @@ std::optional<std::size_t> FileBatch::Open(const std::string& target) {
         if (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EROFS) failed_ = true;
         return std::nullopt;
     }
-    const std::lock_guard<std::mutex> guard(lock_);
+    return file;
+}
+
+std::optional<std::size_t> FileBatch::Open(const std::string& target) {
+    std::optional<Pending> file = Start(target, nullptr);
+    if (!file) return std::nullopt;
+    const std::string folder = FolderOf(target);
+    const std::lock_guard<BriefMutex> guard(lock_);
     // Every file of a folder is on that folder's file system: the first one
     // tells which it is. Looked up as it opens, so that a file dropped later
     // still leaves its file system to be synced for the others.
     struct stat info;
-    if (devicesKnown_.insert(folder).second && ::fstat(file.fd, &info) == 0 &&
+    if (devicesKnown_.insert(folder).second && ::fstat(file->fd, &info) == 0 &&
         std::find(syncDevices_.begin(), syncDevices_.end(), info.st_dev) == syncDevices_.end()) {
         // A descriptor of its own, kept open so that Finish can sync that
         // file system.
-        const int handle = ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
+        const int handle = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
         if (handle >= 0) {
             syncDevices_.push_back(info.st_dev);
             syncHandles_.push_back(handle);
-            syncFolders_.push_back(FolderOf(file.temporary));
+            syncFolders_.push_back(FolderOf(file->temporary));
         }
     }
-    listings_.Added(folder, LeafOf(target));
-    files_.push_back(std::move(file));
+    {
+        const std::lock_guard<BriefMutex> listed(listingsLock_);
+        listings_.Added(folder, LeafOf(target));
+    }
+    files_.push_back(std::move(*file));
     return files_.size() - 1;
+}
+
+void FileBatch::Adopt(std::vector<Pending>& files) {
+    if (files.empty()) return;
+    {
+        const std::lock_guard<BriefMutex> guard(listingsLock_);
+        for (const Pending& file : files)
+            if (!file.temporary.empty()) listings_.Added(FolderOf(file.asked), LeafOf(file.asked));
+    }
+    const std::lock_guard<BriefMutex> guard(lock_);
+    for (Pending& file : files) {
+        if (!file.temporary.empty()) {
+            if (file.device != 0 &&
+                std::find(syncDevices_.begin(), syncDevices_.end(), file.device) == syncDevices_.end()) {
+                // Its folder's descriptor is kept open so that Finish can
+                // sync that file system.
+                const std::string folder = FolderOf(file.temporary);
+                const int handle =
+                    ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (handle >= 0) {
+                    syncDevices_.push_back(file.device);
+                    syncHandles_.push_back(handle);
+                    syncFolders_.push_back(folder);
+                }
+            }
+            if (file.fd < 0) ++closedSinceSync_;
+        }
+        file.asked.clear();
+        files_.push_back(std::move(file));
+    }
+    if (!syncHandles_.empty() && closedSinceSync_ >= earlySyncEvery_ && !earlySync_.Running()) {
+        closedSinceSync_ = 0;
+        earlySync_.Start(syncFolders_);
+    }
 }
 
 bool FileBatch::Append(std::size_t file, std::span<const std::uint8_t> bytes) {
     int fd = -1;
     {
-        const std::lock_guard<std::mutex> guard(lock_);
+        const std::lock_guard<BriefMutex> guard(lock_);
         if (file < files_.size()) fd = files_[file].fd;
     }
     if (fd < 0) return false;
@@ -245,7 +322,7 @@ bool FileBatch::Append(std::size_t file, std::span<const std::uint8_t> bytes) {
 bool FileBatch::Close(std::size_t file) {
     int fd = -1;
     {
-        const std::lock_guard<std::mutex> guard(lock_);
+        const std::lock_guard<BriefMutex> guard(lock_);
         if (file >= files_.size() || files_[file].fd < 0) return false;
         fd = std::exchange(files_[file].fd, -1);
         if (!syncHandles_.empty() && ++closedSinceSync_ >= earlySyncEvery_ && !earlySync_.Running()) {
@@ -264,7 +341,7 @@ void FileBatch::Discard(std::size_t file) {
     int fd = -1;
     std::string temporary;
     {
-        const std::lock_guard<std::mutex> guard(lock_);
+        const std::lock_guard<BriefMutex> guard(lock_);
         if (file >= files_.size()) return;
         Pending& pending = files_[file];
         fd = std::exchange(pending.fd, -1);
@@ -290,7 +367,7 @@ bool FileBatch::Write(const std::string& target, std::span<const std::uint8_t> b
 
 bool FileBatch::Finish() {
     // Called once every writer is done; the lock is for what they left.
-    const std::lock_guard<std::mutex> guard(lock_);
+    const std::lock_guard<BriefMutex> guard(lock_);
     syncs_ = 0;
     for (Pending& file : files_)
         if (file.fd >= 0 && ::close(std::exchange(file.fd, -1)) != 0) failed_ = true;
@@ -329,6 +406,10 @@ bool FileBatch::Finish() {
         AbandonLocked();
         return false;
     }
+    // The folders that keep a file: the others are tried for emptiness.
+    std::unordered_set<std::string> holding;
+    for (const Pending& file : files_)
+        if (!file.temporary.empty()) holding.insert(FolderOf(file.temporary));
     bool renamed = true;
     for (Pending& file : files_) {
         if (file.target.empty()) continue;  // discarded, or written under its own name
@@ -340,7 +421,8 @@ bool FileBatch::Finish() {
     files_.clear();
     // Folders made for files that were then refused hold nothing: they go.
     // The others take their names, outermost first.
-    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->path.c_str());
+    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
+        if (!holding.count(it->path)) ::rmdir(it->path.c_str());
     for (const MadeFolder& made : madeFolders_) {
         if (made.target.empty() || ::access(made.path.c_str(), F_OK) != 0) continue;
         if (!MoveInto(made.path, made.target)) {
@@ -367,7 +449,7 @@ void FileBatch::RemoveMadeFolders() {
 }
 
 void FileBatch::Abandon() {
-    const std::lock_guard<std::mutex> guard(lock_);
+    const std::lock_guard<BriefMutex> guard(lock_);
     AbandonLocked();
 }
 
@@ -387,15 +469,79 @@ void FileBatch::AbandonLocked() {
     failed_ = false;
 }
 
+bool FileBatchPart::MakeFolders(const std::string& folder) {
+    if (!folder.empty() && folder == folder_) return true;
+    // A new folder inside the one the last was made in, when the batch made
+    // that: nothing of anyone else's is in it, so the folder is asked of the
+    // system first and only then entered in the batch's lists (one lock).
+    if (!folder.empty() && parentWhere_ != parentFolder_ && FolderOf(folder) == parentFolder_) {
+        std::string now = Join(parentWhere_, LeafOf(folder));
+        const bool made = ::mkdir(now.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(now));
+        if (!made) return false;
+        batch_.EnterMadeFolder(folder, now);
+        folder_ = folder;
+        where_ = std::move(now);
+        return true;
+    }
+    std::string where;
+    if (!batch_.MakeFolders(folder, &where)) return false;
+    // Where the folder's parent stands: where a folder made inside it is.
+    parentFolder_ = FolderOf(folder);
+    parentWhere_ = FolderOf(where);
+    folder_ = folder;
+    where_ = std::move(where);
+    return true;
+}
+
 std::optional<std::size_t> FileBatchPart::Open(const std::string& target) {
-    const std::optional<std::size_t> file = batch_.Open(target);
-    if (file) files_.push_back(*file);
-    return file;
+    const bool inFolderMade = !folder_.empty() && FolderOf(target) == folder_;
+    std::optional<FileBatch::Pending> file = batch_.Start(target, inFolderMade ? &where_ : nullptr);
+    if (!file) return std::nullopt;
+    // Its file system, to be synced at Finish; looked up now, as the file
+    // may be dropped before the batch takes it.
+    struct stat info;
+    if (::fstat(file->fd, &info) == 0) file->device = info.st_dev;
+    file->asked = target;
+    files_.push_back(std::move(*file));
+    return files_.size() - 1;
+}
+
+bool FileBatchPart::Append(std::size_t file, std::span<const std::uint8_t> bytes) {
+    if (file < handedOver_ || file >= files_.size() || files_[file].fd < 0) return false;
+    if (WriteAll(files_[file].fd, bytes)) return true;
+    const int error = errno;
+    batch_.Fail();
+    errno = error;
+    return false;
+}
+
+bool FileBatchPart::Close(std::size_t file) {
+    if (file < handedOver_ || file >= files_.size() || files_[file].fd < 0) return false;
+    if (::close(std::exchange(files_[file].fd, -1)) == 0) return true;
+    const int error = errno;
+    batch_.Fail();
+    errno = error;
+    return false;
 }
 
 void FileBatchPart::DropSince(std::size_t mark) {
-    for (std::size_t i = mark; i < files_.size(); ++i) batch_.Discard(files_[i]);
-    if (mark < files_.size()) files_.resize(mark);
+    // Entries stay (discarded), so that the numbers given out keep theirs.
+    for (std::size_t i = std::max(mark, handedOver_); i < files_.size(); ++i) {
+        FileBatch::Pending& file = files_[i];
+        if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
+        if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+        file.temporary.clear();
+        file.target.clear();
+    }
+}
+
+void FileBatchPart::HandOver() {
+    if (handedOver_ == files_.size()) return;
+    std::vector<FileBatch::Pending> handed(std::make_move_iterator(files_.begin() + static_cast<std::ptrdiff_t>(handedOver_)),
+                                           std::make_move_iterator(files_.end()));
+    batch_.Adopt(handed);
+    for (std::size_t i = handedOver_; i < files_.size(); ++i) files_[i].fd = -1;
+    handedOver_ = files_.size();
 }
 
 }  // namespace kq

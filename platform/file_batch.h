@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/background_sync.h"
+#include "platform/brief_mutex.h"
 #include "platform/folder_listings.h"
 
 namespace kq {
@@ -41,13 +42,14 @@ public:
 
     // Makes every missing folder of `folder` (slash-separated), each once a
     // batch; folders it made go again when the batch is abandoned. Until
-    // Finish they exist only under a temporary name.
-    bool MakeFolders(const std::string& folder);
+    // Finish they exist only under a temporary name. `where`, when given,
+    // is set to where the folder stands until then.
+    bool MakeFolders(const std::string& folder, std::string* where = nullptr);
 
     // `relative` (slash-separated) below `base` as ResolveForWriting finds
     // it, each folder's listing read once a batch.
     std::string Resolve(const std::string& base, std::string_view relative) {
-        const std::lock_guard<std::mutex> guard(lock_);
+        const std::lock_guard<BriefMutex> guard(listingsLock_);
         return listings_.ResolveForWriting(base, relative);
     }
 
@@ -79,11 +81,23 @@ public:
     int Syncs() const { return syncs_; }
 
 private:
+    friend class FileBatchPart;
     struct Pending {
-        std::string temporary;  // where it is written
+        std::string temporary;  // where it is written; empty once discarded
         std::string target;     // what it is renamed to; empty when written under its own name
         int fd = -1;
+        // A part's file: the name asked for and its file system, taken into
+        // the lists when the part hands it over.
+        std::string asked;
+        std::uint64_t device = 0;
     };
+    // Creates the file for `target` (in `where`, the folder's place now,
+    // when the caller knows it) without entering it in the lists.
+    std::optional<Pending> Start(const std::string& target, const std::string* where);
+    // Enters a part's files in the lists, under one lock.
+    void Adopt(std::vector<Pending>& files);
+    // Enters a folder a part has made (`now`) inside a folder the batch made.
+    void EnterMadeFolder(const std::string& folder, const std::string& now);
     struct MadeFolder {
         std::string path;  // where it is now
         std::string target;  // the name it takes at Finish; empty for one inside another made folder
@@ -95,14 +109,15 @@ private:
     void RemoveMadeFolders();
     void AbandonLocked();
     // Makes one folder of MakeFolders' walk, the lock released meanwhile.
-    bool MakeFolder(std::unique_lock<std::mutex>& lock, const std::string& prefix, const std::string& parent);
+    bool MakeFolder(std::unique_lock<BriefMutex>& lock, const std::string& prefix, const std::string& parent);
 
     // Held only while the lists below are read or changed, never while a
     // file's bytes are written or the system makes a folder.
-    mutable std::mutex lock_;
+    mutable BriefMutex lock_;
     // Folders one writer is making: the others that need them wait.
     std::unordered_set<std::string> makingFolders_;
-    std::condition_variable folderMade_;
+    std::condition_variable_any folderMade_;
+    int waitingForFolders_ = 0;
     std::deque<Pending> files_;  // entries stay where they are as others are added
     std::vector<MadeFolder> madeFolders_;  // in the order made
     // Every folder seen: where it stands now (its own path when it exists,
@@ -113,6 +128,8 @@ private:
     std::vector<int> syncHandles_;  // one descriptor per file system written to
     std::vector<std::uint64_t> syncDevices_;
     std::vector<std::string> syncFolders_;  // a folder on each, for the early syncs
+    // The listings have a lock of their own, taken after lock_ when both are.
+    BriefMutex listingsLock_;
     FolderListings listings_;
     std::atomic<bool> failed_{false};
     BackgroundSync earlySync_;
@@ -123,25 +140,44 @@ private:
 
 // The files one export writes into a batch, kept track of so that they can
 // be dropped again (the export failed, its source turned out damaged)
-// without failing the batch's other files. Used by one thread.
+// without failing the batch's other files. Used by one thread. Its files
+// are its own until it hands them over to the batch, when it is destroyed
+// or asked to: writing and closing them takes no lock, and the batch's
+// lists take them all at once. Finish sees only files handed over.
 class FileBatchPart {
 public:
     explicit FileBatchPart(FileBatch& batch) : batch_(batch) {}
+    FileBatchPart(const FileBatchPart&) = delete;
+    FileBatchPart& operator=(const FileBatchPart&) = delete;
+    ~FileBatchPart() { HandOver(); }
 
     FileBatch& Batch() { return batch_; }
-    bool MakeFolders(const std::string& folder) { return batch_.MakeFolders(folder); }
+    bool MakeFolders(const std::string& folder);
+    // As FileBatch::Open; the number is the part's.
     std::optional<std::size_t> Open(const std::string& target);
-    bool Append(std::size_t file, std::span<const std::uint8_t> bytes) { return batch_.Append(file, bytes); }
-    bool Close(std::size_t file) { return batch_.Close(file); }
+    bool Append(std::size_t file, std::span<const std::uint8_t> bytes);
+    bool Close(std::size_t file);
     // How many files the part has opened: a mark to drop back to.
     std::size_t Mark() const { return files_.size(); }
-    // Drops the files opened since `mark` (0: all of them).
+    // Drops the files opened since `mark` (0: all of them), of those not
+    // handed over yet.
     void DropSince(std::size_t mark);
     bool Failed() const { return batch_.Failed(); }
+    // Gives the batch the files written so far.
+    void HandOver();
+    // How many files the part holds, not handed over yet.
+    std::size_t Held() const { return files_.size() - handedOver_; }
 
 private:
     FileBatch& batch_;
-    std::vector<std::size_t> files_;
+    std::vector<FileBatch::Pending> files_;
+    std::size_t handedOver_ = 0;  // files_ before this are the batch's
+    // The folder last made and where it stands until Finish, and the same of
+    // its parent.
+    std::string folder_;
+    std::string where_;
+    std::string parentFolder_;
+    std::string parentWhere_;
 };
 
 }  // namespace kq

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -363,6 +364,65 @@ TEST(FileBatch, ManyThreadsWriteIntoOneBatchThatOneSyncMakesDurable) {
         }
     }
     EXPECT_EQ(files, kept);
+}
+
+// One part a thread for many folders side by side in a folder the batch
+// makes, as export workers use them, several threads making the same folders
+// at once: a folder made twice is one folder holding both threads' files, a
+// task dropped back to its mark leaves nothing, and handing files over along
+// the way changes nothing of what lands.
+TEST(FileBatch, PartsOfManyThreadsMakeFoldersSideBySideAndDropTheirFailedTasks) {
+    TempDir dir;
+    FileBatch batch;
+    constexpr int Threads = 8;
+    constexpr int Tasks = 60;
+    constexpr int Folders = 40;  // tasks of all threads share these
+    auto folder = [&](int task) { return dir.path("out/all/f" + std::to_string(task % Folders)); };
+    auto file = [&](int thread, int task, int n) {
+        return folder(task) + "/t" + std::to_string(thread) + "-" + std::to_string(task) + "-" + std::to_string(n);
+    };
+    auto content = [](int thread, int task, int n) { return std::to_string(thread * 1000 + task * 10 + n); };
+    auto dropped = [](int thread, int task) { return (thread * 7 + task) % 6 == 0; };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < Threads; ++t)
+        pool.emplace_back([&, t] {
+            FileBatchPart part(batch);
+            for (int task = 0; task < Tasks; ++task) {
+                const std::size_t mark = part.Mark();
+                ASSERT_TRUE(part.MakeFolders(folder(task))) << std::strerror(errno);
+                for (int n = 0; n < 2; ++n) {
+                    const std::optional<std::size_t> f = part.Open(file(t, task, n));
+                    ASSERT_TRUE(f.has_value()) << std::strerror(errno);
+                    ASSERT_TRUE(part.Append(*f, Bytes(content(t, task, n))));
+                    ASSERT_TRUE(part.Close(*f));
+                }
+                if (dropped(t, task)) part.DropSince(mark);
+                if (part.Held() >= 16) part.HandOver();
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out")));
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(batch.Syncs(), 1);
+    std::size_t kept = 0;
+    for (int t = 0; t < Threads; ++t)
+        for (int task = 0; task < Tasks; ++task)
+            for (int n = 0; n < 2; ++n) {
+                SCOPED_TRACE(file(t, task, n));
+                if (dropped(t, task)) {
+                    EXPECT_FALSE(std::filesystem::exists(file(t, task, n)));
+                    continue;
+                }
+                EXPECT_EQ(ReadFileText(file(t, task, n)), content(t, task, n));
+                ++kept;
+            }
+    std::size_t files = 0;
+    for (const std::string& entry : Tree(dir.path())) {
+        EXPECT_EQ(entry.find(".quillet-"), std::string::npos) << entry;
+        if (entry.back() != '/') ++files;
+    }
+    EXPECT_EQ(files, kept);
+    EXPECT_EQ(Tree(dir.path("out/all")).size(), Folders + kept);
 }
 
 // A batch of one file syncs that file alone; an empty one syncs nothing.
