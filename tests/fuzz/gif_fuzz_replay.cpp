@@ -10,17 +10,14 @@
 #include <string>
 
 #include "export/gif_encoder.h"
+#include "tests/fuzz/picture_seeds.h"
 #include "tests/fuzz/replay_support.h"
 
 namespace {
 
 using kq::fuzz::Bytes;
 
-int AppendGif(GifFileType* gif, const GifByteType* data, int length) {
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
+using kq::fuzz::AppendGif;
 
 struct Frame {
     int left = 0, top = 0, width = 5, height = 4;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "export/png_exporters.h"
+#include "tests/fuzz/picture_seeds.h"
 #include "tests/fuzz/replay_support.h"
 #include "tests/support/picture_files.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 using kq::fuzz::Bytes;
 
-int AppendGif(GifFileType* gif, const GifByteType* data, int length) {
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
+using kq::fuzz::AppendGif;
 
 // A GIF of `frames` images of 5 x 4 on a 7 x 6 screen, giflib writing.
 Bytes Gif(int frames, bool interlaced) {
@@ -51,27 +48,20 @@ Bytes Gif(int frames, bool interlaced) {
 
 int main(int argc, char** argv) {
     using namespace kq;
-    std::array<std::uint8_t, 768> rgb{};
-    for (int i = 0; i < 768; ++i) rgb[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
-    const Bytes indexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    const PngOffset offset{3, 2};
-    Bytes rgbPixels(36);
-    for (std::size_t i = 0; i < rgbPixels.size(); ++i) rgbPixels[i] = static_cast<std::uint8_t>(i * 19);
     Bytes table;
     for (int i = 0; i < 256; ++i) table.insert(table.end(), {static_cast<std::uint8_t>(i), 1, 2, 0});
     std::vector<std::vector<std::uint32_t>> pixels(3, std::vector<std::uint32_t>(4));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) pixels[y][x] = static_cast<std::uint32_t>(x * 40 + y * 9);
     std::vector<Bytes> seeds = {
-        EncodeIndexedPng(4, 3, indexes, rgb, 0),
-        EncodeIndexedPng(4, 3, indexes, rgb, -1, &offset),
-        EncodeRgbPng(4, 3, rgbPixels),
         Gif(1, false),
         Gif(3, true),
         test::BuildBmp({.width = 4, .height = 3, .bitsPerPixel = 8, .pixels = pixels, .colorTable = table}),
         test::BuildBmp({.width = 4, .height = -3, .bitsPerPixel = 24, .pixels = pixels}),
         test::BuildPcx({.rows = test::PatternRows(5, 3), .xmin = 2, .ymin = 1, .palette = test::RampRgb()}),
     };
+    const std::vector<Bytes> pngs = fuzz::OurEncodersPngs();
+    seeds.insert(seeds.begin(), pngs.begin(), pngs.end());
     const std::string json =
         R"({"image": "s.png", "cell": {"width": 8, "height": 8}, "anchor": {"x": 4, "y": 7}, "frames": [)"
         R"({"direction": 0, "frame": 0, "cell": {"x": 0, "y": 0}, "box": {"x": 1, "y": 2, "width": 5, "height": 6}},)"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "export/png_exporters.h"
+#include "tests/fuzz/picture_seeds.h"
 #include "tests/fuzz/replay_support.h"
 
 namespace {
@@ -117,18 +118,8 @@ std::size_t ChunkAt(const Bytes& png, const char* type) {
 
 int main(int argc, char** argv) {
     using namespace kq;
-    std::array<std::uint8_t, 768> rgb{};
-    for (int i = 0; i < 768; ++i) rgb[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
-    const Bytes indexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    const PngOffset offset{3, 2};
-    Bytes rgbPixels(36);
-    for (std::size_t i = 0; i < rgbPixels.size(); ++i) rgbPixels[i] = static_cast<std::uint8_t>(i * 19);
 
-    std::vector<Bytes> seeds = {
-        EncodeIndexedPng(4, 3, indexes, rgb, 0),
-        EncodeIndexedPng(4, 3, indexes, rgb, -1, &offset),
-        EncodeRgbPng(4, 3, rgbPixels),
-    };
+    std::vector<Bytes> seeds = fuzz::OurEncodersPngs();
     for (int depth : {1, 2, 4, 8, 16}) seeds.push_back(LibpngPng({.depth = depth, .colorType = PNG_COLOR_TYPE_GRAY}));
     for (int depth : {8, 16}) {
         seeds.push_back(LibpngPng({.depth = depth, .colorType = PNG_COLOR_TYPE_GRAY_ALPHA}));
