@@ -36,7 +36,9 @@ start_xvfb() {
     [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
     file=$(mktemp)
     files+=("$file")
-    Xvfb ":$n" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" 2>/dev/null &
+    # -noreset: a server that resets as its last client leaves refuses the
+    # connections of tests starting at that moment ("Can't open display").
+    Xvfb ":$n" -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$file" 2>/dev/null &
     pid=$!
     pids+=("$pid")
     # Ready when it writes its number; gone when another run took it first.
