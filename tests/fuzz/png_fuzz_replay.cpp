@@ -27,7 +27,7 @@ void AppendPng(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
-struct PngSpec {
+struct PngLayout {
     std::uint32_t width = 5;
     std::uint32_t height = 4;
     int depth = 8;
@@ -50,7 +50,7 @@ int Channels(int colorType) {
 }
 
 // Only plain values and the output live across setjmp.
-bool WriteWithLibpng(const PngSpec& spec, const std::vector<png_bytep>& rows, Bytes& out) {
+bool WriteWithLibpng(const PngLayout& layout, const std::vector<png_bytep>& rows, Bytes& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -59,26 +59,26 @@ bool WriteWithLibpng(const PngSpec& spec, const std::vector<png_bytep>& rows, By
         return false;
     }
     png_set_write_fn(png, &out, AppendPng, NoFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.paletteSize) {
+    if (layout.paletteSize) {
         png_color colors[256];
-        for (int i = 0; i < spec.paletteSize; ++i)
+        for (int i = 0; i < layout.paletteSize; ++i)
             colors[i] = {static_cast<png_byte>(i * 41), static_cast<png_byte>(255 - i * 3), static_cast<png_byte>(i * 9)};
-        png_set_PLTE(png, info, colors, spec.paletteSize);
+        png_set_PLTE(png, info, colors, layout.paletteSize);
     }
-    if (!spec.alpha.empty())
-        png_set_tRNS(png, info, spec.alpha.data(), static_cast<int>(spec.alpha.size()), nullptr);
-    if (spec.colorKey) {
+    if (!layout.alpha.empty())
+        png_set_tRNS(png, info, layout.alpha.data(), static_cast<int>(layout.alpha.size()), nullptr);
+    if (layout.colorKey) {
         png_color_16 key{};
         key.gray = key.red = 1;
         key.green = 2;
         key.blue = 3;
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
-    if (spec.gamma) png_set_gAMA(png, info, 0.6);
-    if (spec.offset) png_set_oFFs(png, info, -3, 7, PNG_OFFSET_PIXEL);
+    if (layout.gamma) png_set_gAMA(png, info, 0.6);
+    if (layout.offset) png_set_oFFs(png, info, -3, 7, PNG_OFFSET_PIXEL);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, info);
@@ -86,21 +86,21 @@ bool WriteWithLibpng(const PngSpec& spec, const std::vector<png_bytep>& rows, By
     return true;
 }
 
-Bytes LibpngPng(const PngSpec& spec) {
-    const std::size_t rowBytes = (static_cast<std::size_t>(spec.width) * Channels(spec.colorType) * spec.depth + 7) / 8;
-    std::vector<png_byte> pixels(rowBytes * spec.height);
-    for (std::uint32_t y = 0; y < spec.height; ++y)
+Bytes LibpngPng(const PngLayout& layout) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(layout.width) * Channels(layout.colorType) * layout.depth + 7) / 8;
+    std::vector<png_byte> pixels(rowBytes * layout.height);
+    for (std::uint32_t y = 0; y < layout.height; ++y)
         for (std::size_t i = 0; i < rowBytes; ++i) {
             png_byte& b = pixels[y * rowBytes + i];
-            if (spec.colorType == PNG_COLOR_TYPE_PALETTE && spec.depth == 8)
-                b = static_cast<png_byte>((i + y) % spec.paletteSize);
+            if (layout.colorType == PNG_COLOR_TYPE_PALETTE && layout.depth == 8)
+                b = static_cast<png_byte>((i + y) % layout.paletteSize);
             else
                 b = static_cast<png_byte>(i * 37 + y * 11 + 1);
         }
-    std::vector<png_bytep> rows(spec.height);
-    for (std::uint32_t y = 0; y < spec.height; ++y) rows[y] = pixels.data() + y * rowBytes;
+    std::vector<png_bytep> rows(layout.height);
+    for (std::uint32_t y = 0; y < layout.height; ++y) rows[y] = pixels.data() + y * rowBytes;
     Bytes out;
-    if (!WriteWithLibpng(spec, rows, out)) out.clear();
+    if (!WriteWithLibpng(layout, rows, out)) out.clear();
     return out;
 }
 
